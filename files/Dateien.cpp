@@ -1,0 +1,90 @@
+// The file thread (collision-off requests through the marker files "nc" and
+// "ncc") and the driver record's save and restore through "savePlugin.cfg".
+// All names are relative to the working directory.
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <thread>
+
+#include "core/Datenmanager.h"
+#include "files/Fahrerakte.h"
+#include "platform/Datei.h"
+#include "platform/Fehler.h"
+#include "simulator/Memory.h"
+#include "simulator/Orte.h"
+
+namespace {
+constexpr char kAnfrage[] = "nc";
+constexpr char kQuittung[] = "ncc";
+constexpr char kFahrerakteDatei[] = "savePlugin.cfg";
+constexpr auto kDateiPause = std::chrono::seconds(3);
+}  // namespace
+
+void Memory::DateiLesenThread() {
+  for (;;) {
+    DateiLesenDurchgang();
+    std::this_thread::sleep_for(kDateiPause);
+  }
+}
+
+void Memory::DateiLesenDurchgang() {
+  std::FILE* anfrage = std::fopen(kAnfrage, "r");
+  if (anfrage == nullptr) return;
+  std::fclose(anfrage);
+  std::remove(kAnfrage);
+  std::FILE* quittung = std::fopen(kQuittung, "w");
+  Datenmanager::setKollisionAus(true);
+  if (quittung != nullptr) std::fclose(quittung);
+}
+
+void Memory::FahrerakteSpeichern() {
+  if (Datenmanager::getHaltestellen() <= 0) return;
+  // A failed save leaves the previous file whole; there is nobody to tell.
+  plattform::dateiErsetzen(kFahrerakteDatei, fahrerakteText(fahrerakteAusStore()));
+}
+
+void Memory::FahrerakteLaden() {
+  std::ifstream datei(kFahrerakteDatei, std::ios::binary);
+  if (!datei) return;
+  std::string inhalt;
+  std::string zeile;
+  for (int n = 0; n < kFahrerakteZeilen && std::getline(datei, zeile); ++n) {
+    inhalt += zeile;
+    inhalt += '\n';
+  }
+  datei.close();
+  // The file goes only once every value it holds is in the simulator;
+  // otherwise it stays and the next attached pass tries again.
+  if (FahrerakteSchreiben(fahrerakteLesen(inhalt))) std::remove(kFahrerakteDatei);
+}
+
+bool Memory::FahrerakteSchreiben(const FahrerakteDatei& akte) {
+  // Only a counter block that is there can take the record: its root must
+  // read without error and must not be 0.
+  std::uint32_t wurzel = 0;
+  if (!lesen(adresseVon(orte::kZaehlerWurzel), &wurzel, sizeof wurzel) || wurzel == 0)
+    return false;
+  plattform::letztenFehlerSetzen(0);
+  bool alle = true;
+  for (int zeile = 0; zeile < kFahrerakteZeilen; ++zeile) {
+    if (!akte.zeilen[zeile]) continue;
+    const FahrerakteEintrag& e = *akte.zeilen[zeile];
+    const FahrerakteFeld& feld = kFahrerakte[zeile];
+    switch (feld.art) {
+      case Zaehlerart::Int:
+        alle &= writeMemoryInt1Offset(orte::kZaehlerWurzel, feld.versatz, e.ganz);
+        break;
+      case Zaehlerart::Float:
+        alle &= writeMemoryFloat1Offset(orte::kZaehlerWurzel, feld.versatz,
+                                        static_cast<float>(e.zahl));
+        break;
+      case Zaehlerart::Double:
+        alle &= writeMemoryDouble1Offset(orte::kZaehlerWurzel, feld.versatz, e.zahl);
+        break;
+    }
+  }
+  // A root pointer that failed to read in between would have sent a value to
+  // a stale place: that shows only in the error code.
+  return alle && plattform::letzterFehler() == 0;
+}

@@ -1,0 +1,93 @@
+// TCP sockets for the command server: a passive IPv4 endpoint, one client at
+// a time. Every failing call leaves its code in socketFehler().
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+namespace plattform {
+
+// Starts the socket library for as long as the object lives (a no-op where
+// the system needs none). `ergebnis()` is 0 on success, else the error code.
+class Netzbibliothek {
+ public:
+  Netzbibliothek();
+  ~Netzbibliothek();
+  Netzbibliothek(const Netzbibliothek&) = delete;
+  Netzbibliothek& operator=(const Netzbibliothek&) = delete;
+  int ergebnis() const { return ergebnis_; }
+
+ private:
+  int ergebnis_;
+};
+
+// The resolved passive endpoint (all local IPv4 addresses, TCP) of a port.
+class Adressliste {
+ public:
+  struct Impl;
+  Adressliste();
+  explicit Adressliste(std::unique_ptr<Impl> impl);
+  ~Adressliste();
+  Adressliste(Adressliste&&) noexcept;
+  Adressliste& operator=(Adressliste&&) noexcept;
+  Impl* impl() const { return impl_.get(); }
+
+ private:
+  std::unique_ptr<Impl> impl_;
+};
+
+// Resolves the passive IPv4 TCP endpoint of `port` into `liste`. Returns 0,
+// or the resolver's own error code (which is not a socketFehler()).
+int aufloesen(const char* port, Adressliste& liste);
+
+// A socket that closes itself exactly once. Move-only.
+class Socket {
+ public:
+  Socket() = default;
+  explicit Socket(std::intptr_t griff) : griff_(griff) {}
+  ~Socket();
+  Socket(Socket&& other) noexcept;
+  Socket& operator=(Socket&& other) noexcept;
+  Socket(const Socket&) = delete;
+  Socket& operator=(const Socket&) = delete;
+  bool gueltig() const { return griff_ != kKeiner; }
+  std::intptr_t griff() const { return griff_; }
+  void schliessen();
+
+  static constexpr std::intptr_t kKeiner = -1;
+
+ private:
+  std::intptr_t griff_ = kKeiner;
+};
+
+// A socket for the first entry of `liste`; invalid on failure.
+Socket socketOeffnen(const Adressliste& liste);
+// Binds to the first entry of `liste`. A restarted server must be able to
+// bind again at once, and no other program may take the port from under it
+// (address reuse where that is safe, exclusive use where it is not).
+// Returns 0, or -1 on failure.
+int binden(Socket& socket, const Adressliste& liste);
+// Listens with the platform's largest backlog. Returns 0, or -1.
+int lauschen(Socket& socket);
+// Accepts the next client; invalid socket on failure.
+Socket annehmen(Socket& lauscher);
+// Receives up to `laenge` bytes: the count (> 0), 0 when the peer closed its
+// side, -1 on failure. Interrupted calls are resumed.
+long empfangen(Socket& socket, char* puffer, std::size_t laenge);
+// Sends up to `laenge` bytes once: the count sent, or -1 on failure. A peer
+// that has gone gives -1, never a signal that ends the program.
+long senden(Socket& socket, const char* daten, std::size_t laenge);
+// Shuts down the sending side. Returns 0, or -1.
+int sendeseiteSchliessen(Socket& socket);
+// Client side: connects to `host`:`port` over TCP. Invalid socket on failure;
+// socketFehler() then holds the connect error, or the resolver's code when the
+// host could not be resolved.
+Socket verbinden(const char* host, const char* port);
+// Waits up to `millisekunden` until bytes (or the peer's close) can be read:
+// 1 when they can, 0 on time-out, -1 on failure.
+int lesbarWarten(Socket& socket, int millisekunden);
+// The code of the calling thread's last failed socket operation.
+int socketFehler();
+
+}  // namespace plattform

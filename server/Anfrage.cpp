@@ -1,0 +1,122 @@
+// Request handling: command words, their actions and the reply formats.
+#include <array>
+#include <locale>
+#include <sstream>
+#include <string_view>
+#include <thread>
+
+#include "core/Datenmanager.h"
+#include "core/Zahlentext.h"
+#include "files/Fahrerakte.h"
+#include "server/ServerOmsi.h"
+#include "simulator/Memory.h"
+
+void (*ServerOmsi::schlafen)(std::chrono::seconds) = [](std::chrono::seconds dauer) {
+  std::this_thread::sleep_for(dauer);
+};
+
+namespace {
+
+constexpr char kErfolgreich[] = "Erfolgreich";
+constexpr int kHoechstensWarten = 4;
+
+std::string verbinden(std::initializer_list<std::string> teile, std::string_view trenner) {
+  std::string text;
+  bool erstes = true;
+  for (const std::string& teil : teile) {
+    if (!erstes) text += trenner;
+    text += teil;
+    erstes = false;
+  }
+  return text;
+}
+
+std::string koordinaten() {
+  Memory::getInstance().positionAktualisieren();
+  using D = Datenmanager;
+  return verbinden({festText(D::getX()), festText(D::getY()), ganzText(D::getKachel()),
+                    festText(D::getZeile45()), festText(D::getZeile47())},
+                   "#");
+}
+
+std::string fahrerakteAntwort() {
+  std::string text;
+  for (int zeile = 0; zeile < kFahrerakteZeilen; ++zeile) {
+    const FahrerakteFeld& feld = kFahrerakte[zeile];
+    if (zeile > 0) text += "####";
+    text += feld.art == Zaehlerart::Int ? ganzText(feld.getInt()) : festText(feld.getFloat());
+  }
+  return text;
+}
+
+std::string omsiFokusieren() {
+  Memory::getInstance().SetForegroundWindowInternal();
+  return kErfolgreich;
+}
+
+std::string pauseMachen() {
+  Datenmanager::setSollPausieren(1);
+  return kErfolgreich;
+}
+
+std::string entpausieren() {
+  Datenmanager::setSollPausieren(0);
+  return kErfolgreich;
+}
+
+std::string kollisionaus() {
+  Datenmanager::setKollisionAus(true);
+  return kErfolgreich;
+}
+
+std::string freiesSpiel() {
+  Datenmanager::setFreiesSpiel(true);
+  return kErfolgreich;
+}
+
+std::string getTrip() {
+  Memory::getInstance().linieAktualisieren();
+  using D = Datenmanager;
+  return verbinden({ServerOmsi::ConvertInt(D::getLinie()), ServerOmsi::ConvertInt(D::getUmlauf()),
+                    ServerOmsi::ConvertInt(D::getTrip()),
+                    ServerOmsi::ConvertInt(D::getFahrplanaktivInt())},
+                   "#");
+}
+
+struct Befehl {
+  std::string_view wort;
+  std::string (*ausfuehren)();
+};
+
+}  // namespace
+
+std::string ServerOmsi::AnfrageBearbeiten(const std::string& anfrage) {
+  // The order decides when a request holds several words.
+  static constexpr std::array<Befehl, 8> kBefehle = {{
+      {"koordinaten", &koordinaten},
+      {"fahrerakte", nullptr},
+      {"omsiFokusieren", &omsiFokusieren},
+      {"pauseMachen", &pauseMachen},
+      {"entpausieren", &entpausieren},
+      {"kollisionaus", &kollisionaus},
+      {"FreiesSpiel", &freiesSpiel},
+      {"getTrip", &getTrip},
+  }};
+  for (const Befehl& befehl : kBefehle) {
+    if (anfrage.find(befehl.wort) == std::string::npos) continue;
+    if (befehl.ausfuehren != nullptr) return befehl.ausfuehren();
+    // The stop count is -1 until the polling loop has read a record.
+    for (int gewartet = 0; gewartet < kHoechstensWarten && Datenmanager::getHaltestellen() == -1;
+         ++gewartet)
+      schlafen(std::chrono::seconds(1));
+    return fahrerakteAntwort();
+  }
+  return std::string();
+}
+
+std::string ServerOmsi::ConvertInt(int wert) {
+  std::ostringstream text;
+  text.imbue(std::locale::classic());
+  text << wert;
+  return text.str();
+}

@@ -1,0 +1,125 @@
+// Class Memory: a state copy of the attachment to the simulator, the memory
+// primitives that read and write its places, the polling loop, the on-demand
+// readers, the control step, the file thread and the driver record.
+//
+// A plain, copyable value. Each thread and each server command works on a
+// copy of its own from getInstance(); nothing is shared between copies but
+// the process handle, whose ownership is shared so that it closes when the
+// last copy holding it lets go (a discarded or re-attached copy never closes
+// a handle another copy still uses). A copy belongs to one thread at a time.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+#include "platform/Fenster.h"
+#include "platform/Prozess.h"
+
+struct FahrerakteDatei;
+
+class Memory {
+ public:
+  using ProzessHandle = std::shared_ptr<const plattform::Prozess>;
+
+  // prozessId all ones (not looked up yet); everything else zero.
+  Memory();
+
+  // A copy of the shared instance, created on the first call (safe against
+  // two first calls at once) and never changed afterwards: every copy starts
+  // unattached. Any thread may call.
+  static Memory getInstance();
+
+  // Thread bodies; neither returns.
+  void SpeicherLesenThread();
+  void DateiLesenThread();
+
+  // One pass of each thread, without its pause.
+  void SpeicherLesenDurchgang();
+  void DateiLesenDurchgang();
+
+  // Attachment: finds the window "Omsi 2", its process, enables the debug
+  // privilege and opens the process. Returns the new process handle (null
+  // when nothing could be opened). Replaces the previous handles; the module
+  // base found for the previous attachment is forgotten.
+  ProzessHandle SpeicherLesenVorbereiten();
+  // Attached: a process handle and an id that is neither 0 nor all ones.
+  bool angebunden() const;
+  // 1 when `name` is now enabled (or disabled) in `token`, else 0.
+  static int SetPrivilege(const plattform::Zugriffstoken& token,
+                          const char* name, int an);
+  // Base of module `name` in process `pid`, or 0.
+  static std::uint64_t GetModuleBase(const char* name, std::uint32_t pid);
+  // Alt down, window to the front, Alt up; returns the last key result.
+  unsigned SetForegroundWindowInternal();
+
+  // Memory primitives. Offsets are unsigned 32-bit; addresses are computed
+  // modulo 2^32. A failed read leaves its slot (and a failed pointer read
+  // its link) unchanged and returns the slot; failure shows only in the
+  // thread's last-error code (299: not readable), which they never clear.
+  float readMemoryFloat(std::uint32_t modulVersatz);
+  std::int32_t readMemoryInt(std::uint32_t modulVersatz);
+  std::uint8_t readMemoryByte(std::uint32_t modulVersatz);
+  float readMemoryFloatOffset(std::uint32_t modulVersatz, std::uint32_t versatz);
+  double readMemoryDoubleOffset(std::uint32_t modulVersatz, std::uint32_t versatz);
+  std::int32_t readMemoryIntOffset(std::uint32_t modulVersatz, std::uint32_t versatz);
+  std::uint8_t readMemoryByteOffset(std::uint32_t modulVersatz, std::uint32_t versatz);
+  bool writeMemoryByte(std::uint32_t modulVersatz, std::uint8_t wert);
+  bool writeMemoryByte1Offset(std::uint32_t modulVersatz, std::uint32_t versatz,
+                              std::uint8_t wert);
+  bool writeMemoryByte2Offset(std::uint32_t modulVersatz, std::uint32_t versatz,
+                              std::uint32_t versatz2, std::uint8_t wert);
+  bool writeMemoryInt1Offset(std::uint32_t modulVersatz, std::uint32_t versatz,
+                             std::int32_t wert);
+  bool writeMemoryFloat1Offset(std::uint32_t modulVersatz, std::uint32_t versatz,
+                               float wert);
+  bool writeMemoryDouble1Offset(std::uint32_t modulVersatz, std::uint32_t versatz,
+                                double wert);
+
+  // On-demand readers for the server: position and line into the store.
+  void positionAktualisieren();
+  void linieAktualisieren();
+
+  // Driver record: save the store's record to "savePlugin.cfg"; write a
+  // saved record back into the simulator and delete the file.
+  void FahrerakteSpeichern();
+  void FahrerakteLaden();
+
+  // The attachment and the result slots, in this order.
+  std::uint32_t prozessId;
+  plattform::Fenster fensterHandle;
+  ProzessHandle prozessHandle;
+  std::uint32_t zeiger;
+  std::uint32_t zeiger2;
+  std::int32_t intWert;
+  float floatWert;
+  double doubleWert;
+  std::uint8_t byteWert;
+  std::uint32_t adresse;
+  std::uint32_t versatz;
+  std::uint8_t kollisionByte1;
+  std::uint8_t kollisionByte2;
+  std::uint8_t kollisionByte3;
+  std::uint8_t kollisionByte4;
+  std::uint8_t ruecksetzByte;
+
+ private:
+  // The module base for the current attachment: found once (non-zero) and
+  // kept while prozessId and prozessHandle stay the same, since a live
+  // process's main module never moves and a new process always comes with a
+  // new attachment. While not found it is looked up on every access.
+  std::uint64_t modulBasis();
+  std::uint32_t adresseVon(std::uint32_t modulVersatz);
+  bool lesen(std::uint32_t adresse, void* ziel, std::size_t laenge);
+  bool schreiben(std::uint32_t adresse, const void* quelle, std::size_t laenge);
+  std::uint32_t kette(std::uint32_t modulVersatz, std::uint32_t versatz);
+  void Steuerschritt();
+  void Zaehlerschritt();
+  bool FahrerakteSchreiben(const FahrerakteDatei& akte);
+
+  static Memory* instanzPointer;
+
+  std::uint64_t basis_ = 0;
+  std::uint32_t basisId_ = 0;
+  std::weak_ptr<const plattform::Prozess> basisHandle_;
+};

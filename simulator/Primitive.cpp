@@ -1,0 +1,121 @@
+// The thirteen memory primitives. Each computes its address as the low 32
+// bits of base + module offset, follows at most two 4-byte pointers, and
+// makes one platform read or write of the value's width.
+#include <cstring>
+
+#include "platform/Fehler.h"
+#include "simulator/Memory.h"
+#include "simulator/Orte.h"
+
+std::uint64_t Memory::modulBasis() {
+  const bool gleicheAnbindung = basisId_ == prozessId &&
+                                !basisHandle_.owner_before(prozessHandle) &&
+                                !prozessHandle.owner_before(basisHandle_) &&
+                                !basisHandle_.expired();
+  if (basis_ != 0 && gleicheAnbindung) return basis_;
+  basis_ = GetModuleBase(orte::kModulName, prozessId);
+  basisId_ = prozessId;
+  basisHandle_ = prozessHandle;
+  return basis_;
+}
+
+std::uint32_t Memory::adresseVon(std::uint32_t modulVersatz) {
+  return static_cast<std::uint32_t>(modulBasis() + modulVersatz);
+}
+
+bool Memory::lesen(std::uint32_t ort, void* ziel, std::size_t laenge) {
+  return plattform::speicherLesen(prozessHandle.get(), ort, ziel, laenge);
+}
+
+bool Memory::schreiben(std::uint32_t ort, const void* quelle,
+                       std::size_t laenge) {
+  return plattform::speicherSchreiben(prozessHandle.get(), ort, quelle, laenge);
+}
+
+// Reads the pointer at the module offset into zeiger (kept on failure) and
+// advances it by `versatz`, modulo 2^32.
+std::uint32_t Memory::kette(std::uint32_t modulVersatz, std::uint32_t weiter) {
+  std::uint32_t gelesen;
+  if (lesen(adresseVon(modulVersatz), &gelesen, sizeof gelesen)) zeiger = gelesen;
+  zeiger += weiter;
+  return zeiger;
+}
+
+namespace {
+// Reads into a slot only on success, so a failed read leaves the slot as the
+// last successful read of its kind left it.
+template <typename T, typename Lesen>
+T inSlot(T& slot, Lesen&& lesen) {
+  T wert;
+  if (lesen(&wert, sizeof wert)) slot = wert;
+  return slot;
+}
+}  // namespace
+
+float Memory::readMemoryFloat(std::uint32_t modulVersatz) {
+  const std::uint32_t ort = adresseVon(modulVersatz);
+  return inSlot(floatWert, [&](void* z, std::size_t n) { return lesen(ort, z, n); });
+}
+
+std::int32_t Memory::readMemoryInt(std::uint32_t modulVersatz) {
+  const std::uint32_t ort = adresseVon(modulVersatz);
+  return inSlot(intWert, [&](void* z, std::size_t n) { return lesen(ort, z, n); });
+}
+
+std::uint8_t Memory::readMemoryByte(std::uint32_t modulVersatz) {
+  const std::uint32_t ort = adresseVon(modulVersatz);
+  return inSlot(byteWert, [&](void* z, std::size_t n) { return lesen(ort, z, n); });
+}
+
+float Memory::readMemoryFloatOffset(std::uint32_t modulVersatz, std::uint32_t weiter) {
+  const std::uint32_t ort = kette(modulVersatz, weiter);
+  return inSlot(floatWert, [&](void* z, std::size_t n) { return lesen(ort, z, n); });
+}
+
+double Memory::readMemoryDoubleOffset(std::uint32_t modulVersatz, std::uint32_t weiter) {
+  const std::uint32_t ort = kette(modulVersatz, weiter);
+  return inSlot(doubleWert, [&](void* z, std::size_t n) { return lesen(ort, z, n); });
+}
+
+std::int32_t Memory::readMemoryIntOffset(std::uint32_t modulVersatz, std::uint32_t weiter) {
+  const std::uint32_t ort = kette(modulVersatz, weiter);
+  return inSlot(intWert, [&](void* z, std::size_t n) { return lesen(ort, z, n); });
+}
+
+std::uint8_t Memory::readMemoryByteOffset(std::uint32_t modulVersatz, std::uint32_t weiter) {
+  const std::uint32_t ort = kette(modulVersatz, weiter);
+  return inSlot(byteWert, [&](void* z, std::size_t n) { return lesen(ort, z, n); });
+}
+
+bool Memory::writeMemoryByte(std::uint32_t modulVersatz, std::uint8_t wert) {
+  return schreiben(adresseVon(modulVersatz), &wert, sizeof wert);
+}
+
+bool Memory::writeMemoryByte1Offset(std::uint32_t modulVersatz, std::uint32_t weiter,
+                                    std::uint8_t wert) {
+  return schreiben(kette(modulVersatz, weiter), &wert, sizeof wert);
+}
+
+bool Memory::writeMemoryByte2Offset(std::uint32_t modulVersatz, std::uint32_t weiter,
+                                    std::uint32_t weiter2, std::uint8_t wert) {
+  const std::uint32_t erster = kette(modulVersatz, weiter);
+  std::uint32_t gelesen;
+  if (lesen(erster, &gelesen, sizeof gelesen)) zeiger2 = gelesen;
+  zeiger2 += weiter2;
+  return schreiben(zeiger2, &wert, sizeof wert);
+}
+
+bool Memory::writeMemoryInt1Offset(std::uint32_t modulVersatz, std::uint32_t weiter,
+                                   std::int32_t wert) {
+  return schreiben(kette(modulVersatz, weiter), &wert, sizeof wert);
+}
+
+bool Memory::writeMemoryFloat1Offset(std::uint32_t modulVersatz, std::uint32_t weiter,
+                                     float wert) {
+  return schreiben(kette(modulVersatz, weiter), &wert, sizeof wert);
+}
+
+bool Memory::writeMemoryDouble1Offset(std::uint32_t modulVersatz, std::uint32_t weiter,
+                                      double wert) {
+  return schreiben(kette(modulVersatz, weiter), &wert, sizeof wert);
+}

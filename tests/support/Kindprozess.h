@@ -1,0 +1,40 @@
+// A program started for a test, with its standard output on a pipe that the
+// test reads line by line. Killed and reaped by the destructor.
+#pragma once
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <optional>
+#include <string>
+#include <vector>
+
+class Kindprozess {
+ public:
+  // Starts `argumente[0]` with the given arguments in `verzeichnis` (empty:
+  // the test's own working directory). Throws std::runtime_error on failure.
+  explicit Kindprozess(std::vector<std::string> argumente, std::string verzeichnis = "");
+  ~Kindprozess();
+  Kindprozess(const Kindprozess&) = delete;
+  Kindprozess& operator=(const Kindprozess&) = delete;
+
+  pid_t pid() const { return pid_; }
+  // The next line of standard output (without its line end), or nothing if
+  // none arrives within `frist`.
+  std::optional<std::string> zeile(std::chrono::milliseconds frist);
+  // Every complete line that arrives within `frist`.
+  std::vector<std::string> zeilenBis(std::chrono::milliseconds frist);
+  // Sends `signal` and reaps the process; returns its wait status.
+  int beenden(int signal);
+  bool laeuft();
+
+ private:
+  bool lesen(std::chrono::milliseconds frist);
+
+  pid_t pid_ = -1;
+  int ausgabe_ = -1;
+  std::string puffer_;
+};
+
+// A TCP port on 127.0.0.1 that was free a moment ago.
+int freierPort();
