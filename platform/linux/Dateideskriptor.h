@@ -1,0 +1,38 @@
+// A file descriptor that is closed exactly once, by its last owner.
+#pragma once
+
+#include <unistd.h>
+
+#include <utility>
+
+namespace plattform {
+
+class Dateideskriptor {
+ public:
+  Dateideskriptor() = default;
+  explicit Dateideskriptor(int fd) : fd_(fd) {}
+  ~Dateideskriptor() { schliessen(); }
+  Dateideskriptor(Dateideskriptor&& other) noexcept
+      : fd_(std::exchange(other.fd_, -1)) {}
+  Dateideskriptor& operator=(Dateideskriptor&& other) noexcept {
+    if (this != &other) {
+      schliessen();
+      fd_ = std::exchange(other.fd_, -1);
+    }
+    return *this;
+  }
+  Dateideskriptor(const Dateideskriptor&) = delete;
+  Dateideskriptor& operator=(const Dateideskriptor&) = delete;
+
+  bool gueltig() const { return fd_ >= 0; }
+  int fd() const { return fd_; }
+
+ private:
+  void schliessen() {
+    if (fd_ >= 0) ::close(std::exchange(fd_, -1));
+  }
+
+  int fd_ = -1;
+};
+
+}  // namespace plattform

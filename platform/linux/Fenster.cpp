@@ -1,0 +1,229 @@
+// Top-level windows and the Alt key under X11, over the calling thread's
+// cached XCB connection. Requests are sent in batches and their replies
+// collected afterwards, so a search costs one round trip per step.
+#include <xcb/xcb.h>
+#include <xcb/xtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "platform/Fenster.h"
+#include "platform/linux/XVerbindung.h"
+
+namespace plattform {
+namespace {
+
+constexpr xcb_keysym_t kAltLinks = 0xffe9;  // XK_Alt_L
+constexpr std::uint32_t kQuelleWerkzeug = 2;  // source indication: pager
+
+struct Freigabe {
+  void operator()(void* p) const { std::free(p); }
+};
+template <typename T>
+using Antwort = std::unique_ptr<T, Freigabe>;
+
+Antwort<xcb_get_property_reply_t> eigenschaft(xcb_connection_t* c,
+                                              xcb_get_property_cookie_t k) {
+  xcb_generic_error_t* fehler = nullptr;
+  Antwort<xcb_get_property_reply_t> antwort(xcb_get_property_reply(c, k, &fehler));
+  std::free(fehler);
+  return antwort;
+}
+
+bool istFenster(Fenster fenster) {
+  return fenster != 0 && fenster <= 0xFFFFFFFFu;
+}
+
+// Clients named by a window manager first, then the root's children from the
+// top of the stack down.
+std::vector<xcb_window_t> oberfenster(const XVerbindung& x) {
+  auto liste = xcb_get_property(x.c(), 0, x.wurzel(), x.atome().netClientList,
+                                XCB_ATOM_WINDOW, 0, 1u << 16);
+  auto baum = xcb_query_tree(x.c(), x.wurzel());
+  std::vector<xcb_window_t> fenster;
+  if (auto antwort = eigenschaft(x.c(), liste);
+      antwort && antwort->format == 32) {
+    auto* daten = static_cast<xcb_window_t*>(xcb_get_property_value(antwort.get()));
+    fenster.assign(daten, daten + xcb_get_property_value_length(antwort.get()) / 4);
+  }
+  Antwort<xcb_query_tree_reply_t> kinder(xcb_query_tree_reply(x.c(), baum, nullptr));
+  if (kinder) {
+    auto* daten = xcb_query_tree_children(kinder.get());
+    int anzahl = xcb_query_tree_children_length(kinder.get());
+    for (int i = anzahl - 1; i >= 0; --i) fenster.push_back(daten[i]);
+  }
+  return fenster;
+}
+
+bool wertGleich(const xcb_get_property_reply_t* antwort, std::string_view titel) {
+  if (antwort == nullptr || antwort->format != 8 || antwort->bytes_after != 0) {
+    return false;
+  }
+  auto laenge = static_cast<std::size_t>(
+      xcb_get_property_value_length(const_cast<xcb_get_property_reply_t*>(antwort)));
+  return laenge == titel.size() &&
+         std::memcmp(xcb_get_property_value(antwort), titel.data(), laenge) == 0;
+}
+
+// _NET_WM_NAME (UTF-8) decides when a window has it; WM_NAME otherwise.
+bool titelPasst(const XVerbindung& x, const xcb_get_property_reply_t* netzName,
+                const xcb_get_property_reply_t* altName, std::string_view titel) {
+  if (netzName != nullptr && netzName->type == x.atome().utf8String) {
+    return wertGleich(netzName, titel);
+  }
+  return altName != nullptr && altName->type != XCB_NONE && wertGleich(altName, titel);
+}
+
+struct TitelAnfrage {
+  xcb_get_property_cookie_t netzName;
+  xcb_get_property_cookie_t altName;
+};
+
+Fenster ersterMitTitel(const XVerbindung& x, const std::vector<xcb_window_t>& fenster,
+                       std::string_view titel) {
+  // One 32-bit unit more than the title needs, so a longer name shows.
+  auto einheiten = static_cast<std::uint32_t>(titel.size() / 4 + 1);
+  std::vector<TitelAnfrage> anfragen;
+  anfragen.reserve(fenster.size());
+  for (xcb_window_t f : fenster) {
+    anfragen.push_back(
+        {xcb_get_property(x.c(), 0, f, x.atome().netWmName, x.atome().utf8String, 0, einheiten),
+         xcb_get_property(x.c(), 0, f, XCB_ATOM_WM_NAME, XCB_GET_PROPERTY_TYPE_ANY, 0,
+                          einheiten)});
+  }
+  Fenster gefunden = 0;
+  for (std::size_t i = 0; i < fenster.size(); ++i) {
+    if (gefunden != 0) {  // the replies still have to be taken off the queue
+      xcb_discard_reply(x.c(), anfragen[i].netzName.sequence);
+      xcb_discard_reply(x.c(), anfragen[i].altName.sequence);
+      continue;
+    }
+    auto netzName = eigenschaft(x.c(), anfragen[i].netzName);
+    auto altName = eigenschaft(x.c(), anfragen[i].altName);
+    if (titelPasst(x, netzName.get(), altName.get(), titel)) gefunden = fenster[i];
+  }
+  return gefunden;
+}
+
+bool aktivierenUnterstuetzt(const XVerbindung& x) {
+  auto antwort = eigenschaft(
+      x.c(), xcb_get_property(x.c(), 0, x.wurzel(), x.atome().netSupported,
+                              XCB_ATOM_ATOM, 0, 1u << 12));
+  if (!antwort || antwort->format != 32) return false;
+  auto* atome = static_cast<xcb_atom_t*>(xcb_get_property_value(antwort.get()));
+  int anzahl = xcb_get_property_value_length(antwort.get()) / 4;
+  for (int i = 0; i < anzahl; ++i) {
+    if (atome[i] == x.atome().netActiveWindow) return true;
+  }
+  return false;
+}
+
+// Asks a running window manager to activate the window; it may otherwise
+// take the focus back at once.
+void aktivierungErbitten(const XVerbindung& x, xcb_window_t fenster) {
+  xcb_client_message_event_t nachricht{};
+  nachricht.response_type = XCB_CLIENT_MESSAGE;
+  nachricht.format = 32;
+  nachricht.window = fenster;
+  nachricht.type = x.atome().netActiveWindow;
+  nachricht.data.data32[0] = kQuelleWerkzeug;
+  nachricht.data.data32[1] = XCB_CURRENT_TIME;
+  xcb_send_event(x.c(), 0, x.wurzel(),
+                 XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                 reinterpret_cast<const char*>(&nachricht));
+}
+
+bool gibtEs(const XVerbindung& x, xcb_window_t fenster) {
+  xcb_generic_error_t* fehler = nullptr;
+  Antwort<xcb_get_window_attributes_reply_t> antwort(xcb_get_window_attributes_reply(
+      x.c(), xcb_get_window_attributes(x.c(), fenster), &fehler));
+  std::free(fehler);
+  return antwort != nullptr;
+}
+
+// The keycode that yields `zeichen`, preferring one where it needs no
+// modifier; 0 when the keyboard has none.
+xcb_keycode_t tasteFuer(const XVerbindung& x, xcb_keysym_t zeichen) {
+  const xcb_setup_t* setup = xcb_get_setup(x.c());
+  auto anzahl = static_cast<std::uint8_t>(setup->max_keycode - setup->min_keycode + 1);
+  Antwort<xcb_get_keyboard_mapping_reply_t> belegung(xcb_get_keyboard_mapping_reply(
+      x.c(), xcb_get_keyboard_mapping(x.c(), setup->min_keycode, anzahl), nullptr));
+  if (!belegung || belegung->keysyms_per_keycode == 0) return 0;
+  const xcb_keysym_t* zeichen_ = xcb_get_keyboard_mapping_keysyms(belegung.get());
+  int spalten = belegung->keysyms_per_keycode;
+  int gesamt = xcb_get_keyboard_mapping_keysyms_length(belegung.get());
+  for (int spalte = 0; spalte < spalten; ++spalte) {
+    for (int i = spalte; i < gesamt; i += spalten) {
+      if (zeichen_[i] == zeichen) {
+        return static_cast<xcb_keycode_t>(setup->min_keycode + i / spalten);
+      }
+    }
+  }
+  return 0;
+}
+
+}  // namespace
+
+Fenster fensterFinden(std::string_view titel) {
+  XSignalSchutz schutz;
+  XVerbindung* x = XVerbindung::fuerDiesenThread();
+  if (x == nullptr) return 0;
+  return ersterMitTitel(*x, oberfenster(*x), titel);
+}
+
+std::uint32_t fensterProzessId(Fenster fenster) {
+  if (!istFenster(fenster)) return 0;
+  XSignalSchutz schutz;
+  XVerbindung* x = XVerbindung::fuerDiesenThread();
+  if (x == nullptr) return 0;
+  auto antwort = eigenschaft(
+      x->c(), xcb_get_property(x->c(), 0, static_cast<xcb_window_t>(fenster),
+                               x->atome().netWmPid, XCB_ATOM_CARDINAL, 0, 1));
+  if (!antwort || antwort->format != 32 ||
+      xcb_get_property_value_length(antwort.get()) != 4) {
+    return 0;
+  }
+  return *static_cast<std::uint32_t*>(xcb_get_property_value(antwort.get()));
+}
+
+bool fensterNachVorne(Fenster fenster) {
+  if (!istFenster(fenster)) return false;
+  XSignalSchutz schutz;
+  XVerbindung* x = XVerbindung::fuerDiesenThread();
+  auto f = static_cast<xcb_window_t>(fenster);
+  if (x == nullptr || !gibtEs(*x, f)) return false;
+  const std::uint32_t oben = XCB_STACK_MODE_ABOVE;
+  xcb_configure_window(x->c(), f, XCB_CONFIG_WINDOW_STACK_MODE, &oben);
+  xcb_generic_error_t* fehler = xcb_request_check(
+      x->c(), xcb_set_input_focus_checked(x->c(), XCB_INPUT_FOCUS_PARENT, f,
+                                          XCB_CURRENT_TIME));
+  if (fehler != nullptr) {
+    std::free(fehler);
+    return false;
+  }
+  if (aktivierenUnterstuetzt(*x)) aktivierungErbitten(*x, f);
+  return xcb_flush(x->c()) > 0;
+}
+
+unsigned altTasteSenden(bool loslassen) {
+  XSignalSchutz schutz;
+  XVerbindung* x = XVerbindung::fuerDiesenThread();
+  if (x == nullptr) return 0;
+  const xcb_query_extension_reply_t* xtest = xcb_get_extension_data(x->c(), &xcb_test_id);
+  if (xtest == nullptr || !xtest->present) return 0;
+  xcb_keycode_t taste = tasteFuer(*x, kAltLinks);
+  if (taste == 0) return 0;
+  auto art = static_cast<std::uint8_t>(loslassen ? XCB_KEY_RELEASE : XCB_KEY_PRESS);
+  xcb_generic_error_t* fehler = xcb_request_check(
+      x->c(), xcb_test_fake_input_checked(x->c(), art, taste, XCB_CURRENT_TIME,
+                                          XCB_NONE, 0, 0, 0));
+  if (fehler != nullptr) {
+    std::free(fehler);
+    return 0;
+  }
+  return 1;
+}
+
+}  // namespace plattform

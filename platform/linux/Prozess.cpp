@@ -1,0 +1,74 @@
+// Opening another process: a pidfd for its identity, /proc/<pid>/mem for
+// access, and the check that both refer to the same, still running process.
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <string>
+
+#include "platform/Fehler.h"
+#include "platform/linux/ProzessImpl.h"
+
+namespace plattform {
+namespace {
+
+// The system's numbering for "no such process / bad argument" and "access
+// denied", which callers log when prozessOeffnen gives null.
+constexpr std::uint32_t kUngueltigerParameter = 87;
+constexpr std::uint32_t kZugriffVerweigert = 5;
+
+std::uint32_t fehlerAus(int errnoWert) {
+  return (errnoWert == EACCES || errnoWert == EPERM) ? kZugriffVerweigert
+                                                     : kUngueltigerParameter;
+}
+
+Dateideskriptor pidfdOeffnen(pid_t pid) {
+  return Dateideskriptor(static_cast<int>(::syscall(SYS_pidfd_open, pid, 0)));
+}
+
+Dateideskriptor speicherOeffnen(pid_t pid) {
+  std::string pfad = "/proc/" + std::to_string(pid) + "/mem";
+  return Dateideskriptor(::open(pfad.c_str(), O_RDWR | O_CLOEXEC));
+}
+
+std::shared_ptr<const Prozess> scheitern(std::uint32_t code) {
+  letztenFehlerSetzen(code);
+  return nullptr;
+}
+
+}  // namespace
+
+bool lebt(const Prozess::Impl& impl) {
+  pollfd pfd{impl.pidfd.fd(), POLLIN, 0};
+  int bereit;
+  do {
+    bereit = ::poll(&pfd, 1, 0);
+  } while (bereit < 0 && errno == EINTR);
+  // A pidfd becomes readable when its process exits.
+  return bereit == 0;
+}
+
+Prozess::Prozess(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+Prozess::~Prozess() = default;
+std::uint32_t Prozess::id() const { return static_cast<std::uint32_t>(impl_->pid); }
+
+std::shared_ptr<const Prozess> prozessOeffnen(std::uint32_t pid) {
+  if (pid == 0 || pid > static_cast<std::uint32_t>(INT_MAX)) {
+    return scheitern(kUngueltigerParameter);
+  }
+  auto impl = std::make_unique<Prozess::Impl>();
+  impl->pid = static_cast<pid_t>(pid);
+  impl->pidfd = pidfdOeffnen(impl->pid);
+  if (!impl->pidfd.gueltig()) return scheitern(fehlerAus(errno));
+  impl->speicher = speicherOeffnen(impl->pid);
+  if (!impl->speicher.gueltig()) return scheitern(fehlerAus(errno));
+  // Both fds were taken by pid; only if the process behind the pidfd still
+  // runs now can the pid not have been reused in between.
+  if (!lebt(*impl)) return scheitern(kUngueltigerParameter);
+  return std::make_shared<const Prozess>(std::move(impl));
+}
+
+}  // namespace plattform

@@ -1,0 +1,157 @@
+#include "platform/linux/XVerbindung.h"
+
+#include <pthread.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <optional>
+#include <utility>
+
+namespace plattform {
+namespace {
+
+using Uhr = std::chrono::steady_clock;
+constexpr auto kWartezeitNachFehlschlag = std::chrono::seconds(1);
+
+struct ThreadZustand {
+  std::optional<XVerbindung> verbindung;
+  std::string fehlschlagDisplay;  // DISPLAY of the last failed attempt
+  Uhr::time_point naechsterVersuch;
+};
+
+thread_local ThreadZustand tZustand;
+
+xcb_window_t wurzelVon(xcb_connection_t* c, int bildschirm) {
+  xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(c));
+  for (int i = 0; it.rem > 0; ++i, xcb_screen_next(&it)) {
+    if (i == bildschirm) return it.data->root;
+  }
+  return XCB_NONE;
+}
+
+}  // namespace
+
+XVerbindung::XVerbindung(xcb_connection_t* verbindung, xcb_window_t wurzel,
+                         std::string display)
+    : c_(verbindung), wurzel_(wurzel), display_(std::move(display)) {}
+
+XVerbindung::~XVerbindung() {
+  if (c_ != nullptr) xcb_disconnect(c_);
+}
+
+XVerbindung::XVerbindung(XVerbindung&& other) noexcept
+    : c_(std::exchange(other.c_, nullptr)),
+      wurzel_(other.wurzel_),
+      display_(std::move(other.display_)),
+      atome_(other.atome_) {}
+
+XVerbindung& XVerbindung::operator=(XVerbindung&& other) noexcept {
+  if (this != &other) {
+    if (c_ != nullptr) xcb_disconnect(c_);
+    c_ = std::exchange(other.c_, nullptr);
+    wurzel_ = other.wurzel_;
+    display_ = std::move(other.display_);
+    atome_ = other.atome_;
+  }
+  return *this;
+}
+
+std::optional<XVerbindung> XVerbindung::verbinden(const std::string& display) {
+  int bildschirm = 0;
+  // Owned from here on: xcb hands out a connection object even on failure.
+  XVerbindung verbindung(xcb_connect(display.c_str(), &bildschirm), XCB_NONE,
+                         display);
+  if (verbindung.kaputt()) return std::nullopt;
+  verbindung.wurzel_ = wurzelVon(verbindung.c_, bildschirm);
+  if (verbindung.wurzel_ == XCB_NONE || !verbindung.atomeHolen()) {
+    return std::nullopt;
+  }
+  return verbindung;
+}
+
+bool XVerbindung::kaputt() const { return xcb_connection_has_error(c_) != 0; }
+
+bool XVerbindung::atomeHolen() {
+  std::pair<const char*, xcb_atom_t*> namen[] = {
+      {"_NET_WM_NAME", &atome_.netWmName},
+      {"UTF8_STRING", &atome_.utf8String},
+      {"_NET_CLIENT_LIST", &atome_.netClientList},
+      {"_NET_WM_PID", &atome_.netWmPid},
+      {"_NET_ACTIVE_WINDOW", &atome_.netActiveWindow},
+      {"_NET_SUPPORTED", &atome_.netSupported},
+  };
+  xcb_intern_atom_cookie_t cookies[std::size(namen)];
+  for (std::size_t i = 0; i < std::size(namen); ++i) {
+    cookies[i] = xcb_intern_atom(c_, 0, static_cast<std::uint16_t>(
+                                            std::strlen(namen[i].first)),
+                                 namen[i].first);
+  }
+  bool alle = true;
+  for (std::size_t i = 0; i < std::size(namen); ++i) {
+    xcb_intern_atom_reply_t* antwort =
+        xcb_intern_atom_reply(c_, cookies[i], nullptr);
+    if (antwort == nullptr) {
+      alle = false;
+      continue;
+    }
+    *namen[i].second = antwort->atom;
+    std::free(antwort);
+  }
+  return alle;
+}
+
+// Errors of requests whose result nobody waits for end up in the event
+// queue; this program selects no events, so the queue holds only those.
+void XVerbindung::ereignisseVerwerfen() {
+  while (xcb_generic_event_t* ereignis = xcb_poll_for_event(c_)) {
+    std::free(ereignis);
+  }
+}
+
+XVerbindung* XVerbindung::fuerDiesenThread() {
+  const char* display = std::getenv("DISPLAY");
+  auto& zustand = tZustand;
+  if (display == nullptr || *display == '\0') {
+    zustand.verbindung.reset();
+    return nullptr;
+  }
+  auto& verbindung = zustand.verbindung;
+  if (verbindung && (verbindung->kaputt() || verbindung->display_ != display)) {
+    verbindung.reset();
+  }
+  if (verbindung) {
+    verbindung->ereignisseVerwerfen();
+    return &*verbindung;
+  }
+  if (zustand.fehlschlagDisplay == display && Uhr::now() < zustand.naechsterVersuch) {
+    return nullptr;
+  }
+  verbindung = verbinden(display);
+  if (verbindung) return &*verbindung;
+  zustand.fehlschlagDisplay = display;
+  zustand.naechsterVersuch = Uhr::now() + kWartezeitNachFehlschlag;
+  return nullptr;
+}
+
+XSignalSchutz::XSignalSchutz() {
+  sigemptyset(&pipe_);
+  sigaddset(&pipe_, SIGPIPE);
+  pthread_sigmask(SIG_BLOCK, &pipe_, &vorher_);
+  sigset_t anhaengig;
+  sigpending(&anhaengig);
+  warSchonAnhaengig_ = sigismember(&anhaengig, SIGPIPE) == 1;
+}
+
+XSignalSchutz::~XSignalSchutz() {
+  sigset_t anhaengig;
+  sigpending(&anhaengig);
+  if (!warSchonAnhaengig_ && sigismember(&anhaengig, SIGPIPE) == 1) {
+    timespec sofort{};
+    sigtimedwait(&pipe_, nullptr, &sofort);
+  }
+  pthread_sigmask(SIG_SETMASK, &vorher_, nullptr);
+}
+
+}  // namespace plattform

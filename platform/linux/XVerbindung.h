@@ -1,0 +1,75 @@
+// The calling thread's connection to the X server, kept between calls
+// because the window search runs several times a second. XCB reports a lost
+// server as a flag on the connection instead of ending the program, and the
+// next call on that thread connects anew.
+#pragma once
+
+#include <signal.h>
+#include <xcb/xcb.h>
+
+#include <optional>
+#include <string>
+
+namespace plattform {
+
+// Atoms this backend asks for, interned once per connection.
+struct XAtome {
+  xcb_atom_t netWmName = XCB_NONE;
+  xcb_atom_t utf8String = XCB_NONE;
+  xcb_atom_t netClientList = XCB_NONE;
+  xcb_atom_t netWmPid = XCB_NONE;
+  xcb_atom_t netActiveWindow = XCB_NONE;
+  xcb_atom_t netSupported = XCB_NONE;
+};
+
+// Owns one xcb connection and disconnects it exactly once. Move-only.
+class XVerbindung {
+ public:
+  XVerbindung(xcb_connection_t* verbindung, xcb_window_t wurzel,
+              std::string display);
+  ~XVerbindung();
+  XVerbindung(XVerbindung&& other) noexcept;
+  XVerbindung& operator=(XVerbindung&& other) noexcept;
+  XVerbindung(const XVerbindung&) = delete;
+  XVerbindung& operator=(const XVerbindung&) = delete;
+
+  // The calling thread's live connection to $DISPLAY, or null when DISPLAY
+  // is unset or the server cannot be reached (then no new attempt for the
+  // same DISPLAY is made for a second, so polling stays cheap). The pointer
+  // is valid until the next call on this thread. Hold an XSignalSchutz for
+  // as long as the connection is used.
+  static XVerbindung* fuerDiesenThread();
+
+  xcb_connection_t* c() const { return c_; }
+  xcb_window_t wurzel() const { return wurzel_; }
+  const XAtome& atome() const { return atome_; }
+
+ private:
+  static std::optional<XVerbindung> verbinden(const std::string& display);
+  bool kaputt() const;
+  bool atomeHolen();
+  void ereignisseVerwerfen();
+
+  xcb_connection_t* c_ = nullptr;
+  xcb_window_t wurzel_ = XCB_NONE;
+  std::string display_;
+  XAtome atome_;
+};
+
+// Keeps SIGPIPE from ending the program while the calling thread talks to an
+// X server that has gone away: blocks it for the scope and swallows one that
+// was raised meanwhile. Not copyable.
+class XSignalSchutz {
+ public:
+  XSignalSchutz();
+  ~XSignalSchutz();
+  XSignalSchutz(const XSignalSchutz&) = delete;
+  XSignalSchutz& operator=(const XSignalSchutz&) = delete;
+
+ private:
+  sigset_t pipe_;
+  sigset_t vorher_;
+  bool warSchonAnhaengig_ = false;
+};
+
+}  // namespace plattform
