@@ -1,0 +1,22 @@
+# Installs the Debian packages the build and the tests need, when any is
+# missing. Sourced by ./run and ./test; needs root (or sudo) only when
+# something is actually missing.
+omsi_pakete_pruefen() {
+  local fehlend=()
+  local paket
+  for paket in "$@"; do
+    dpkg-query -W -f='${Status}' "$paket" 2>/dev/null | grep -q "install ok installed" || fehlend+=("$paket")
+  done
+  [ ${#fehlend[@]} -eq 0 ] && return 0
+  echo "Installing missing packages: ${fehlend[*]}"
+  local als_root=()
+  [ "$(id -u)" -ne 0 ] && als_root=(sudo)
+  "${als_root[@]}" apt-get update
+  DEBIAN_FRONTEND=noninteractive "${als_root[@]}" apt-get install -y --no-install-recommends "${fehlend[@]}"
+}
+
+# What building the program needs.
+OMSI_PAKETE_BAUEN=(g++ cmake make libx11-dev libxtst-dev libxi-dev)
+# What the tests, the demo and the benchmarks need besides.
+OMSI_PAKETE_TESTEN=(clang libclang-rt-14-dev googletest libgtest-dev libgmock-dev libbenchmark-dev
+  xvfb xauth locales python3)

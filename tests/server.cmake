@@ -1,0 +1,12 @@
+add_library(omsi_test_support STATIC support/Kindprozess.cpp support/Klient.cpp)
+target_include_directories(omsi_test_support PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/support)
+
+add_executable(omsi-rahmen-host support/RahmenHost.cpp)
+target_link_libraries(omsi-rahmen-host PRIVATE omsi_server)
+
+# No simulator window may be found by these: the display is taken away.
+omsi_test(test_anfrage SOURCES test_anfrage.cpp LIBS omsi_server ENV DISPLAY=)
+omsi_test(test_server_rahmen SOURCES test_server_rahmen.cpp LIBS omsi_test_support
+  LABELS threaded ENV DISPLAY=)
+target_compile_definitions(test_server_rahmen PRIVATE OMSI_RAHMEN_HOST="$<TARGET_FILE:omsi-rahmen-host>")
+add_dependencies(test_server_rahmen omsi-rahmen-host)
