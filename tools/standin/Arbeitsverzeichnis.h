@@ -1,0 +1,34 @@
+// The private temporary directory that holds the "Omsi.exe" file.
+#pragma once
+
+#include <string>
+#include <sys/types.h>
+
+namespace standin {
+
+// Creates a fresh directory under $TMPDIR (or /tmp) and a small watcher child
+// that removes `dateiname` in it and the directory itself as soon as this
+// process has ended, also when it was killed with SIGKILL. The destructor
+// removes both at once. Throws std::runtime_error when the directory or the
+// watcher cannot be made. Create it before any other thread or mapping exists
+// (it forks). Not copyable or movable; main thread only.
+class Arbeitsverzeichnis {
+ public:
+  explicit Arbeitsverzeichnis(std::string dateiname);
+  ~Arbeitsverzeichnis();
+  Arbeitsverzeichnis(const Arbeitsverzeichnis&) = delete;
+  Arbeitsverzeichnis& operator=(const Arbeitsverzeichnis&) = delete;
+
+  // Full path of the file named in the constructor (not created here).
+  std::string datei() const { return pfad_ + "/" + dateiname_; }
+
+ private:
+  void aufraeumen();
+
+  std::string pfad_;
+  std::string dateiname_;
+  int lebenszeichen_ = -1;  // write end; the watcher waits for its EOF
+  pid_t waechter_ = -1;
+};
+
+}  // namespace standin
