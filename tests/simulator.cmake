@@ -1,0 +1,5 @@
+add_library(omsi_test_dateien STATIC support/TempVerzeichnis.cpp)
+target_include_directories(omsi_test_dateien PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/support)
+
+omsi_test(test_dateien SOURCES test_dateien.cpp LIBS omsi_simulator omsi_test_dateien)
+omsi_test(test_fahrerakte SOURCES test_fahrerakte.cpp LIBS omsi_simulator omsi_test_dateien)
