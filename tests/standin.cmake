@@ -10,5 +10,5 @@ if(TARGET omsi-standin)
   find_package(X11 REQUIRED COMPONENTS Xtst)
   omsi_test(test_standin SOURCES test_standin.cpp
     LIBS omsi_standin_support X11::X11 X11::Xtst
-    LOCK anzeige)
+    LOCK xdisplay)
 endif()

@@ -287,11 +287,13 @@ TEST(Standin, RaeumtSeineModuldateiWegAuchWennErGetoetetWird) {
     const std::string antwort = s.befehl("modul");
     ASSERT_EQ(antwort.rfind("ok /", 0), 0u);
     const std::string pfad = antwort.substr(3);
+    const std::string verzeichnis = pfad.substr(0, pfad.rfind('/'));
     ASSERT_TRUE(gibtEs(pfad));
     if (toeten) {
       s.toeten();
+      // The directory goes last, removed by a watcher that outlives the kill.
       const auto ende = std::chrono::steady_clock::now() + 5s;
-      while (gibtEs(pfad) && std::chrono::steady_clock::now() < ende) {
+      while (gibtEs(verzeichnis) && std::chrono::steady_clock::now() < ende) {
         std::this_thread::sleep_for(10ms);
       }
     } else {
@@ -301,7 +303,7 @@ TEST(Standin, RaeumtSeineModuldateiWegAuchWennErGetoetetWird) {
       EXPECT_EQ(WEXITSTATUS(status), 0);
     }
     EXPECT_FALSE(gibtEs(pfad));
-    EXPECT_FALSE(gibtEs(pfad.substr(0, pfad.rfind('/'))));
+    EXPECT_FALSE(gibtEs(verzeichnis));
     EXPECT_THROW(s.befehl("pid"), std::runtime_error);
   }
 }
