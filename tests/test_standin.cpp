@@ -8,6 +8,7 @@
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
+#include <signal.h>
 #include <sys/uio.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -281,15 +282,22 @@ TEST(Standin, FahrenBewegtDenBusBisZurPause) {
 bool gibtEs(const std::string& pfad) { return access(pfad.c_str(), F_OK) == 0; }
 
 TEST(Standin, RaeumtSeineModuldateiWegAuchWennErGetoetetWird) {
-  for (const bool toeten : {false, true}) {
-    SCOPED_TRACE(toeten ? "killed" : "quit");
+  enum class Ende { quit, toeten, vonAussen };
+  for (const Ende wie : {Ende::quit, Ende::toeten, Ende::vonAussen}) {
+    SCOPED_TRACE(static_cast<int>(wie));
     Standin s(ohneFenster());
     const std::string antwort = s.befehl("modul");
     ASSERT_EQ(antwort.rfind("ok /", 0), 0u);
     const std::string pfad = antwort.substr(3);
     const std::string verzeichnis = pfad.substr(0, pfad.rfind('/'));
     ASSERT_TRUE(gibtEs(pfad));
-    if (toeten) {
+    if (wie == Ende::vonAussen) {
+      // A request to a dead process fails; it does not end the test program.
+      ASSERT_EQ(kill(s.pid(), SIGKILL), 0);
+      EXPECT_THROW(s.befehl("pid"), std::runtime_error);
+      EXPECT_THROW(s.befehl("pid"), std::runtime_error);
+    }
+    if (wie != Ende::quit) {
       s.toeten();
       // The directory goes last, removed by a watcher that outlives the kill.
       const auto ende = std::chrono::steady_clock::now() + 5s;

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <pthread.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -46,6 +47,25 @@ int reapen(pid_t pid, std::chrono::milliseconds frist) {
     if (std::chrono::steady_clock::now() >= ende) return -1;
     usleep(5000);
   }
+}
+
+// Writes all of `text`. A process that has died must fail the request, not
+// end the test program with SIGPIPE: the signal is blocked for this thread
+// during the write and a pending one is taken away again.
+bool schreibenOhneSigpipe(int fd, const std::string& text) {
+  sigset_t pipe, alt;
+  sigemptyset(&pipe);
+  sigaddset(&pipe, SIGPIPE);
+  pthread_sigmask(SIG_BLOCK, &pipe, &alt);
+  const ssize_t n = write(fd, text.data(), text.size());
+  const int fehler = errno;
+  if (n < 0 && fehler == EPIPE) {
+    const timespec sofort{0, 0};
+    sigtimedwait(&pipe, nullptr, &sofort);
+  }
+  pthread_sigmask(SIG_SETMASK, &alt, nullptr);
+  errno = fehler;
+  return n == static_cast<ssize_t>(text.size());
 }
 
 }  // namespace
@@ -162,8 +182,7 @@ std::string Standin::zeileLesen(std::chrono::milliseconds frist) {
 
 std::string Standin::befehl(const std::string& zeile) {
   if (pid_ <= 0 || eingabe_ < 0) throw std::runtime_error("omsi-standin is not running");
-  const std::string text = zeile + "\n";
-  if (write(eingabe_, text.data(), text.size()) != static_cast<ssize_t>(text.size())) {
+  if (!schreibenOhneSigpipe(eingabe_, zeile + "\n")) {
     throw std::runtime_error("cannot send to omsi-standin: " + std::string(std::strerror(errno)));
   }
   return zeileLesen(kAntwortfrist);
