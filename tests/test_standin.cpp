@@ -24,6 +24,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -155,6 +156,11 @@ const Ort kOrte[] = {
     {"ruecksetz", {0x462819}, 'b', "1", "0"},
 };
 
+const Ort& ortVon(std::string_view name) {
+  return *std::find_if(std::begin(kOrte), std::end(kOrte),
+                       [&](const Ort& o) { return o.name == name; });
+}
+
 Standin::Optionen ohneFenster(std::uint32_t basis = 0x400000) {
   Standin::Optionen o;
   o.fenster = false;
@@ -212,11 +218,11 @@ TEST(Standin, AndereBasisTraegtDasGanzeAbbild) {
     s.setze("linie", 33);
     s.setze("freiesSpiel", 1);
     std::int32_t linie = 0;
-    const auto a = adresse(s.pid(), basis, kOrte[21]);
+    const auto a = adresse(s.pid(), basis, ortVon("linie"));
     ASSERT_TRUE(a && fremdLesen(s.pid(), *a, &linie, 4));
     EXPECT_EQ(linie, 33);
     std::uint8_t frei = 0;
-    const auto f = adresse(s.pid(), basis, kOrte[25]);
+    const auto f = adresse(s.pid(), basis, ortVon("freiesSpiel"));
     ASSERT_TRUE(f && fremdLesen(s.pid(), *f, &frei, 1));
     EXPECT_EQ(frei, 1);
   }
