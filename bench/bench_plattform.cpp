@@ -112,6 +112,31 @@ void BM_ProcessVmReadv4(benchmark::State& state) {
 }
 BENCHMARK(BM_ProcessVmReadv4);
 
+// The other way to read: /proc/<pid>/mem, which is bound to the process and
+// needs no liveness check afterwards.
+void BM_ProcMemPread4(benchmark::State& state) {
+  std::string pfad = "/proc/" + std::to_string(ziel().pid()) + "/mem";
+  int fd = ::open(pfad.c_str(), O_RDONLY | O_CLOEXEC);
+  std::uint32_t wert = 0;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(
+        ::pread(fd, &wert, sizeof wert, static_cast<off_t>(ziel().adresse())));
+  }
+  ::close(fd);
+  if (wert != 4041) state.SkipWithError("read the wrong value");
+}
+BENCHMARK(BM_ProcMemPread4);
+
+// How many lines of the child's listing come before the module's.
+std::size_t zeilenVor(const std::string& name) {
+  std::ifstream maps("/proc/" + std::to_string(ziel().pid()) + "/maps");
+  std::size_t zeilen = 0;
+  for (std::string zeile; std::getline(maps, zeile); ++zeilen) {
+    if (zeile.ends_with("/" + name)) break;
+  }
+  return zeilen;
+}
+
 void BM_ModulBasis(benchmark::State& state, const char* name) {
   auto pid = static_cast<std::uint32_t>(ziel().pid());
   std::uint64_t basis = 0;
@@ -120,6 +145,7 @@ void BM_ModulBasis(benchmark::State& state, const char* name) {
     benchmark::DoNotOptimize(basis);
   }
   state.counters["gefunden"] = basis != 0;
+  state.counters["zeilen"] = static_cast<double>(zeilenVor("Omsi.exe"));
 }
 BENCHMARK_CAPTURE(BM_ModulBasis, hinter_2000_Abbildungen, "Omsi.exe");
 BENCHMARK_CAPTURE(BM_ModulBasis, fehlt, "Fehlt.exe");

@@ -21,6 +21,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -28,6 +29,7 @@
 #include "platform/Fehler.h"
 #include "platform/Fenster.h"
 #include "platform/Prozess.h"
+#include "platform/linux/XVerbindung.h"
 
 namespace {
 
@@ -437,6 +439,24 @@ TEST(FensterOhneDisplay, AllesGibtNullUndNichtsStuerzt) {
 
 bool displayDa() { return std::getenv("DISPLAY") != nullptr; }
 
+// Connects to $DISPLAY, waiting out a server that is resetting itself (as
+// an X server does when its last client has left).
+xcb_connection_t* verbindenMitGeduld() {
+  for (int versuch = 0;; ++versuch) {
+    xcb_connection_t* c = xcb_connect(nullptr, nullptr);
+    if (!xcb_connection_has_error(c) || versuch == 100) return c;
+    xcb_disconnect(c);
+    std::this_thread::sleep_for(10ms);
+  }
+}
+
+// The test's own view of $DISPLAY, kept open for the whole program so the
+// checks do not themselves make the server reset.
+xcb_connection_t* pruefer() {
+  static xcb_connection_t* c = verbindenMitGeduld();
+  return c;
+}
+
 // Creates a top-level window, names it, and sets its owner's pid if given.
 xcb_window_t fensterAnlegen(xcb_connection_t* c, xcb_screen_t* schirm, const char* netzName,
                             const char* altName, std::uint32_t pid) {
@@ -470,7 +490,7 @@ xcb_window_t fensterAnlegen(xcb_connection_t* c, xcb_screen_t* schirm, const cha
 struct FensterKind {
   std::array<xcb_window_t, 3> fenster{};  // "Omsi 2", "Nur WM_NAME", mixed names
   Kind kind{[](int, int bericht) {
-    xcb_connection_t* c = xcb_connect(nullptr, nullptr);
+    xcb_connection_t* c = verbindenMitGeduld();
     if (xcb_connection_has_error(c)) std::_Exit(3);
     xcb_screen_t* schirm = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
     auto pid = static_cast<std::uint32_t>(::getpid());
@@ -486,11 +506,10 @@ struct FensterKind {
 };
 
 xcb_window_t fokus() {
-  xcb_connection_t* c = xcb_connect(nullptr, nullptr);
+  xcb_connection_t* c = pruefer();
   auto* antwort = xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr);
   xcb_window_t f = antwort ? antwort->focus : XCB_NONE;
   std::free(antwort);
-  xcb_disconnect(c);
   return f;
 }
 
@@ -518,6 +537,24 @@ TEST(FensterMitDisplay, FindenProzessIdUndFokus) {
   EXPECT_FALSE(fensterNachVorne(0));
 }
 
+// Each thread has its own connection; searches from two threads at once
+// both see the window (and the thread sanitizer build sees no race).
+TEST(FensterMitDisplay, ZweiThreadsSuchenZugleich) {
+  if (!displayDa()) GTEST_SKIP() << "DISPLAY is not set";
+  FensterKind kind;
+  ASSERT_NE(kind.fenster[0], 0u);
+  auto suchen = [&kind](int& treffer) {
+    for (int i = 0; i < 50; ++i) treffer += fensterFinden("Omsi 2") == kind.fenster[0];
+  };
+  int a = 0, b = 0;
+  std::thread erster(suchen, std::ref(a));
+  std::thread zweiter(suchen, std::ref(b));
+  erster.join();
+  zweiter.join();
+  EXPECT_EQ(a, 50);
+  EXPECT_EQ(b, 50);
+}
+
 TEST(FensterMitDisplay, VerschwundenesFenster) {
   if (!displayDa()) GTEST_SKIP() << "DISPLAY is not set";
   auto kind = std::make_unique<FensterKind>();
@@ -534,17 +571,16 @@ TEST(FensterMitDisplay, VerschwundenesFenster) {
 
 // Whether key `taste` is down, as the server sees it.
 bool gedrueckt(xcb_keycode_t taste) {
-  xcb_connection_t* c = xcb_connect(nullptr, nullptr);
+  xcb_connection_t* c = pruefer();
   auto* antwort = xcb_query_keymap_reply(c, xcb_query_keymap(c), nullptr);
   bool unten = antwort && (antwort->keys[taste / 8] >> (taste % 8)) & 1;
   std::free(antwort);
-  xcb_disconnect(c);
   return unten;
 }
 
 // The keycode of Alt_L, found independently of the code under test.
 xcb_keycode_t altKeycode() {
-  xcb_connection_t* c = xcb_connect(nullptr, nullptr);
+  xcb_connection_t* c = pruefer();
   const xcb_setup_t* s = xcb_get_setup(c);
   auto anzahl = static_cast<std::uint8_t>(s->max_keycode - s->min_keycode + 1);
   auto* k = xcb_get_keyboard_mapping_reply(c, xcb_get_keyboard_mapping(c, s->min_keycode, anzahl),
@@ -558,7 +594,6 @@ xcb_keycode_t altKeycode() {
     }
   }
   std::free(k);
-  xcb_disconnect(c);
   return gefunden;
 }
 
@@ -570,6 +605,36 @@ TEST(FensterMitDisplay, AltTasteDrueckenUndLoslassen) {
   EXPECT_TRUE(gedrueckt(alt));
   EXPECT_EQ(altTasteSenden(true), 1u);
   EXPECT_FALSE(gedrueckt(alt));
+}
+
+// Writing to a server that has just gone raises SIGPIPE, which would end the
+// program. A child writes into a pipe with no reader: with the guard it
+// lives on and leaves no signal pending; without it, it dies of SIGPIPE.
+TEST(XSignalSchutz, SigpipeEndetDasProgrammNicht) {
+  auto schreibtInsLeere = [](bool geschuetzt) {
+    pid_t pid = ::fork();
+    if (pid == 0) {
+      ::signal(SIGPIPE, SIG_DFL);
+      int p[2];
+      if (::pipe(p) != 0) ::_exit(2);
+      ::close(p[0]);
+      {
+        std::optional<XSignalSchutz> schutz;
+        if (geschuetzt) schutz.emplace();
+        if (::write(p[1], "x", 1) != -1 || errno != EPIPE) ::_exit(3);
+      }
+      sigset_t anhaengig;
+      ::sigpending(&anhaengig);
+      ::_exit(sigismember(&anhaengig, SIGPIPE) ? 4 : 0);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return status;
+  };
+  int mit = schreibtInsLeere(true);
+  EXPECT_TRUE(WIFEXITED(mit) && WEXITSTATUS(mit) == 0) << mit;
+  int ohne = schreibtInsLeere(false);
+  EXPECT_TRUE(WIFSIGNALED(ohne) && WTERMSIG(ohne) == SIGPIPE) << ohne;
 }
 
 // An X server of the test's own that it can stop and start again.

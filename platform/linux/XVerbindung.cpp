@@ -6,7 +6,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <mutex>
 #include <optional>
+#include <thread>
 #include <utility>
 
 namespace plattform {
@@ -14,6 +16,7 @@ namespace {
 
 using Uhr = std::chrono::steady_clock;
 constexpr auto kWartezeitNachFehlschlag = std::chrono::seconds(1);
+constexpr auto kWartezeitNachAbweisung = std::chrono::milliseconds(10);
 
 struct ThreadZustand {
   std::optional<XVerbindung> verbindung;
@@ -29,6 +32,14 @@ xcb_window_t wurzelVon(xcb_connection_t* c, int bildschirm) {
     if (i == bildschirm) return it.data->root;
   }
   return XCB_NONE;
+}
+
+xcb_connection_t* verbindungAufbauen(const std::string& display, int& bildschirm) {
+  // Finding the authorisation file goes through a static buffer in libXau,
+  // so two threads must not connect at the same moment.
+  static std::mutex sperre;
+  std::lock_guard<std::mutex> gesperrt(sperre);
+  return xcb_connect(display.c_str(), &bildschirm);
 }
 
 }  // namespace
@@ -58,11 +69,17 @@ XVerbindung& XVerbindung::operator=(XVerbindung&& other) noexcept {
   return *this;
 }
 
+
 std::optional<XVerbindung> XVerbindung::verbinden(const std::string& display) {
   int bildschirm = 0;
   // Owned from here on: xcb hands out a connection object even on failure.
-  XVerbindung verbindung(xcb_connect(display.c_str(), &bildschirm), XCB_NONE,
-                         display);
+  XVerbindung verbindung(verbindungAufbauen(display, bildschirm), XCB_NONE, display);
+  if (verbindung.kaputt()) {
+    // A server resets itself when its last client leaves and drops
+    // connections that arrive meanwhile; a moment later it accepts again.
+    std::this_thread::sleep_for(kWartezeitNachAbweisung);
+    verbindung = XVerbindung(verbindungAufbauen(display, bildschirm), XCB_NONE, display);
+  }
   if (verbindung.kaputt()) return std::nullopt;
   verbindung.wurzel_ = wurzelVon(verbindung.c_, bildschirm);
   if (verbindung.wurzel_ == XCB_NONE || !verbindung.atomeHolen()) {
@@ -118,13 +135,12 @@ XVerbindung* XVerbindung::fuerDiesenThread() {
     return nullptr;
   }
   auto& verbindung = zustand.verbindung;
-  if (verbindung && (verbindung->kaputt() || verbindung->display_ != display)) {
-    verbindung.reset();
-  }
   if (verbindung) {
+    // Reading the queue is also what notices a server that has gone away.
     verbindung->ereignisseVerwerfen();
-    return &*verbindung;
+    if (verbindung->kaputt() || verbindung->display_ != display) verbindung.reset();
   }
+  if (verbindung) return &*verbindung;
   if (zustand.fehlschlagDisplay == display && Uhr::now() < zustand.naechsterVersuch) {
     return nullptr;
   }
