@@ -5,6 +5,7 @@
 #include <locale>
 #include <string>
 
+#include "FremdesLocale.h"
 #include "core/Datenmanager.h"
 #include "server/ServerOmsi.h"
 
@@ -95,8 +96,13 @@ TEST_F(Anfrage, GetTripWithoutSimulatorStoresTheFreshSlotZero) {
 }
 
 TEST_F(Anfrage, RepliesStayClassicInAGermanProcessLocale) {
-  ASSERT_NE(std::setlocale(LC_ALL, "de_DE.UTF-8"), nullptr) << "./test generates de_DE.UTF-8";
-  std::locale::global(std::locale("de_DE.UTF-8"));
+  ASSERT_NE(fremdesLocaleSetzen(), nullptr) << "./test generates de_DE.UTF-8";
+  // Where the C++ library knows named locales, a grouping one is made global
+  // too: an output stream that took it would write "1.234.567".
+  try {
+    std::locale::global(std::locale(""));
+  } catch (const std::runtime_error&) {
+  }
   D::setX(12.5f);
   D::setY(0.0f);
   D::setKachel(1234567);

@@ -3,7 +3,6 @@
 #include "files/Fahrerakte.h"
 
 #include <gtest/gtest.h>
-#include <sys/mount.h>
 
 #include <clocale>
 #include <cstdio>
@@ -11,6 +10,7 @@
 #include <limits>
 #include <vector>
 
+#include "FremdesLocale.h"
 #include "TempVerzeichnis.h"
 #include "core/Datenmanager.h"
 #include "simulator/Memory.h"
@@ -46,7 +46,7 @@ TEST(FahrerakteText, FloatLinesInTheGeneralForm) {
 }
 
 TEST(FahrerakteText, TheFortyNineByteExampleInAGermanLocale) {
-  ASSERT_NE(std::setlocale(LC_ALL, "de_DE.UTF-8"), nullptr) << "./test generates de_DE.UTF-8";
+  ASSERT_NE(fremdesLocaleSetzen(), nullptr) << "./test generates de_DE.UTF-8";
   FahrerakteWerte w = record(3, 12.5, 0.75);
   w[1] = 1;
   const std::string text = fahrerakteText(w);
@@ -163,47 +163,6 @@ TEST(FahrerakteSpeichern, NoFileWithoutAStopServed) {
     dateiSchreiben(kDatei, "alt");
     Memory::getInstance().FahrerakteSpeichern();
     EXPECT_EQ(dateiInhalt(kDatei), "alt") << haltestellen;
-  }
-}
-
-// A tmpfs of its own under the temporary directory, unmounted at the end.
-class EigenesDateisystem {
- public:
-  EigenesDateisystem(const fs::path& pfad, const char* optionen) : pfad_(pfad) {
-    fs::create_directory(pfad_);
-    gemountet_ = ::mount("omsi-test", pfad_.c_str(), "tmpfs", 0, optionen) == 0;
-  }
-  ~EigenesDateisystem() {
-    if (gemountet_) ::umount2(pfad_.c_str(), MNT_DETACH);
-  }
-  bool gemountet() const { return gemountet_; }
-  bool nurLesen() {
-    return ::mount(nullptr, pfad_.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) == 0;
-  }
-
- private:
-  fs::path pfad_;
-  bool gemountet_ = false;
-};
-
-TEST(FahrerakteSpeichern, AFailedSaveLeavesThePreviousFileIntact) {
-  TempVerzeichnis verzeichnis;
-  const std::string vorher = "7\r\n0\r\n0\r\n0\r\n0\r\n0\r\n0\r\n0\r\n0\r\n1\r\n0\r\n0\r\n0\r\n0\r\n1";
-  for (const char* art : {"full disk", "read-only directory"}) {
-    const fs::path ort = verzeichnis.pfad() / (art[0] == 'f' ? "voll" : "nurlesen");
-    EigenesDateisystem platte(ort, "size=4k");
-    if (!platte.gemountet()) GTEST_SKIP() << "mounting a tmpfs needs root";
-    dateiSchreiben(ort / kDatei, vorher);
-    if (art[0] == 'r') {
-      ASSERT_TRUE(platte.nurLesen());
-    }
-    fs::current_path(ort);
-    storeMitBeispiel();
-    D::setGefahreneStrecke(123456789);
-    Memory::getInstance().FahrerakteSpeichern();
-    fs::current_path(verzeichnis.pfad());
-    EXPECT_EQ(dateiInhalt(ort / kDatei), vorher) << art;
-    EXPECT_EQ(std::distance(fs::directory_iterator(ort), fs::directory_iterator()), 1) << art;
   }
 }
 

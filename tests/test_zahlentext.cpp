@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "FremdesLocale.h"
+
 #include <clocale>
 #include <cmath>
 #include <cstdio>
@@ -9,9 +11,6 @@
 #include <string>
 
 namespace {
-
-// The German locale writes "12,5" with printf: the texts must not follow it.
-constexpr char kFremdesLocale[] = "de_DE.UTF-8";
 
 class Zahlentext : public ::testing::Test {
  protected:
@@ -46,8 +45,8 @@ TEST_F(Zahlentext, IntegersAsPercentD) {
 }
 
 TEST_F(Zahlentext, TextsStayClassicInAGermanProcessLocale) {
-  ASSERT_NE(std::setlocale(LC_ALL, kFremdesLocale), nullptr)
-      << "locale " << kFremdesLocale << " missing: ./test generates it (localedef -i de_DE -f UTF-8 de_DE.UTF-8)";
+  ASSERT_NE(fremdesLocaleSetzen(), nullptr)
+      << "German locale missing: ./test generates it (localedef -i de_DE -f UTF-8 de_DE.UTF-8)";
   ASSERT_EQ(druck("%f", 12.5), "12,500000");  // the locale really is a different one
   EXPECT_EQ(festText(12.5), "12.500000");
   EXPECT_EQ(allgemeinText(12.5), "12.5");

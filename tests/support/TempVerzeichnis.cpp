@@ -1,16 +1,21 @@
 #include "TempVerzeichnis.h"
 
-#include <stdlib.h>
-
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <stdexcept>
 
 TempVerzeichnis::TempVerzeichnis() : vorher_(std::filesystem::current_path()) {
-  std::string muster = (std::filesystem::temp_directory_path() / "omsi-test-XXXXXX").string();
-  if (::mkdtemp(muster.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-  pfad_ = muster;
-  std::filesystem::current_path(pfad_);
+  std::random_device zufall;
+  for (int versuch = 0; versuch < 100; ++versuch) {
+    const auto name = "omsi-test-" + std::to_string(zufall()) + std::to_string(zufall());
+    pfad_ = std::filesystem::temp_directory_path() / name;
+    if (std::filesystem::create_directory(pfad_)) {
+      std::filesystem::current_path(pfad_);
+      return;
+    }
+  }
+  throw std::runtime_error("no temporary directory could be created");
 }
 
 TempVerzeichnis::~TempVerzeichnis() {
