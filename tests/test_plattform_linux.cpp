@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <chrono>
@@ -494,6 +495,9 @@ struct FensterKind {
     if (xcb_connection_has_error(c)) std::_Exit(3);
     xcb_screen_t* schirm = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
     auto pid = static_cast<std::uint32_t>(::getpid());
+    // Each child would get the same window ids as the one before; a window
+    // manager still forgetting the old windows then mixes them up.
+    for (std::uint32_t i = 0; i < pid % 4096; ++i) xcb_generate_id(c);
     std::array<xcb_window_t, 3> f{
         fensterAnlegen(c, schirm, "Omsi 2", "Omsi 2", pid),
         fensterAnlegen(c, schirm, nullptr, "Nur WM_NAME", 0),
@@ -502,7 +506,45 @@ struct FensterKind {
     senden(bericht, f);
     // The windows live as long as this connection; the process waits.
   }};
-  FensterKind() { empfangen(kind.bericht(), fenster); }
+  FensterKind() {
+    if (empfangen(kind.bericht(), fenster)) aufFensterverwaltungWarten(fenster);
+  }
+
+  // A window manager, if one runs, adopts new windows in its own time: it
+  // moves them into frames first and lists them as its clients later, and in
+  // between a search finds them nowhere (the polling thread just tries again
+  // 200 ms later). Waits, up to two seconds, until all are listed.
+  static void aufFensterverwaltungWarten(const std::array<xcb_window_t, 3>& fenster) {
+    auto frist = std::chrono::steady_clock::now() + 2s;
+    while (!alleGelistet(fenster) && std::chrono::steady_clock::now() < frist) {
+      std::this_thread::sleep_for(10ms);
+    }
+  }
+
+  static bool alleGelistet(const std::array<xcb_window_t, 3>& fenster) {
+    xcb_connection_t* c = pruefer();
+    xcb_window_t wurzel = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    auto eigenschaft = [&](const char* name) {
+      auto* a = xcb_intern_atom_reply(
+          c, xcb_intern_atom(c, 0, static_cast<std::uint16_t>(std::strlen(name)), name), nullptr);
+      xcb_atom_t atom = a ? a->atom : XCB_NONE;
+      std::free(a);
+      std::vector<xcb_window_t> werte;
+      auto* w = xcb_get_property_reply(
+          c, xcb_get_property(c, 0, wurzel, atom, XCB_ATOM_WINDOW, 0, 4096), nullptr);
+      if (w && w->format == 32) {
+        auto* daten = static_cast<xcb_window_t*>(xcb_get_property_value(w));
+        werte.assign(daten, daten + xcb_get_property_value_length(w) / 4);
+      }
+      std::free(w);
+      return werte;
+    };
+    if (eigenschaft("_NET_SUPPORTING_WM_CHECK").empty()) return true;  // no manager
+    auto liste = eigenschaft("_NET_CLIENT_LIST");
+    return std::all_of(fenster.begin(), fenster.end(), [&](xcb_window_t f) {
+      return std::find(liste.begin(), liste.end(), f) != liste.end();
+    });
+  }
 };
 
 xcb_window_t fokus() {
@@ -510,6 +552,18 @@ xcb_window_t fokus() {
   auto* antwort = xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr);
   xcb_window_t f = antwort ? antwort->focus : XCB_NONE;
   std::free(antwort);
+  return f;
+}
+
+// The focus once it is `erwartet`, or after a second whatever it is then: a
+// window manager, if one runs, finishes an activation in its own time.
+xcb_window_t fokusWird(xcb_window_t erwartet) {
+  auto frist = std::chrono::steady_clock::now() + 1s;
+  xcb_window_t f = fokus();
+  while (f != erwartet && std::chrono::steady_clock::now() < frist) {
+    std::this_thread::sleep_for(10ms);
+    f = fokus();
+  }
   return f;
 }
 
@@ -531,9 +585,9 @@ TEST(FensterMitDisplay, FindenProzessIdUndFokus) {
   }
 
   EXPECT_TRUE(fensterNachVorne(kind.fenster[1]));
-  EXPECT_EQ(fokus(), kind.fenster[1]);
+  EXPECT_EQ(fokusWird(kind.fenster[1]), kind.fenster[1]);
   EXPECT_TRUE(fensterNachVorne(kind.fenster[0]));
-  EXPECT_EQ(fokus(), kind.fenster[0]);
+  EXPECT_EQ(fokusWird(kind.fenster[0]), kind.fenster[0]);
   EXPECT_FALSE(fensterNachVorne(0));
 }
 
