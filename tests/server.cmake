@@ -10,3 +10,10 @@ omsi_test(test_server_rahmen SOURCES test_server_rahmen.cpp LIBS omsi_test_suppo
   LABELS threaded ENV DISPLAY=)
 target_compile_definitions(test_server_rahmen PRIVATE OMSI_RAHMEN_HOST="$<TARGET_FILE:omsi-rahmen-host>")
 add_dependencies(test_server_rahmen omsi-rahmen-host)
+
+if(TARGET omsi_standin_support)
+  omsi_test(test_ende_zu_ende SOURCES test_ende_zu_ende.cpp
+    LIBS omsi_test_support omsi_standin_support LOCK xdisplay)
+  target_compile_definitions(test_ende_zu_ende PRIVATE OMSI_RAHMEN_HOST="$<TARGET_FILE:omsi-rahmen-host>")
+  add_dependencies(test_ende_zu_ende omsi-rahmen-host)
+endif()

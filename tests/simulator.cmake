@@ -6,3 +6,10 @@ omsi_test(test_fahrerakte SOURCES test_fahrerakte.cpp LIBS omsi_simulator omsi_t
 if(NOT WIN32)
   omsi_test(test_fahrerakte_platte SOURCES test_fahrerakte_platte.cpp LIBS omsi_simulator omsi_test_dateien)
 endif()
+
+# Against the running stand-in simulator (its window "Omsi 2" is on the
+# display: never beside another test that uses the display).
+if(TARGET omsi_standin_support)
+  omsi_test(test_memory SOURCES test_memory.cpp LIBS omsi_simulator omsi_standin_support
+    LOCK xdisplay)
+endif()

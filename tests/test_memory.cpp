@@ -1,0 +1,204 @@
+// Class Memory against a running stand-in simulator: attachment, the
+// thirteen primitives with their slots, address arithmetic, failures.
+#include "simulator/Memory.h"
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstring>
+
+#include "platform/Fehler.h"
+#include "simulator/Orte.h"
+#include "support/Standin.h"
+
+namespace {
+
+// Attaches a fresh copy to whatever window "Omsi 2" there is.
+Memory angebunden() {
+  Memory m = Memory::getInstance();
+  m.SpeicherLesenVorbereiten();
+  return m;
+}
+
+std::uint32_t adresse(Standin& s, const std::string& name) {
+  return static_cast<std::uint32_t>(std::stoul(s.befehl("adresse " + name).substr(3), nullptr, 16));
+}
+
+TEST(Memory, AFreshCopyIsNotAttachedAndAttachesToTheStandin) {
+  Standin standin;
+  Memory m = Memory::getInstance();
+  EXPECT_EQ(m.prozessId, 0xFFFFFFFFu);
+  EXPECT_FALSE(m.angebunden());
+  m.SpeicherLesenVorbereiten();
+  EXPECT_TRUE(m.angebunden());
+  EXPECT_EQ(m.prozessId, static_cast<std::uint32_t>(standin.pid()));
+  EXPECT_NE(m.fensterHandle, 0u);
+  // Another copy knows nothing of this attachment.
+  const Memory andere = Memory::getInstance();
+  EXPECT_EQ(andere.prozessId, 0xFFFFFFFFu);
+  EXPECT_EQ(andere.prozessHandle, nullptr);
+}
+
+TEST(Memory, ReadPrimitivesFillTheirSlots) {
+  Standin s;
+  for (const char* name : {"kollision1", "kollision2", "kollision3", "kollision4"})
+    s.setze(name, name[9] - '0');
+  s.setze("haltestellen", 42);
+  s.setze("x", 12.5);
+  s.setze("fahrstil", 0.1);
+  s.setze("pause", 1);
+  Memory m = angebunden();
+
+  EXPECT_EQ(m.readMemoryByte(orte::kKollision3), 3);
+  EXPECT_EQ(m.byteWert, 3);
+  EXPECT_EQ(m.readMemoryInt(orte::kKollision1), 0x04030201);
+  EXPECT_EQ(m.intWert, 0x04030201);
+  float erwartet;
+  const std::uint32_t bits = 0x04030201;
+  std::memcpy(&erwartet, &bits, sizeof erwartet);
+  EXPECT_EQ(m.readMemoryFloat(orte::kKollision1), erwartet);
+  EXPECT_EQ(m.floatWert, erwartet);
+
+  EXPECT_EQ(m.readMemoryIntOffset(orte::kZaehlerWurzel, 0x20), 42);
+  EXPECT_EQ(m.zeiger, adresse(s, "haltestellen"));
+  EXPECT_EQ(m.readMemoryFloatOffset(orte::kPositionWurzel, 0x04), 12.5f);
+  EXPECT_EQ(m.zeiger, adresse(s, "x"));
+  EXPECT_EQ(m.readMemoryDoubleOffset(orte::kZaehlerWurzel, 0x40), 0.1);
+  EXPECT_EQ(m.doubleWert, 0.1);
+  // A chain with offset 0 reads the value at the pointer itself.
+  EXPECT_EQ(m.readMemoryByteOffset(orte::kPauseWurzel, 0), 1);
+  EXPECT_EQ(m.zeiger, adresse(s, "pause"));
+}
+
+TEST(Memory, WritePrimitivesReachTheirPlaces) {
+  Standin s;
+  Memory m = angebunden();
+  EXPECT_TRUE(m.writeMemoryByte(orte::kRuecksetz, 7));
+  EXPECT_TRUE(m.writeMemoryByte1Offset(orte::kPauseWurzel, 0, 1));
+  EXPECT_TRUE(m.writeMemoryByte2Offset(orte::kFreiesSpielWurzel, 0x3CC, 0x1DC, 1));
+  EXPECT_EQ(m.zeiger2, adresse(s, "freiesSpiel"));
+  EXPECT_TRUE(m.writeMemoryInt1Offset(orte::kZaehlerWurzel, 0x24, -5));
+  EXPECT_TRUE(m.writeMemoryFloat1Offset(orte::kZaehlerWurzel, 0x5C, 12.5f));
+  EXPECT_TRUE(m.writeMemoryDouble1Offset(orte::kZaehlerWurzel, 0x40, 0.1));
+  EXPECT_EQ(s.liesInt("ruecksetz"), 7);
+  EXPECT_EQ(s.liesInt("pause"), 1);
+  EXPECT_EQ(s.liesInt("freiesSpiel"), 1);
+  EXPECT_EQ(s.liesInt("haltestellenzuSpaet"), -5);
+  EXPECT_EQ(s.liesZahl("einnahmen"), 12.5);
+  EXPECT_EQ(s.liesZahl("fahrstil"), 0.1);
+}
+
+TEST(Memory, AModuleOffsetBeyondFourGiBWrapsAround) {
+  // The blocks lie below this base, so base + offset must wrap to reach one.
+  Standin s(Standin::Optionen{.basis = 0x40000000});
+  s.setze("haltestellen", 77);
+  const std::uint32_t ziel = adresse(s, "haltestellen");
+  ASSERT_LT(ziel, 0x40000000u);
+  Memory m = angebunden();
+  const std::uint32_t versatz = ziel - 0x40000000u;  // modulo 2^32
+  ASSERT_GT(std::uint64_t{0x40000000} + versatz, std::uint64_t{0xFFFFFFFF});
+  EXPECT_EQ(m.readMemoryInt(versatz), 77);
+}
+
+TEST(Memory, FailedReadsKeepTheLastGoodValueAndReport299) {
+  Standin s;
+  s.setze("haltestellen", 5);
+  s.befehl("zaehler unlesbar");
+  Memory m = angebunden();
+  for (int i = 0; i < 2; ++i) {
+    plattform::letztenFehlerSetzen(0);
+    EXPECT_EQ(m.readMemoryIntOffset(orte::kZaehlerWurzel, 0x20), 0) << "fresh copy, read " << i;
+    EXPECT_EQ(plattform::letzterFehler(), plattform::kTeilkopie);
+  }
+  s.befehl("zaehler lesbar");
+  EXPECT_EQ(m.readMemoryIntOffset(orte::kZaehlerWurzel, 0x20), 5);
+  s.befehl("zaehler weg");
+  for (int i = 0; i < 2; ++i) {
+    plattform::letztenFehlerSetzen(0);
+    EXPECT_EQ(m.readMemoryIntOffset(orte::kZaehlerWurzel, 0x24), 5) << "read " << i;
+    EXPECT_EQ(plattform::letzterFehler(), plattform::kTeilkopie);
+  }
+}
+
+TEST(Memory, ModuleNamesAreMatchedExactly) {
+  Standin s(Standin::Optionen{.basis = 0x10000000});
+  const auto pid = static_cast<std::uint32_t>(s.pid());
+  EXPECT_EQ(Memory::GetModuleBase("Omsi.exe", pid), 0x10000000u);
+  EXPECT_EQ(Memory::GetModuleBase("omsi.exe", pid), 0u);
+  EXPECT_EQ(Memory::GetModuleBase("Omsi.EXE", pid), 0u);
+  EXPECT_EQ(Memory::GetModuleBase("Omsi.exe", 0), 0u);
+}
+
+TEST(Memory, WithoutAWindowTheCopyStaysUnattached) {
+  Standin s(Standin::Optionen{.fenster = false});
+  Memory m = Memory::getInstance();
+  m.SpeicherLesenVorbereiten();
+  EXPECT_FALSE(m.angebunden());
+  EXPECT_EQ(m.fensterHandle, 0u);
+  EXPECT_EQ(m.prozessHandle, nullptr);
+  plattform::letztenFehlerSetzen(0);
+  EXPECT_EQ(m.readMemoryIntOffset(orte::kZaehlerWurzel, 0x20), 0);
+  EXPECT_NE(plattform::letzterFehler(), 0u);
+}
+
+TEST(Memory, ARestartedSimulatorAtAnotherBaseIsReadAtItsNewBase) {
+  Memory m;
+  {
+    Standin alt;
+    alt.setze("haltestellen", 11);
+    m = angebunden();
+    EXPECT_EQ(m.readMemoryIntOffset(orte::kZaehlerWurzel, 0x20), 11);
+  }
+  Standin neu(Standin::Optionen{.basis = 0x10000000});
+  neu.setze("haltestellen", 22);
+  // The old attachment fails; it reads nothing of the new process by mistake.
+  plattform::letztenFehlerSetzen(0);
+  EXPECT_EQ(m.readMemoryIntOffset(orte::kZaehlerWurzel, 0x20), 11);
+  EXPECT_EQ(plattform::letzterFehler(), plattform::kTeilkopie);
+  m.SpeicherLesenVorbereiten();
+  EXPECT_EQ(m.readMemoryIntOffset(orte::kZaehlerWurzel, 0x20), 22);
+  EXPECT_EQ(m.zeiger, adresse(neu, "haltestellen"));
+  // Dropping the attachment by hand also forgets the base.
+  m.prozessId = 0;
+  m.prozessHandle = nullptr;
+  plattform::letztenFehlerSetzen(0);
+  m.readMemoryIntOffset(orte::kZaehlerWurzel, 0x20);
+  EXPECT_NE(plattform::letzterFehler(), 0u);
+  Memory frisch = angebunden();
+  EXPECT_EQ(frisch.readMemoryIntOffset(orte::kZaehlerWurzel, 0x20), 22);
+}
+
+TEST(Memory, CopiesShareTheProcessHandleUntilTheLastLetsGo) {
+  Standin s;
+  Memory m = angebunden();
+  std::weak_ptr<const plattform::Prozess> griff = m.prozessHandle;
+  {
+    Memory kopie = m;
+    m.SpeicherLesenVorbereiten();  // m re-attaches; the copy still uses the old handle
+    EXPECT_FALSE(griff.expired());
+    EXPECT_EQ(kopie.readMemoryByte(orte::kKollision1), 1);
+  }
+  EXPECT_TRUE(griff.expired()) << "the old handle outlived every copy that used it";
+}
+
+TEST(Memory, AProcessThatMayNotBeReadGives299) {
+  Standin s;
+  if (::geteuid() != 0) GTEST_SKIP() << "runs the reader as another user, which needs root";
+  const pid_t kind = ::fork();
+  if (kind == 0) {
+    // A user that may not read a process of root's.
+    if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(3);
+    Memory m = Memory::getInstance();
+    m.SpeicherLesenVorbereiten();
+    plattform::letztenFehlerSetzen(0);
+    const std::int32_t wert = m.readMemoryIntOffset(orte::kZaehlerWurzel, 0x20);
+    ::_exit(plattform::letzterFehler() == plattform::kTeilkopie && wert == 0 ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(kind, &status, 0), kind);
+  ASSERT_TRUE(WIFEXITED(status)) << "the reader crashed";
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+}  // namespace
