@@ -1,8 +1,7 @@
-// Top-level windows and the Alt key under X11, over the calling thread's
+// Top-level windows under X11, over the calling thread's
 // cached XCB connection. Requests are sent in batches and their replies
 // collected afterwards, so a search costs one round trip per step.
 #include <xcb/xcb.h>
-#include <xcb/xtest.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -15,19 +14,12 @@
 namespace plattform {
 namespace {
 
-constexpr xcb_keysym_t kAltLinks = 0xffe9;  // XK_Alt_L
 constexpr std::uint32_t kQuelleWerkzeug = 2;  // source indication: pager
 
-struct Freigabe {
-  void operator()(void* p) const { std::free(p); }
-};
-template <typename T>
-using Antwort = std::unique_ptr<T, Freigabe>;
-
-Antwort<xcb_get_property_reply_t> eigenschaft(xcb_connection_t* c,
+XAntwort<xcb_get_property_reply_t> eigenschaft(xcb_connection_t* c,
                                               xcb_get_property_cookie_t k) {
   xcb_generic_error_t* fehler = nullptr;
-  Antwort<xcb_get_property_reply_t> antwort(xcb_get_property_reply(c, k, &fehler));
+  XAntwort<xcb_get_property_reply_t> antwort(xcb_get_property_reply(c, k, &fehler));
   std::free(fehler);
   return antwort;
 }
@@ -48,7 +40,7 @@ std::vector<xcb_window_t> oberfenster(const XVerbindung& x) {
     auto* daten = static_cast<xcb_window_t*>(xcb_get_property_value(antwort.get()));
     fenster.assign(daten, daten + xcb_get_property_value_length(antwort.get()) / 4);
   }
-  Antwort<xcb_query_tree_reply_t> kinder(xcb_query_tree_reply(x.c(), baum, nullptr));
+  XAntwort<xcb_query_tree_reply_t> kinder(xcb_query_tree_reply(x.c(), baum, nullptr));
   if (kinder) {
     auto* daten = xcb_query_tree_children(kinder.get());
     int anzahl = xcb_query_tree_children_length(kinder.get());
@@ -137,31 +129,10 @@ void aktivierungErbitten(const XVerbindung& x, xcb_window_t fenster) {
 
 bool gibtEs(const XVerbindung& x, xcb_window_t fenster) {
   xcb_generic_error_t* fehler = nullptr;
-  Antwort<xcb_get_window_attributes_reply_t> antwort(xcb_get_window_attributes_reply(
+  XAntwort<xcb_get_window_attributes_reply_t> antwort(xcb_get_window_attributes_reply(
       x.c(), xcb_get_window_attributes(x.c(), fenster), &fehler));
   std::free(fehler);
   return antwort != nullptr;
-}
-
-// The keycode that yields `zeichen`, preferring one where it needs no
-// modifier; 0 when the keyboard has none.
-xcb_keycode_t tasteFuer(const XVerbindung& x, xcb_keysym_t zeichen) {
-  const xcb_setup_t* setup = xcb_get_setup(x.c());
-  auto anzahl = static_cast<std::uint8_t>(setup->max_keycode - setup->min_keycode + 1);
-  Antwort<xcb_get_keyboard_mapping_reply_t> belegung(xcb_get_keyboard_mapping_reply(
-      x.c(), xcb_get_keyboard_mapping(x.c(), setup->min_keycode, anzahl), nullptr));
-  if (!belegung || belegung->keysyms_per_keycode == 0) return 0;
-  const xcb_keysym_t* zeichen_ = xcb_get_keyboard_mapping_keysyms(belegung.get());
-  int spalten = belegung->keysyms_per_keycode;
-  int gesamt = xcb_get_keyboard_mapping_keysyms_length(belegung.get());
-  for (int spalte = 0; spalte < spalten; ++spalte) {
-    for (int i = spalte; i < gesamt; i += spalten) {
-      if (zeichen_[i] == zeichen) {
-        return static_cast<xcb_keycode_t>(setup->min_keycode + i / spalten);
-      }
-    }
-  }
-  return 0;
 }
 
 }  // namespace
@@ -205,25 +176,6 @@ bool fensterNachVorne(Fenster fenster) {
   }
   if (aktivierenUnterstuetzt(*x)) aktivierungErbitten(*x, f);
   return xcb_flush(x->c()) > 0;
-}
-
-unsigned altTasteSenden(bool loslassen) {
-  XSignalSchutz schutz;
-  XVerbindung* x = XVerbindung::fuerDiesenThread();
-  if (x == nullptr) return 0;
-  const xcb_query_extension_reply_t* xtest = xcb_get_extension_data(x->c(), &xcb_test_id);
-  if (xtest == nullptr || !xtest->present) return 0;
-  xcb_keycode_t taste = tasteFuer(*x, kAltLinks);
-  if (taste == 0) return 0;
-  auto art = static_cast<std::uint8_t>(loslassen ? XCB_KEY_RELEASE : XCB_KEY_PRESS);
-  xcb_generic_error_t* fehler = xcb_request_check(
-      x->c(), xcb_test_fake_input_checked(x->c(), art, taste, XCB_CURRENT_TIME,
-                                          XCB_NONE, 0, 0, 0));
-  if (fehler != nullptr) {
-    std::free(fehler);
-    return 0;
-  }
-  return 1;
 }
 
 }  // namespace plattform

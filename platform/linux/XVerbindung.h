@@ -7,10 +7,19 @@
 #include <signal.h>
 #include <xcb/xcb.h>
 
+#include <cstdlib>
+#include <memory>
 #include <optional>
 #include <string>
 
 namespace plattform {
+
+// A reply or error from xcb, which hands them out to be freed with free().
+struct XFreigabe {
+  void operator()(void* p) const { std::free(p); }
+};
+template <typename T>
+using XAntwort = std::unique_ptr<T, XFreigabe>;
 
 // Atoms this backend asks for, interned once per connection.
 struct XAtome {
@@ -34,10 +43,11 @@ class XVerbindung {
   XVerbindung& operator=(const XVerbindung&) = delete;
 
   // The calling thread's live connection to $DISPLAY, or null when DISPLAY
-  // is unset or the server cannot be reached (then no new attempt for the
-  // same DISPLAY is made for a second, so polling stays cheap). The pointer
-  // is valid until the next call on this thread. Hold an XSignalSchutz for
-  // as long as the connection is used.
+  // is unset or the server cannot be reached (a refused connection is tried
+  // once more after 10 ms; after that no new attempt for the same DISPLAY is
+  // made for a second, so polling stays cheap). A connection found broken or
+  // made to another DISPLAY is replaced. The pointer is valid until the next
+  // call on this thread. Hold an XSignalSchutz while using the connection.
   static XVerbindung* fuerDiesenThread();
 
   xcb_connection_t* c() const { return c_; }
