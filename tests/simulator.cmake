@@ -13,3 +13,7 @@ if(TARGET omsi_standin_support)
   omsi_test(test_memory SOURCES test_memory.cpp LIBS omsi_simulator omsi_standin_support
     LOCK xdisplay)
 endif()
+if(TARGET omsi_standin_support)
+  omsi_test(test_abfrage SOURCES test_abfrage.cpp
+    LIBS omsi_simulator omsi_standin_support omsi_test_dateien LOCK xdisplay)
+endif()

@@ -1,0 +1,245 @@
+// Passes of the polling loop against a running stand-in simulator, in a
+// temporary working directory: counter step, driver record save and
+// restore, control step.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "TempVerzeichnis.h"
+#include "core/Datenmanager.h"
+#include "files/Fahrerakte.h"
+#include "platform/Fehler.h"
+#include "simulator/Memory.h"
+#include "simulator/Orte.h"
+#include "support/Standin.h"
+
+namespace fs = std::filesystem;
+using D = Datenmanager;
+
+namespace {
+
+constexpr char kDatei[] = "savePlugin.cfg";
+
+// The names of the record's lines in the stand-in, in line order.
+const char* const kNamen[kFahrerakteZeilen] = {
+    "haltestellen",     "haltestellenzuSpaet",         "haltestellenzuFrueh",
+    "gefahreneStrecke", "unfaelle",                    "fahrerflucht",
+    "schwereUnfaelle",  "verletzteFussgaenger",        "ticketsVerkauft",
+    "einnahmen",        "fahrgastkomfort1",            "fahrgastkomfort2",
+    "fahrscheinverkaufBewertung1", "fahrscheinverkaufBewertung2", "fahrstil"};
+
+// A record whose every line differs: 101, 102, ..., einnahmen 12.5,
+// fahrstil 0.75.
+FahrerakteWerte musterRecord(double basis) {
+  FahrerakteWerte w{};
+  for (int i = 0; i < kFahrerakteZeilen; ++i) w[i] = basis + i;
+  w[9] = 12.5;
+  w[14] = 0.75;
+  return w;
+}
+
+void inStandin(Standin& s, const FahrerakteWerte& w) {
+  for (int i = 0; i < kFahrerakteZeilen; ++i) s.setze(kNamen[i], w[i]);
+}
+
+FahrerakteWerte ausStandin(Standin& s) {
+  FahrerakteWerte w{};
+  for (int i = 0; i < kFahrerakteZeilen; ++i) w[i] = s.liesZahl(kNamen[i]);
+  return w;
+}
+
+class Abfrage : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    D::setHaltestellen(-1);
+    schleife.SpeicherLesenDurchgang();  // attaches and takes the first record
+    ASSERT_TRUE(schleife.angebunden());
+  }
+  TempVerzeichnis verzeichnis;
+  Standin standin;
+  Memory schleife = Memory::getInstance();
+};
+
+TEST_F(Abfrage, APassStoresTheFifteenCountersInRecordOrder) {
+  inStandin(standin, musterRecord(101));
+  standin.setze("fahrstil", 0.1);
+  schleife.SpeicherLesenDurchgang();
+  FahrerakteWerte erwartet = musterRecord(101);
+  erwartet[14] = static_cast<float>(0.1);
+  EXPECT_EQ(fahrerakteAusStore(), erwartet);
+  EXPECT_EQ(D::getFahrstil(), 0.1f);
+}
+
+TEST_F(Abfrage, ProbeValues) {
+  struct Fall {
+    std::int32_t probe;
+    bool gespeichert;
+  };
+  const Fall faelle[] = {{1000001, false}, {1000000, true}, {-5, true}, {0, false}, {5, true}};
+  for (const Fall& f : faelle) {
+    inStandin(standin, musterRecord(101));
+    standin.setze("haltestellen", f.probe);
+    D::setHaltestellen(-1);
+    D::setUnfaelle(0);
+    D::setSollPausieren(1);
+    standin.setze("pause", 0);
+    schleife.SpeicherLesenDurchgang();
+    EXPECT_EQ(D::getHaltestellen(), f.gespeichert ? f.probe : -1) << f.probe;
+    EXPECT_EQ(D::getUnfaelle(), f.gespeichert ? 105 : 0) << f.probe;
+    // The attachment holds (rebuilt at once above the limit) and the
+    // control step ran.
+    EXPECT_TRUE(schleife.angebunden()) << f.probe;
+    EXPECT_EQ(standin.liesInt("pause"), 1) << f.probe;
+  }
+}
+
+TEST_F(Abfrage, AValidRecordIsStoredEvenWhenTheStopCountEqualsTheLateCount) {
+  inStandin(standin, musterRecord(101));
+  standin.setze("haltestellen", 5);
+  standin.setze("haltestellenzuSpaet", 5);
+  schleife.SpeicherLesenDurchgang();
+  EXPECT_EQ(D::getHaltestellen(), 5);
+  EXPECT_EQ(D::getHaltestellenzuSpaet(), 5);
+  EXPECT_EQ(D::getUnfaelle(), 105);
+}
+
+TEST_F(Abfrage, AnErrorCodeLeftFromEarlierDoesNotCountAsAFailure) {
+  inStandin(standin, musterRecord(101));
+  schleife.SpeicherLesenDurchgang();
+  standin.setze("unfaelle", 999);
+  plattform::letztenFehlerSetzen(plattform::kTeilkopie);
+  schleife.SpeicherLesenDurchgang();
+  EXPECT_EQ(D::getUnfaelle(), 999);
+  EXPECT_TRUE(schleife.angebunden());
+  EXPECT_FALSE(fs::exists(kDatei));
+}
+
+TEST_F(Abfrage, AnUnreadableBlockSavesThePreviousRecordAndDropsTheAttachment) {
+  inStandin(standin, musterRecord(101));
+  schleife.SpeicherLesenDurchgang();
+  const FahrerakteWerte gespeichert = fahrerakteAusStore();
+  standin.befehl("zaehler unlesbar");
+  schleife.SpeicherLesenDurchgang();
+  EXPECT_EQ(fahrerakteAusStore(), gespeichert);
+  EXPECT_EQ(schleife.prozessId, 0u);
+  EXPECT_EQ(dateiInhalt(kDatei), fahrerakteText(gespeichert));
+}
+
+TEST_F(Abfrage, ABlockThatBecomesUnreadableInTheMiddleOfAPassStoresNothingOfIt) {
+  inStandin(standin, musterRecord(101));
+  schleife.SpeicherLesenDurchgang();
+  const FahrerakteWerte gespeichert = fahrerakteAusStore();
+  // Point the root 0x40 bytes before the end of the block's page: the first
+  // places read fine, the later ones lie on the unmapped page after it.
+  const auto ort = std::stoul(standin.befehl("adresse haltestellen").substr(3), nullptr, 16);
+  const auto wurzel = static_cast<std::uint32_t>((ort | 0xFFF) + 1 - 0x40);
+  standin.befehl("zaehlerwurzel " + std::to_string(wurzel));
+  schleife.writeMemoryInt1Offset(orte::kZaehlerWurzel, 0x20, 7);  // a plausible probe
+  schleife.writeMemoryInt1Offset(orte::kZaehlerWurzel, 0x2C, 4444);
+  schleife.SpeicherLesenDurchgang();
+  EXPECT_EQ(fahrerakteAusStore(), gespeichert);
+  EXPECT_EQ(schleife.prozessId, 0u);
+  EXPECT_EQ(dateiInhalt(kDatei), fahrerakteText(gespeichert));
+}
+
+TEST_F(Abfrage, ASavedRecordIsRestoredDeletedAndStoredInOnePass) {
+  inStandin(standin, FahrerakteWerte{});
+  const FahrerakteWerte record = musterRecord(201);
+  dateiSchreiben(kDatei, fahrerakteText(record));
+  schleife.SpeicherLesenDurchgang();
+  EXPECT_EQ(ausStandin(standin), record);
+  EXPECT_FALSE(fs::exists(kDatei));
+  EXPECT_EQ(fahrerakteAusStore(), record);
+}
+
+TEST_F(Abfrage, ARecordForABlockThatIsNotThereYetWaitsForIt) {
+  const FahrerakteWerte record = musterRecord(301);
+  dateiSchreiben(kDatei, fahrerakteText(record));
+  for (const char* zustand : {"zaehlerwurzel 0", "zaehler unlesbar"}) {
+    standin.befehl(zustand);
+    schleife.SpeicherLesenDurchgang();
+    schleife.SpeicherLesenDurchgang();
+    EXPECT_EQ(dateiInhalt(kDatei), fahrerakteText(record)) << zustand;
+  }
+  standin.befehl("zaehler lesbar");
+  for (int i = 0; i < 3 && fs::exists(kDatei); ++i) schleife.SpeicherLesenDurchgang();
+  EXPECT_FALSE(fs::exists(kDatei));
+  EXPECT_EQ(ausStandin(standin), record);
+}
+
+TEST_F(Abfrage, WithoutSimulatorAPassLeavesStoreAndFileAlone) {
+  standin.toeten();
+  dateiSchreiben(kDatei, "5");
+  D::setHaltestellen(-1);
+  Memory frisch = Memory::getInstance();
+  frisch.SpeicherLesenDurchgang();
+  EXPECT_FALSE(frisch.angebunden());
+  EXPECT_EQ(D::getHaltestellen(), -1);
+  EXPECT_EQ(dateiInhalt(kDatei), "5");
+}
+
+class Steuerung : public Abfrage {};
+
+TEST_F(Steuerung, TheFirstAttachedPassResumesOnce) {
+  Memory neu = Memory::getInstance();
+  D::setSollPausieren(0);
+  standin.setze("pause", 1);
+  neu.SpeicherLesenDurchgang();
+  EXPECT_EQ(standin.liesInt("pause"), 0);
+  EXPECT_EQ(D::isSollPausieren(), -1);
+  standin.setze("pause", 1);
+  neu.SpeicherLesenDurchgang();
+  EXPECT_EQ(standin.liesInt("pause"), 1) << "the request was carried out twice";
+}
+
+TEST_F(Steuerung, PauseRequests) {
+  D::setSollPausieren(1);
+  schleife.SpeicherLesenDurchgang();
+  EXPECT_EQ(standin.liesInt("pause"), 1);
+  EXPECT_EQ(D::isSollPausieren(), -1);
+  D::setSollPausieren(1);
+  D::setSollPausieren(0);  // within one pass: only the resume is written
+  schleife.SpeicherLesenDurchgang();
+  EXPECT_EQ(standin.liesInt("pause"), 0);
+  EXPECT_EQ(D::isSollPausieren(), -1);
+}
+
+TEST_F(Steuerung, CollisionSwitchesAndTheResetByte) {
+  struct Fall {
+    bool kollisionAus;
+    int vorher[4];  // kollision1..4
+    int ruecksetz;
+    int nachher[4];
+    int ruecksetzNachher;
+  };
+  const Fall faelle[] = {
+      {false, {2, 5, 0, 1}, 1, {1, 5, 1, 1}, 0},
+      {false, {1, 1, 1, 1}, 2, {1, 1, 1, 1}, 2},
+      {true, {1, 1, 1, 1}, 0, {0, 1, 0, 0}, 0},
+      {true, {1, 7, 2, 0}, 1, {0, 7, 0, 0}, 0},
+  };
+  for (const Fall& f : faelle) {
+    D::setKollisionAus(f.kollisionAus);
+    for (int i = 0; i < 4; ++i) standin.setze("kollision" + std::to_string(i + 1), f.vorher[i]);
+    standin.setze("ruecksetz", f.ruecksetz);
+    schleife.SpeicherLesenDurchgang();
+    for (int i = 0; i < 4; ++i)
+      EXPECT_EQ(standin.liesInt("kollision" + std::to_string(i + 1)), f.nachher[i])
+          << "switch " << i + 1 << " with kollisionAus " << f.kollisionAus;
+    EXPECT_EQ(standin.liesInt("ruecksetz"), f.ruecksetzNachher);
+  }
+}
+
+TEST_F(Steuerung, FreePlayIsWrittenOnEveryPass) {
+  standin.setze("freiesSpiel", 1);
+  schleife.SpeicherLesenDurchgang();
+  EXPECT_EQ(standin.liesInt("freiesSpiel"), 0);
+  D::setFreiesSpiel(true);
+  for (int i = 0; i < 3; ++i) {
+    schleife.SpeicherLesenDurchgang();
+    EXPECT_EQ(standin.liesInt("freiesSpiel"), 1);
+    standin.setze("freiesSpiel", 0);  // the simulator clears it meanwhile
+  }
+}
+
+}  // namespace
