@@ -139,6 +139,26 @@ TEST(ProzessOeffnen, EigenerProzessHatSeineId) {
   EXPECT_EQ(gelesen, wert);
 }
 
+std::size_t offeneDeskriptoren() {
+  return static_cast<std::size_t>(std::distance(std::filesystem::directory_iterator("/proc/self/fd"),
+                                                std::filesystem::directory_iterator{}));
+}
+
+// Every fd a handle or a lookup takes is given back, also when the handle is
+// shared and when opening fails.
+TEST(ProzessOeffnen, LaesstKeineDeskriptorenZurueck) {
+  auto eigene = static_cast<std::uint32_t>(::getpid());
+  std::size_t vorher = offeneDeskriptoren();
+  for (int i = 0; i < 100; ++i) {
+    auto prozess = prozessOeffnen(eigene);
+    ASSERT_NE(prozess, nullptr);
+    auto zweiter = prozess;
+    EXPECT_NE(modulBasis("test_plattform_linux", eigene), 0u);
+    EXPECT_EQ(prozessOeffnen(0x7FFFFFFF), nullptr);
+  }
+  EXPECT_EQ(offeneDeskriptoren(), vorher);
+}
+
 // Pages set up before the fork, so parent and child know the addresses.
 struct Seiten {
   char* beschreibbar;  // one page, holds kStart at offset 0
