@@ -17,3 +17,11 @@ if(TARGET omsi_standin_support)
   target_compile_definitions(test_ende_zu_ende PRIVATE OMSI_RAHMEN_HOST="$<TARGET_FILE:omsi-rahmen-host>")
   add_dependencies(test_ende_zu_ende omsi-rahmen-host)
 endif()
+
+# The real program on the real port.
+if(TARGET omsi_standin_support)
+  omsi_test(test_programm SOURCES test_programm.cpp
+    LIBS omsi_test_support omsi_standin_support omsi_test_dateien LOCK port4041 xdisplay)
+  target_compile_definitions(test_programm PRIVATE OMSI_PROGRAMM="$<TARGET_FILE:omsi-server>")
+  add_dependencies(test_programm omsi-server)
+endif()
