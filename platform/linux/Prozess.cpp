@@ -64,7 +64,11 @@ std::shared_ptr<const Prozess> prozessOeffnen(std::uint32_t pid) {
   impl->pidfd = pidfdOeffnen(impl->pid);
   if (!impl->pidfd.gueltig()) return scheitern(fehlerAus(errno));
   impl->speicher = speicherOeffnen(impl->pid);
-  if (!impl->speicher.gueltig()) return scheitern(fehlerAus(errno));
+  // A process this program may not trace still opens: its reads and writes
+  // then fail with kTeilkopie, which callers already treat as memory that
+  // cannot be read, instead of an attachment that silently never forms.
+  if (!impl->speicher.gueltig() && errno != EACCES && errno != EPERM)
+    return scheitern(fehlerAus(errno));
   // Both fds were taken by pid; only if the process behind the pidfd still
   // runs now can the pid not have been reused in between.
   if (!lebt(*impl)) return scheitern(kUngueltigerParameter);

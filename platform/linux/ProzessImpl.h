@@ -16,6 +16,7 @@ struct Prozess::Impl {
   Dateideskriptor pidfd;
   // /proc/<pid>/mem, bound to this process's address space when opened. Used
   // to write pages the process itself may not write (as a debugger does).
+  // Not open when this program may not trace the process.
   Dateideskriptor speicher;
 };
 
