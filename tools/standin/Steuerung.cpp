@@ -116,7 +116,10 @@ std::string Steuerung::fokus() {
 
 std::string Steuerung::namen() const {
   std::string antwort = "ok";
-  for (const Wert& w : alleWerte()) antwort += " " + std::string(w.name);
+  for (const Wert& w : alleWerte()) {
+    antwort += ' ';
+    antwort += w.name;
+  }
   return antwort;
 }
 

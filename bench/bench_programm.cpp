@@ -1,0 +1,144 @@
+// The whole program beside the stand-in simulator, measured from outside:
+// CPU share while attached and idle, the time from a "pauseMachen" reply to
+// the pause byte changing, and resident memory over many requests. Uses the
+// real port 4041: never run beside the tests.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <thread>
+
+#include "Kindprozess.h"
+#include "Klient.h"
+#include "Latenzen.h"
+#include "TempVerzeichnis.h"
+#include "support/Standin.h"
+
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr int kPort = 4041;
+
+int sekunden(const char* name, int vorgabe) {
+  const char* wert = std::getenv(name);
+  return wert != nullptr ? std::atoi(wert) : vorgabe;
+}
+
+// CPU time of every thread of a process so far, in nanoseconds.
+double cpuNanosekunden(pid_t pid) {
+  double summe = 0;
+  const auto tasks = std::filesystem::path("/proc") / std::to_string(pid) / "task";
+  for (const auto& task : std::filesystem::directory_iterator(tasks)) {
+    std::ifstream schedstat(task.path() / "schedstat");
+    double laufzeit = 0;
+    schedstat >> laufzeit;
+    summe += laufzeit;
+  }
+  return summe;
+}
+
+double residentKiB(pid_t pid) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  std::string zeile;
+  while (std::getline(status, zeile)) {
+    if (zeile.rfind("VmRSS:", 0) == 0) return std::stod(zeile.substr(6));
+  }
+  return 0;
+}
+
+bool bis(const std::function<bool()>& bedingung, std::chrono::milliseconds frist) {
+  const auto ende = std::chrono::steady_clock::now() + frist;
+  while (!bedingung()) {
+    if (std::chrono::steady_clock::now() > ende) return false;
+    std::this_thread::sleep_for(1ms);
+  }
+  return true;
+}
+
+// The program in a working directory of its own.
+struct Programm {
+  TempVerzeichnis verzeichnis;
+  Kindprozess prozess{{OMSI_PROGRAMM}, verzeichnis.pfad().string()};
+};
+
+// Waits until the polling loop has stored the stand-in's stop count.
+bool angebunden(Klient& k) {
+  return bis([&] { return k.frage("fahrerakte", 5, 5s).rfind("1####", 0) == 0; }, 10s);
+}
+
+void cpuAnteil(benchmark::State& state, bool mitSimulator) {
+  std::unique_ptr<Standin> standin;
+  if (mitSimulator) {
+    standin = std::make_unique<Standin>();
+    standin->setze("haltestellen", 1);
+  }
+  Programm programm;
+  const int dauer = sekunden("OMSI_BENCH_CPU_SEKUNDEN", 60);
+  {
+    Klient k(kPort);
+    if (mitSimulator && !angebunden(k)) return state.SkipWithError("not attached");
+  }
+  for (auto _ : state) {
+    const double vorher = cpuNanosekunden(programm.prozess.pid());
+    const auto start = std::chrono::steady_clock::now();
+    std::this_thread::sleep_for(std::chrono::seconds(dauer));
+    const double wand = std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count();
+    state.counters["cpu_prozent"] = 100.0 * (cpuNanosekunden(programm.prozess.pid()) - vorher) / wand;
+  }
+}
+
+void BM_CpuAngebundenLeerlauf(benchmark::State& state) { cpuAnteil(state, true); }
+void BM_CpuOhneSimulator(benchmark::State& state) { cpuAnteil(state, false); }
+
+void BM_PauseBisSimulator(benchmark::State& state) {
+  Standin standin;
+  standin.setze("haltestellen", 1);
+  Programm programm;
+  Klient k(kPort);
+  if (!angebunden(k)) return state.SkipWithError("not attached");
+  Latenzen latenzen;
+  for (auto _ : state) {
+    for (int i = 0; i < 200; ++i) {
+      const bool pause = i % 2 == 0;
+      if (k.frage(pause ? "pauseMachen" : "entpausieren", 11, 5s) != "Erfolgreich")
+        return state.SkipWithError("no reply");
+      const auto start = Latenzen::Uhr::now();
+      if (!bis([&] { return standin.liesInt("pause") == (pause ? 1 : 0); }, 2s))
+        return state.SkipWithError("the pause byte did not change");
+      latenzen.messen(start);
+    }
+  }
+  latenzen.melden(state);
+  // The baseline: one pause of the polling loop.
+  state.counters["takt_us"] = 200000;
+}
+
+void BM_SpeicherNachAnfragen(benchmark::State& state) {
+  Standin standin;
+  standin.setze("haltestellen", 1);
+  Programm programm;
+  Klient k(kPort);
+  if (!angebunden(k)) return state.SkipWithError("not attached");
+  const int anzahl = sekunden("OMSI_BENCH_ANFRAGEN", 100000);
+  for (auto _ : state) {
+    const double vorher = residentKiB(programm.prozess.pid());
+    for (int i = 0; i < anzahl; ++i) {
+      if (k.frage("fahrerakte", 86, 5s).size() != 86) return state.SkipWithError("short reply");
+    }
+    state.counters["rss_vorher_kib"] = vorher;
+    state.counters["rss_nachher_kib"] = residentKiB(programm.prozess.pid());
+  }
+}
+
+}  // namespace
+
+BENCHMARK(BM_CpuAngebundenLeerlauf)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(BM_CpuOhneSimulator)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(BM_PauseBisSimulator)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(BM_SpeicherNachAnfragen)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK_MAIN();
