@@ -1,0 +1,13 @@
+# The Windows download: a zip with the server, the command-line client and
+# the README, made by `cpack` (or the `package` target) in the MinGW build.
+if(WIN32)
+  install(TARGETS omsi-server omsi-client RUNTIME DESTINATION .)
+  install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION .)
+  set(CPACK_GENERATOR ZIP)
+  set(CPACK_PACKAGE_NAME omsi-begleiter)
+  set(CPACK_PACKAGE_VENDOR "Omsi companion server")
+  set(CPACK_PACKAGE_FILE_NAME omsi-begleiter-windows-x86_64)
+  # Unpacks into a folder of that name, not loose files.
+  set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY ON)
+  include(CPack)
+endif()

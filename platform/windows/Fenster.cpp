@@ -1,0 +1,74 @@
+// Top-level windows and synthetic keyboard input through the window manager
+// of the calling desktop.
+#include <windows.h>
+
+#include <string>
+
+#include "platform/Fenster.h"
+
+namespace plattform {
+namespace {
+
+HWND hwnd(Fenster fenster) {
+  return reinterpret_cast<HWND>(static_cast<std::uintptr_t>(fenster));
+}
+
+Fenster wert(HWND h) { return reinterpret_cast<std::uintptr_t>(h); }
+
+// The window's whole title, or nothing when it has none or is gone.
+std::string titelVon(HWND h) {
+  const int laenge = ::GetWindowTextLengthA(h);
+  if (laenge <= 0) return {};
+  std::string titel(static_cast<std::size_t>(laenge) + 1, '\0');
+  const int kopiert = ::GetWindowTextA(h, titel.data(), laenge + 1);
+  titel.resize(kopiert > 0 ? static_cast<std::size_t>(kopiert) : 0);
+  return titel;
+}
+
+struct Suche {
+  std::string_view titel;
+  HWND gefunden = nullptr;
+};
+
+BOOL CALLBACK vergleichen(HWND h, LPARAM daten) {
+  auto* suche = reinterpret_cast<Suche*>(daten);
+  if (titelVon(h) != suche->titel) return TRUE;
+  suche->gefunden = h;
+  return FALSE;
+}
+
+}  // namespace
+
+Fenster fensterFinden(std::string_view titel) {
+  const std::string gesucht(titel);
+  // FindWindow ignores case; its hit is taken only when the bytes match,
+  // otherwise every top-level window is compared.
+  HWND h = ::FindWindowA(nullptr, gesucht.c_str());
+  if (h == nullptr) return 0;
+  if (titelVon(h) == titel) return wert(h);
+  Suche suche{titel};
+  ::EnumWindows(vergleichen, reinterpret_cast<LPARAM>(&suche));
+  return wert(suche.gefunden);
+}
+
+std::uint32_t fensterProzessId(Fenster fenster) {
+  if (fenster == 0) return 0;
+  DWORD pid = 0;
+  if (::GetWindowThreadProcessId(hwnd(fenster), &pid) == 0) return 0;
+  return pid;
+}
+
+bool fensterNachVorne(Fenster fenster) {
+  if (fenster == 0) return false;
+  return ::SetForegroundWindow(hwnd(fenster)) != 0;
+}
+
+unsigned altTasteSenden(bool loslassen) {
+  INPUT eingabe{};
+  eingabe.type = INPUT_KEYBOARD;
+  eingabe.ki.wVk = VK_MENU;
+  eingabe.ki.dwFlags = loslassen ? KEYEVENTF_KEYUP : 0;
+  return ::SendInput(1, &eingabe, sizeof eingabe);
+}
+
+}  // namespace plattform

@@ -1,0 +1,50 @@
+// Finding a module's base address through a Toolhelp snapshot of the
+// process's module list.
+#include <windows.h>
+// After windows.h, which it needs.
+#include <tlhelp32.h>
+
+#include <cstring>
+#include <string>
+
+#include "platform/Prozess.h"
+#include "platform/windows/Griff.h"
+
+namespace plattform {
+namespace {
+
+// The ANSI entry, whose layout (and so dwSize) the system checks.
+static_assert(sizeof(void*) != 8 || sizeof(MODULEENTRY32) == 568);
+
+// A snapshot of a process that is loading or unloading a module at that
+// moment fails with ERROR_BAD_LENGTH; a second try then succeeds.
+constexpr int kVersuche = 3;
+
+Griff schnappschuss(std::uint32_t pid) {
+  for (int versuch = 1;; ++versuch) {
+    Griff s(::CreateToolhelp32Snapshot(TH32CS_SNAPMODULE, pid));
+    if (s.gueltig() || ::GetLastError() != ERROR_BAD_LENGTH || versuch == kVersuche) return s;
+  }
+}
+
+}  // namespace
+
+std::uint64_t modulBasis(std::string_view modulName, std::uint32_t pid) {
+  if (modulName.empty() || pid == 0 || pid == 0xFFFFFFFFu) return 0;
+  const std::string name(modulName);
+  Griff s = schnappschuss(pid);
+  if (!s.gueltig()) return 0;
+  MODULEENTRY32 eintrag;
+  std::memset(&eintrag, 0, sizeof eintrag);
+  eintrag.dwSize = sizeof eintrag;
+  for (BOOL weiter = ::Module32First(s.h(), &eintrag); weiter;
+       weiter = ::Module32Next(s.h(), &eintrag)) {
+    // Compared byte for byte: "omsi.exe" is not the simulator's module.
+    if (std::strcmp(eintrag.szModule, name.c_str()) == 0) {
+      return reinterpret_cast<std::uintptr_t>(eintrag.modBaseAddr);
+    }
+  }
+  return 0;
+}
+
+}  // namespace plattform

@@ -1,0 +1,19 @@
+// What an opened process holds on Windows. Shared by the files of this
+// backend only; the rest of the program sees plattform::Prozess.
+#pragma once
+
+#include <windows.h>
+
+#include "platform/Prozess.h"
+#include "platform/windows/Griff.h"
+
+namespace plattform {
+
+struct Prozess::Impl {
+  DWORD pid = 0;
+  // Keeps the process object alive, so its id cannot be handed to another
+  // process while we hold it; reads fail once the process has exited.
+  Griff griff;
+};
+
+}  // namespace plattform
