@@ -1,15 +1,20 @@
-add_library(omsi_test_support STATIC support/Kindprozess.cpp support/Klient.cpp)
-target_include_directories(omsi_test_support PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/support)
+# The child-process and client helpers are POSIX code.
+if(NOT WIN32)
+  add_library(omsi_test_support STATIC support/Kindprozess.cpp support/Klient.cpp)
+  target_include_directories(omsi_test_support PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/support)
 
-add_executable(omsi-rahmen-host support/RahmenHost.cpp)
-target_link_libraries(omsi-rahmen-host PRIVATE omsi_server)
+  add_executable(omsi-rahmen-host support/RahmenHost.cpp)
+  target_link_libraries(omsi-rahmen-host PRIVATE omsi_server)
+endif()
 
 # No simulator window may be found by these: the display is taken away.
 omsi_test(test_anfrage SOURCES test_anfrage.cpp LIBS omsi_server ENV DISPLAY=)
-omsi_test(test_server_rahmen SOURCES test_server_rahmen.cpp LIBS omsi_test_support
-  LABELS threaded ENV DISPLAY=)
-target_compile_definitions(test_server_rahmen PRIVATE OMSI_RAHMEN_HOST="$<TARGET_FILE:omsi-rahmen-host>")
-add_dependencies(test_server_rahmen omsi-rahmen-host)
+if(TARGET omsi_test_support)
+  omsi_test(test_server_rahmen SOURCES test_server_rahmen.cpp LIBS omsi_test_support
+    LABELS threaded ENV DISPLAY=)
+  target_compile_definitions(test_server_rahmen PRIVATE OMSI_RAHMEN_HOST="$<TARGET_FILE:omsi-rahmen-host>")
+  add_dependencies(test_server_rahmen omsi-rahmen-host)
+endif()
 
 if(TARGET omsi_standin_support)
   omsi_test(test_ende_zu_ende SOURCES test_ende_zu_ende.cpp

@@ -23,20 +23,24 @@ alignas(0x1000) std::uint8_t gModul[kModulBereich];
 constexpr std::uint32_t kErsterOrt = kZeigerPause;
 constexpr std::uint32_t kOrtEnde = 0x462819 + 1;
 
-// The blocks sit at a fixed low address so every pointer fits 32 bits; each
-// starts inside a page of its own, with pages between them never committed.
-constexpr std::uintptr_t kBereichAdresse = 0x20000000;
-constexpr std::size_t kBereichGroesse = 0x10000;
+// The blocks sit at fixed low addresses so every pointer fits 32 bits; each
+// starts inside a page of its own, allocated alone, with pages between them
+// that are never allocated. Wine keeps the host address range from 0x110000
+// to 0x68000000 reserved and reads reserved or protected pages there like
+// any other (through /proc/<pid>/mem), so the blocks go above it: a page
+// there that is released or was never allocated is absent, as on Windows.
+constexpr std::uintptr_t kBereichAdresse = 0x70000000;
 struct Lage {
   std::uint32_t seite;
   std::uint32_t versatz;
 };
-constexpr Lage kZaehler{0x0000, 0x40};
-constexpr Lage kPosition{0x2000, 0x100};
-constexpr Lage kPause{0x4000, 0x20};
-constexpr Lage kFrei{0x6000, 0x80};
-constexpr Lage kFreiInnen{0x8000, 0x200};
-constexpr Lage kLoch{0xA000, 0x40};  // reserved, never committed
+// 64 KiB apart, the granularity of allocations on Windows.
+constexpr Lage kZaehler{0x00000, 0x40};
+constexpr Lage kPosition{0x20000, 0x100};
+constexpr Lage kPause{0x40000, 0x20};
+constexpr Lage kFrei{0x60000, 0x80};
+constexpr Lage kFreiInnen{0x80000, 0x200};
+constexpr Lage kLoch{0xA0000, 0x40};  // never allocated
 
 [[noreturn]] void scheitern(const std::string& was) {
   throw std::runtime_error(was + " (error " + std::to_string(::GetLastError()) + ")");
@@ -49,10 +53,17 @@ std::string hex(std::uint64_t wert) {
 }
 
 void seiteBelegen(std::uint8_t* bereich, Lage lage) {
-  if (::VirtualAlloc(bereich + lage.seite, kSeite, MEM_COMMIT, PAGE_READWRITE) == nullptr) {
-    scheitern("commit block page " + hex(reinterpret_cast<std::uintptr_t>(bereich) + lage.seite));
+  if (::VirtualAlloc(bereich + lage.seite, kSeite, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE) ==
+      nullptr) {
+    scheitern("allocate block page " + hex(reinterpret_cast<std::uintptr_t>(bereich) + lage.seite));
   }
 }
+
+void seiteFreigeben(std::uint8_t* bereich, Lage lage) {
+  ::VirtualFree(bereich + lage.seite, 0, MEM_RELEASE);
+}
+
+constexpr Lage kBloecke[] = {kZaehler, kPosition, kPause, kFrei, kFreiInnen};
 
 std::uint32_t ziel(const std::uint8_t* bereich, Lage lage) {
   return static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(bereich) + lage.seite +
@@ -68,10 +79,15 @@ Abbild::Abbild()
                              hex(basis_) + ", array at " +
                              hex(reinterpret_cast<std::uintptr_t>(gModul)));
   }
-  bereich_ = static_cast<std::uint8_t*>(::VirtualAlloc(reinterpret_cast<void*>(kBereichAdresse),
-                                                       kBereichGroesse, MEM_RESERVE, PAGE_NOACCESS));
-  if (bereich_ == nullptr) scheitern("reserve the block area at " + hex(kBereichAdresse));
-  for (Lage lage : {kZaehler, kPosition, kPause, kFrei, kFreiInnen}) seiteBelegen(bereich_, lage);
+  bereich_ = reinterpret_cast<std::uint8_t*>(kBereichAdresse);
+  for (Lage lage : kBloecke) {
+    try {
+      seiteBelegen(bereich_, lage);
+    } catch (...) {
+      for (Lage belegt : kBloecke) seiteFreigeben(bereich_, belegt);  // fails for the others
+      throw;
+    }
+  }
   zeigerSchreiben(kZeigerZaehler, ziel(bereich_, kZaehler));
   zeigerSchreiben(kZeigerPosition, ziel(bereich_, kPosition));
   zeigerSchreiben(kZeigerPause, ziel(bereich_, kPause));
@@ -82,7 +98,9 @@ Abbild::Abbild()
 }
 
 Abbild::~Abbild() {
-  if (bereich_ != nullptr) ::VirtualFree(bereich_, 0, MEM_RELEASE);
+  for (Lage lage : kBloecke) {
+    if (lage.seite != kZaehler.seite || zustand_ != Zaehler::weg) seiteFreigeben(bereich_, lage);
+  }
 }
 
 std::uint8_t* Abbild::modulOrt(std::uint32_t versatz) const {
@@ -173,7 +191,7 @@ void Abbild::zaehlerSetzen(Zaehler z) {
     case Zaehler::gesperrt: ::VirtualProtect(seite, kSeite, PAGE_NOACCESS, &alt); break;
     case Zaehler::weg:
       std::memcpy(gesichert_.data(), seite + kZaehler.versatz, gesichert_.size());
-      ::VirtualFree(seite, kSeite, MEM_DECOMMIT);
+      seiteFreigeben(bereich_, kZaehler);
       break;
   }
   zustand_ = z;

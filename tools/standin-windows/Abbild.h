@@ -16,17 +16,18 @@ namespace standin {
 // States of the counter block, for testing how readers cope with losing it.
 enum class Zaehler {
   lesbar,    // committed, root pointer leads to it
-  unlesbar,  // committed, but the root pointer leads to a page never committed
-  gesperrt,  // root pointer leads to it, but it is PAGE_NOACCESS
-  weg,       // decommitted; the root pointer still leads to where it was
+  unlesbar,  // there, but the root pointer leads to a page never allocated
+  gesperrt,  // root pointer leads to it, but it is PAGE_NOACCESS (under Wine
+             // other processes can still read and write it)
+  weg,       // released; the root pointer still leads to where it was
 };
 
-// Owns the block area and releases it when destroyed. Not copyable or
+// Owns the block pages and releases them when destroyed. Not copyable or
 // movable. Main thread only.
 class Abbild {
  public:
   // Checks that every module place lies in this image's writable array,
-  // commits the blocks at their fixed low addresses and sets the starting
+  // allocates the blocks at their fixed low addresses and sets the starting
   // values. Throws std::runtime_error naming what failed.
   Abbild();
   ~Abbild();
@@ -61,7 +62,7 @@ class Abbild {
   void startwerteSetzen();
 
   std::uint32_t basis_ = 0;
-  std::uint8_t* bereich_ = nullptr;  // the reserved block area
+  std::uint8_t* bereich_ = nullptr;  // where the block pages start
   Zaehler zustand_ = Zaehler::lesbar;
   std::array<std::uint8_t, 0x100> gesichert_{};  // counter bytes while `weg`
 };

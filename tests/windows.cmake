@@ -1,0 +1,20 @@
+# Tests of the Windows build, run under Wine: the platform layer's Windows
+# backend against the Windows stand-in (Omsi.exe), and the whole server
+# beside it.
+if(WIN32 AND TARGET omsi-standin-windows)
+  add_library(omsi_test_windows STATIC
+    support/TempVerzeichnis.cpp
+    support/windows/WinProzess.cpp
+    support/windows/WinStandin.cpp)
+  target_include_directories(omsi_test_windows PUBLIC
+    ${CMAKE_CURRENT_SOURCE_DIR}/support ${CMAKE_CURRENT_SOURCE_DIR}/support/windows)
+  target_compile_definitions(omsi_test_windows PUBLIC
+    OMSI_STANDIN_WINDOWS_PFAD="$<TARGET_FILE:omsi-standin-windows>"
+    OMSI_SERVER_WINDOWS_PFAD="$<TARGET_FILE:omsi-server>")
+  target_link_libraries(omsi_test_windows PUBLIC user32)
+  add_dependencies(omsi_test_windows omsi-standin-windows omsi-server)
+
+  # Windows of the stand-in appear on the display and take the focus.
+  omsi_test(test_plattform_windows SOURCES test_plattform_windows.cpp
+    LIBS omsi_plattform omsi_test_windows LOCK xdisplay)
+endif()
