@@ -17,4 +17,7 @@ if(WIN32 AND TARGET omsi-standin-windows)
   # Windows of the stand-in appear on the display and take the focus.
   omsi_test(test_plattform_windows SOURCES test_plattform_windows.cpp
     LIBS omsi_plattform omsi_test_windows LOCK xdisplay)
+  # The real program on the real port.
+  omsi_test(test_windows_e2e SOURCES test_windows_e2e.cpp
+    LIBS omsi_plattform omsi_test_windows LOCK port4041 xdisplay)
 endif()

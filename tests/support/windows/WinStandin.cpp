@@ -47,6 +47,12 @@ void WinStandin::setze(const std::string& name, const std::string& wert) {
   if (antwort != "ok") throw std::runtime_error("set " + name + " " + wert + ": " + antwort);
 }
 
+void WinStandin::setze(const std::string& name, double wert) {
+  char text[40];
+  std::snprintf(text, sizeof text, "%.17g", wert);
+  setze(name, std::string(text));
+}
+
 std::string WinStandin::lies(const std::string& name) {
   const std::string antwort = befehl("get " + name);
   if (antwort.rfind("ok ", 0) != 0) throw std::runtime_error("get " + name + ": " + antwort);

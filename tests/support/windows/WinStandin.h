@@ -31,6 +31,7 @@ class WinStandin {
   std::string befehl(const std::string& zeile);
   // "set NAME WERT"; throws unless the reply is "ok".
   void setze(const std::string& name, const std::string& wert);
+  void setze(const std::string& name, double wert);  // written with %.17g
   // "get NAME" without the "ok "; throws on "fehler".
   std::string lies(const std::string& name);
   int liesInt(const std::string& name);

@@ -1,0 +1,196 @@
+// The Windows program omsi-server.exe as a user runs it: port 4041, its
+// working directory, its console output redirected into a file, beside the
+// Windows stand-in Omsi.exe that is stopped and started again (under Wine).
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "TempVerzeichnis.h"
+#include "WinProzess.h"
+#include "WinStandin.h"
+#include "platform/Netz.h"
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr char kPort[] = "4041";
+constexpr char kKonsole[] = "konsole.txt";
+
+// One request on a connection of its own; the reply, or "" when none came.
+std::string frage(const std::string& anfrage) {
+  plattform::Socket s;
+  warteBis([&] { return (s = plattform::verbinden("127.0.0.1", kPort)).gueltig(); }, 20s);
+  if (!s.gueltig()) return "<no connection>";
+  if (plattform::senden(s, anfrage.data(), anfrage.size()) != static_cast<long>(anfrage.size())) {
+    return "<send failed>";
+  }
+  // "fahrerakte" may wait up to 4 s for the first record.
+  std::string antwort;
+  char puffer[1024];
+  for (int frist = 6000; plattform::lesbarWarten(s, frist) == 1; frist = 150) {
+    const long n = plattform::empfangen(s, puffer, sizeof puffer);
+    if (n <= 0) break;
+    antwort.append(puffer, static_cast<std::size_t>(n));
+  }
+  return antwort;
+}
+
+// The fifteen counters in the order of the record's lines and replies.
+const char* const kNamen[] = {
+    "haltestellen", "haltestellenzuSpaet", "haltestellenzuFrueh", "gefahreneStrecke",
+    "unfaelle", "fahrerflucht", "schwereUnfaelle", "verletzteFussgaenger", "ticketsVerkauft",
+    "einnahmen", "fahrgastkomfort1", "fahrgastkomfort2", "fahrscheinverkaufBewertung1",
+    "fahrscheinverkaufBewertung2", "fahrstil"};
+
+// The fields of a "fahrerakte" reply: stops, late, early, distance,
+// accidents, ..., comfort 1 (index 10), ...
+std::vector<std::string> felder(const std::string& akte) {
+  std::vector<std::string> teile;
+  std::size_t anfang = 0;
+  for (std::size_t trenner; (trenner = akte.find("####", anfang)) != std::string::npos;
+       anfang = trenner + 4) {
+    teile.push_back(akte.substr(anfang, trenner - anfang));
+  }
+  teile.push_back(akte.substr(anfang));
+  return teile;
+}
+
+class WindowsProgramm : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    netz = std::make_unique<plattform::Netzbibliothek>();
+    ASSERT_EQ(netz->ergebnis(), 0);
+  }
+  void serverStarten() {
+    WinProzess::Start s;
+    s.programm = OMSI_SERVER_WINDOWS_PFAD;
+    s.verzeichnis = verzeichnis.pfad().string();
+    s.ausgabeDatei = (verzeichnis.pfad() / kKonsole).string();
+    server = std::make_unique<WinProzess>(s);
+  }
+  std::string konsole() const { return dateiInhalt(verzeichnis.pfad() / kKonsole); }
+
+  TempVerzeichnis verzeichnis;
+  std::unique_ptr<plattform::Netzbibliothek> netz;
+  std::unique_ptr<WinProzess> server;
+};
+
+TEST_F(WindowsProgramm, KoordinatenUndFahrtAusDemSpeicher) {
+  WinStandin standin;
+  for (const auto& [name, wert] : {std::pair{"x", "12.5"}, {"y", "-3.25"}, {"kachel", "7"},
+                                  {"zeile45", "0"}, {"zeile47", "1"}, {"linie", "5"},
+                                  {"umlauf", "2"}, {"trip", "14"}}) {
+    standin.setze(name, wert);
+  }
+  serverStarten();
+  EXPECT_EQ(frage("koordinaten"), "12.500000#-3.250000#7#0.000000#1.000000");
+  EXPECT_EQ(frage("getTrip"), "5#2#14#1");
+  standin.setze("x", "100.125");
+  EXPECT_EQ(frage("xx koordinaten xx").substr(0, 11), "100.125000#");
+}
+
+TEST_F(WindowsProgramm, FahrerakteFolgtDenLaufendenZaehlern) {
+  WinStandin standin({.fahren = true});
+  standin.setze("haltestellen", "4");
+  standin.setze("unfaelle", "2");
+  standin.setze("fahrgastkomfort1", "81");
+  serverStarten();
+  std::vector<std::string> erste;
+  ASSERT_TRUE(warteBis([&] {
+    erste = felder(frage("fahrerakte"));
+    return erste.size() == 15 && erste[4] == "2";
+  }, 15s)) << frage("fahrerakte");
+  EXPECT_GE(std::stoi(erste[0]), 4);
+  EXPECT_EQ(erste[10], "81");
+  // The bus drives 12 m/s; the record follows.
+  std::vector<std::string> spaeter;
+  EXPECT_TRUE(warteBis([&] {
+    spaeter = felder(frage("fahrerakte"));
+    return spaeter.size() == 15 && std::stoi(spaeter[3]) >= std::stoi(erste[3]) + 5;
+  }, 10s)) << erste[3] << " then " << (spaeter.size() > 3 ? spaeter[3] : "?");
+}
+
+TEST_F(WindowsProgramm, BefehleKommenImSimulatorAn) {
+  WinStandin standin;
+  serverStarten();
+  ASSERT_EQ(frage("getTrip"), "62#4#7#1");  // attached
+  EXPECT_EQ(frage("pauseMachen"), "Erfolgreich");
+  EXPECT_TRUE(warteBis([&] { return standin.liesInt("pause") == 1; }, 3s));
+  EXPECT_EQ(frage("entpausieren"), "Erfolgreich");
+  EXPECT_TRUE(warteBis([&] { return standin.liesInt("pause") == 0; }, 3s));
+
+  EXPECT_EQ(standin.liesInt("kollision1"), 1);
+  EXPECT_EQ(frage("kollisionaus"), "Erfolgreich");
+  EXPECT_TRUE(warteBis([&] {
+    return standin.liesInt("kollision1") == 0 && standin.liesInt("kollision3") == 0 &&
+           standin.liesInt("kollision4") == 0;
+  }, 3s));
+  EXPECT_EQ(standin.liesInt("kollision2"), 1);  // read, never written
+  standin.setze("kollision1", "1");  // the simulator switching them on again
+  EXPECT_TRUE(warteBis([&] { return standin.liesInt("kollision1") == 0; }, 3s));
+
+  EXPECT_EQ(frage("FreiesSpiel"), "Erfolgreich");
+  EXPECT_TRUE(warteBis([&] { return standin.liesInt("freiesSpiel") == 1; }, 3s));
+
+  // Standard output redirected into a file gets every line at once (with
+  // the CR LF line ends of a Windows program's text output).
+  EXPECT_TRUE(warteBis([&] { return konsole().find("Bytes sent: 11\r\n") != std::string::npos; }, 3s))
+      << konsole();
+  EXPECT_NE(konsole().find("Connection closing...\r\n"), std::string::npos) << konsole();
+}
+
+TEST_F(WindowsProgramm, KollisionAusUeberDieMarkendatei) {
+  WinStandin standin;
+  serverStarten();
+  ASSERT_EQ(frage("getTrip"), "62#4#7#1");
+  dateiSchreiben(verzeichnis.pfad() / "nc", "");
+  EXPECT_TRUE(warteBis([&] { return standin.liesInt("kollision1") == 0; }, 8s));
+  EXPECT_FALSE(fs::exists(verzeichnis.pfad() / "nc"));
+  EXPECT_TRUE(fs::exists(verzeichnis.pfad() / "ncc"));
+}
+
+TEST_F(WindowsProgramm, DieFahrerakteUeberstehtEinenNeustartDesSimulators) {
+  auto standin = std::make_unique<WinStandin>();
+  // Every counter differs from the stand-in's starting values.
+  const double werte[] = {17, 3, 2, 4200, 1, 6, 1, 2, 55, 123.5, 4, 5, 6, 7, 0.5};
+  for (int i = 0; i < 15; ++i) standin->setze(kNamen[i], werte[i]);
+  serverStarten();
+  const std::string akte =
+      "17####3####2####4200####1####6####1####2####55####123.500000####4####5####6####7####0.500000";
+  std::string geliefert;
+  ASSERT_TRUE(warteBis([&] { return (geliefert = frage("fahrerakte")) == akte; }, 10s)) << geliefert;
+
+  standin->toeten();
+  const fs::path datei = verzeichnis.pfad() / "savePlugin.cfg";
+  ASSERT_TRUE(warteBis([&] { return fs::exists(datei); }, 5s)) << "no record saved";
+  EXPECT_EQ(dateiInhalt(datei),
+            "17\r\n3\r\n2\r\n4200\r\n1\r\n6\r\n1\r\n2\r\n55\r\n123.5\r\n4\r\n5\r\n6\r\n7\r\n0.5");
+
+  standin = std::make_unique<WinStandin>();
+  ASSERT_TRUE(warteBis([&] { return !fs::exists(datei); }, 8s)) << "the record was not restored";
+  for (int i = 0; i < 15; ++i) EXPECT_EQ(standin->liesZahl(kNamen[i]), werte[i]) << kNamen[i];
+  EXPECT_EQ(frage("fahrerakte"), akte);
+}
+
+TEST_F(WindowsProgramm, OmsiFokusierenHoltDasFensterNachVorne) {
+  WinStandin standin;
+  serverStarten();
+  ASSERT_EQ(frage("getTrip"), "62#4#7#1");
+  WinStandin anderes({.titel = "Anderes Fenster"});
+  ASSERT_TRUE(warteBis([&] { return standin.fokus()["fokus"] == 0; }, 5s));
+  const auto vorher = standin.fokus();
+  EXPECT_EQ(frage("omsiFokusieren"), "Erfolgreich");
+  EXPECT_TRUE(warteBis([&] { return standin.fokus()["fokus"] == 1; }, 5s));
+  EXPECT_TRUE(warteBis([&] { return standin.fokus()["altlos"] > vorher.at("altlos"); }, 5s));
+  EXPECT_GT(standin.fokus()["altdruck"], vorher.at("altdruck"));
+  EXPECT_EQ(anderes.fokus()["fokus"], 0u);
+}
+
+}  // namespace
