@@ -1,0 +1,77 @@
+#!/usr/bin/env bash
+# The Windows build and its tests: cross-compiles everything with MinGW-w64
+# into build/mingw, prepares a Wine prefix there and runs the suite with
+# CTest, every Windows program under 64-bit Wine on an X display (the
+# caller's DISPLAY, or a private Xvfb). Where the system allows it, the tests
+# run in a network namespace of their own, so port 4041 is theirs even when
+# a server of the Linux build listens on this machine.
+#
+#   scripts/test-windows.sh [ctest options...]
+#
+# Environment: OMSI_MINGW_BUILD (default build/mingw), OMSI_MINGW_TYP
+# (CMAKE_BUILD_TYPE, default Release), OMSI_JOBS (default 2).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+wurzel=$PWD
+
+# Inside the namespace: loopback up, then the tests (see the end).
+if [ "${1:-}" = "--im-namensraum" ]; then
+  shift
+  ip link set lo up
+  exec "$0" --pruefen "$@"
+fi
+
+bau=${OMSI_MINGW_BUILD:-build/mingw}
+jobs=${OMSI_JOBS:-2}
+export WINEPREFIX=$wurzel/$bau/wine-prefix
+export WINEDEBUG=-all
+# No downloads of Mono or Gecko, and no dialog asking for them.
+export WINEDLLOVERRIDES="mscoree,mshtml="
+wineserver=$(command -v wineserver || echo /usr/lib/wine/wineserver)
+
+pruefen() {
+  # The Wine server makes the sockets of its programs: it must live in the
+  # namespace of the tests, so any server from before is ended first.
+  "$wineserver" -k 2>/dev/null || true
+  "$wineserver" -p
+  trap '"$wineserver" -k 2>/dev/null || true' EXIT
+  # Wine's own background programs start with the first program of a
+  # session and inherit its output; started here, they hold /dev/null
+  # instead of the pipe on which CTest waits for a test's end.
+  "$(command -v wine64 || echo /usr/lib/wine/wine64)" wineboot >/dev/null 2>&1 </dev/null
+  echo "== tests: windows (Wine)"
+  (cd "$bau" && ctest --output-on-failure -j"$jobs" --timeout 300 "$@")
+}
+
+if [ "${1:-}" = "--pruefen" ]; then
+  shift
+  pruefen "$@"
+  exit
+fi
+
+source scripts/pakete.sh
+omsi_pakete_pruefen cmake make g++-mingw-w64-x86-64-posix googletest wine64 wine xvfb xauth iproute2
+
+echo "== build: windows (MinGW-w64)"
+cmake -S . -B "$bau" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
+  -DCMAKE_BUILD_TYPE="${OMSI_MINGW_TYP:-Release}" -DOMSI_TESTS=ON -DOMSI_BENCH=OFF >/dev/null
+cmake --build "$bau" -j"$jobs"
+
+if [ ! -f "$WINEPREFIX/system.reg" ]; then
+  echo "== preparing the Wine prefix $WINEPREFIX"
+  "$(command -v wine64 || echo /usr/lib/wine/wine64)" wineboot -i >/dev/null 2>&1
+  "$wineserver" -w
+fi
+
+if [ -z "${DISPLAY:-}" ]; then
+  source scripts/xvfb.sh
+  omsi_xvfb_starten
+  trap omsi_xvfb_beenden EXIT
+fi
+
+if [ "$(id -u)" -eq 0 ] && unshare -n true 2>/dev/null; then
+  unshare -n "$0" --im-namensraum "$@"
+else
+  echo "(no network namespace: the tests use this machine's port 4041)"
+  pruefen "$@"
+fi
