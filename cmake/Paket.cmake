@@ -9,5 +9,7 @@ if(WIN32)
   set(CPACK_PACKAGE_FILE_NAME omsi-begleiter-windows-x86_64)
   # Unpacks into a folder of that name, not loose files.
   set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY ON)
+  # Symbols stay in the build; the download gets the stripped programs.
+  set(CPACK_STRIP_FILES ON)
   include(CPack)
 endif()
