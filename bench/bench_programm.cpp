@@ -9,13 +9,19 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <random>
 #include <sstream>
 #include <thread>
 
+#include <sys/uio.h>
+
+#include "Echo.h"
 #include "Kindprozess.h"
 #include "Klient.h"
 #include "Latenzen.h"
 #include "TempVerzeichnis.h"
+#include "simulator/Memory.h"
+#include "simulator/Orte.h"
 #include "support/Standin.h"
 
 using namespace std::chrono_literals;
@@ -63,7 +69,7 @@ bool bis(const std::function<bool()>& bedingung, std::chrono::milliseconds frist
 // The program in a working directory of its own.
 struct Programm {
   TempVerzeichnis verzeichnis;
-  Kindprozess prozess{{OMSI_PROGRAMM}, verzeichnis.pfad().string()};
+  Kindprozess prozess{{OMSI_PROGRAMM}, verzeichnis.pfad().string(), false};
 };
 
 // Waits until the polling loop has stored the stand-in's stop count.
@@ -102,8 +108,11 @@ void BM_PauseBisSimulator(benchmark::State& state) {
   Klient k(kPort);
   if (!angebunden(k)) return state.SkipWithError("not attached");
   Latenzen latenzen;
+  std::minstd_rand zufall(4041);
   for (auto _ : state) {
     for (int i = 0; i < 200; ++i) {
+      // Requests arrive at any moment of a pass, not in step with the loop.
+      std::this_thread::sleep_for(std::chrono::microseconds(zufall() % 200000));
       const bool pause = i % 2 == 0;
       if (k.frage(pause ? "pauseMachen" : "entpausieren", 11, 5s) != "Erfolgreich")
         return state.SkipWithError("no reply");
@@ -125,18 +134,57 @@ void BM_SpeicherNachAnfragen(benchmark::State& state) {
   Klient k(kPort);
   if (!angebunden(k)) return state.SkipWithError("not attached");
   const int anzahl = sekunden("OMSI_BENCH_ANFRAGEN", 100000);
+  const std::size_t laenge = k.frage("fahrerakte", 1, 5s).size() + k.alles(100ms).size();
   for (auto _ : state) {
     const double vorher = residentKiB(programm.prozess.pid());
     for (int i = 0; i < anzahl; ++i) {
-      if (k.frage("fahrerakte", 86, 5s).size() != 86) return state.SkipWithError("short reply");
+      if (k.frage("fahrerakte", laenge, 5s).size() != laenge) return state.SkipWithError("short reply");
     }
     state.counters["rss_vorher_kib"] = vorher;
     state.counters["rss_nachher_kib"] = residentKiB(programm.prozess.pid());
   }
 }
 
+// "koordinaten": a fresh attachment (window, process, module base) and five
+// chain reads per request, through the real server.
+void BM_KoordinatenRundreise(benchmark::State& state) {
+  Standin standin;
+  for (const char* name : {"x", "y", "zeile45", "zeile47", "kachel"}) standin.setze(name, 0);
+  Programm programm;
+  plattform::Socket socket = verbindenMitGeduld("4041");
+  const std::size_t laenge = std::string("0.000000#0.000000#0#0.000000#0.000000").size();
+  Latenzen latenzen;
+  for (auto _ : state) {
+    const auto start = Latenzen::Uhr::now();
+    if (!rundreise(socket, "koordinaten", laenge)) return state.SkipWithError("connection lost");
+    latenzen.messen(start);
+  }
+  latenzen.melden(state);
+}
+
+// One primitive read on an attachment whose module base is known, against
+// one bare process_vm_readv of the same 4 bytes.
+void BM_PrimitivLesen(benchmark::State& state) {
+  Standin standin;
+  Memory m = Memory::getInstance();
+  m.SpeicherLesenVorbereiten();
+  m.readMemoryInt(orte::kKollision1);
+  for (auto _ : state) benchmark::DoNotOptimize(m.readMemoryInt(orte::kKollision1));
+}
+
+void BM_BloszesProcessVmReadv(benchmark::State& state) {
+  Standin standin;
+  std::uint32_t wert = 0;
+  iovec lokal{&wert, sizeof wert};
+  iovec fern{reinterpret_cast<void*>(std::uintptr_t{standin.basis()} + orte::kKollision1), sizeof wert};
+  for (auto _ : state) benchmark::DoNotOptimize(::process_vm_readv(standin.pid(), &lokal, 1, &fern, 1, 0));
+}
+
 }  // namespace
 
+BENCHMARK(BM_KoordinatenRundreise)->MinTime(2.0);
+BENCHMARK(BM_PrimitivLesen);
+BENCHMARK(BM_BloszesProcessVmReadv);
 BENCHMARK(BM_CpuAngebundenLeerlauf)->Iterations(1)->Unit(benchmark::kSecond);
 BENCHMARK(BM_CpuOhneSimulator)->Iterations(1)->Unit(benchmark::kSecond);
 BENCHMARK(BM_PauseBisSimulator)->Iterations(1)->Unit(benchmark::kSecond);

@@ -23,8 +23,15 @@ class Prozess {
   std::uint32_t id() const;
   Impl& impl() const { return *impl_; }
 
+  // Tells this process apart from a later one that was given the same id:
+  // two handles of the same running process carry the same mark. 0 when the
+  // backend cannot tell; then no two handles count as the same process.
+  std::uint64_t startmarke() const { return startmarke_; }
+  void startmarkeSetzen(std::uint64_t marke) { startmarke_ = marke; }
+
  private:
   std::unique_ptr<Impl> impl_;
+  std::uint64_t startmarke_ = 0;
 };
 
 // Opens process `pid` for reading and writing its memory. Returns null when

@@ -107,7 +107,8 @@ class Memory {
   // The module base for the current attachment: found once (non-zero) and
   // kept while prozessId and prozessHandle stay the same, since a live
   // process's main module never moves and a new process always comes with a
-  // new attachment. While not found it is looked up on every access.
+  // new attachment; a base another copy found for the same running process
+  // is taken over. While not found it is looked up on every access.
   std::uint64_t modulBasis();
   std::uint32_t adresseVon(std::uint32_t modulVersatz);
   bool lesen(std::uint32_t adresse, void* ziel, std::size_t laenge);

@@ -1,11 +1,52 @@
 // The thirteen memory primitives. Each computes its address as the low 32
 // bits of base + module offset, follows at most two 4-byte pointers, and
 // makes one platform read or write of the value's width.
-#include <cstring>
+#include <array>
+#include <mutex>
 
 #include "platform/Fehler.h"
 #include "simulator/Memory.h"
 #include "simulator/Orte.h"
+
+namespace {
+
+// Bases found by any copy, per process. The server attaches anew for every
+// request, and listing a game's modules costs far more than the request
+// itself; a running process's main module never moves, so a base found for
+// one handle holds for every handle of the same process (same id and start
+// mark). A later process with a reused id has another mark.
+class BekannteBasen {
+ public:
+  std::uint64_t suchen(std::uint32_t id, std::uint64_t marke) {
+    std::lock_guard<std::mutex> halten(sperre_);
+    for (const Eintrag& e : eintraege_) {
+      if (e.id == id && e.marke == marke) return e.basis;
+    }
+    return 0;
+  }
+  void merken(std::uint32_t id, std::uint64_t marke, std::uint64_t basis) {
+    std::lock_guard<std::mutex> halten(sperre_);
+    eintraege_[naechster_] = {id, marke, basis};
+    naechster_ = (naechster_ + 1) % eintraege_.size();
+  }
+
+ private:
+  struct Eintrag {
+    std::uint32_t id = 0;
+    std::uint64_t marke = 0;
+    std::uint64_t basis = 0;
+  };
+  std::mutex sperre_;
+  std::array<Eintrag, 4> eintraege_{};
+  std::size_t naechster_ = 0;
+};
+
+BekannteBasen& bekannteBasen() {
+  static BekannteBasen basen;
+  return basen;
+}
+
+}  // namespace
 
 std::uint64_t Memory::modulBasis() {
   const bool gleicheAnbindung = basisId_ == prozessId &&
@@ -13,7 +54,13 @@ std::uint64_t Memory::modulBasis() {
                                 !prozessHandle.owner_before(basisHandle_) &&
                                 !basisHandle_.expired();
   if (basis_ != 0 && gleicheAnbindung) return basis_;
-  basis_ = GetModuleBase(orte::kModulName, prozessId);
+  const std::uint64_t marke =
+      prozessHandle != nullptr && prozessHandle->id() == prozessId ? prozessHandle->startmarke() : 0;
+  basis_ = marke != 0 ? bekannteBasen().suchen(prozessId, marke) : 0;
+  if (basis_ == 0) {
+    basis_ = GetModuleBase(orte::kModulName, prozessId);
+    if (basis_ != 0 && marke != 0) bekannteBasen().merken(prozessId, marke, basis_);
+  }
   basisId_ = prozessId;
   basisHandle_ = prozessHandle;
   return basis_;

@@ -71,7 +71,27 @@ bool titelPasst(const XVerbindung& x, const xcb_get_property_reply_t* netzName,
 struct TitelAnfrage {
   xcb_get_property_cookie_t netzName;
   xcb_get_property_cookie_t altName;
+  xcb_get_property_cookie_t pid;
 };
+
+std::uint32_t pidAus(const xcb_get_property_reply_t* antwort) {
+  if (antwort == nullptr || antwort->format != 32 ||
+      xcb_get_property_value_length(const_cast<xcb_get_property_reply_t*>(antwort)) != 4) {
+    return 0;
+  }
+  return *static_cast<std::uint32_t*>(
+      xcb_get_property_value(const_cast<xcb_get_property_reply_t*>(antwort)));
+}
+
+// The owner of the window the last search on this thread found, asked for in
+// the same round trip as the titles: the attachment wants it right after
+// the search, and every round trip to the X server counts when a server
+// request attaches anew. Taken once by fensterProzessId.
+struct GefundenerBesitzer {
+  Fenster fenster = 0;
+  std::uint32_t pid = 0;
+};
+thread_local GefundenerBesitzer tBesitzer;
 
 Fenster ersterMitTitel(const XVerbindung& x, const std::vector<xcb_window_t>& fenster,
                        std::string_view titel) {
@@ -83,20 +103,23 @@ Fenster ersterMitTitel(const XVerbindung& x, const std::vector<xcb_window_t>& fe
     anfragen.push_back(
         {xcb_get_property(x.c(), 0, f, x.atome().netWmName, x.atome().utf8String, 0, einheiten),
          xcb_get_property(x.c(), 0, f, XCB_ATOM_WM_NAME, XCB_GET_PROPERTY_TYPE_ANY, 0,
-                          einheiten)});
+                          einheiten),
+         xcb_get_property(x.c(), 0, f, x.atome().netWmPid, XCB_ATOM_CARDINAL, 0, 1)});
   }
-  Fenster gefunden = 0;
+  tBesitzer = {};
   for (std::size_t i = 0; i < fenster.size(); ++i) {
-    if (gefunden != 0) {  // the replies still have to be taken off the queue
+    if (tBesitzer.fenster != 0) {  // the replies still have to be taken off the queue
       xcb_discard_reply(x.c(), anfragen[i].netzName.sequence);
       xcb_discard_reply(x.c(), anfragen[i].altName.sequence);
+      xcb_discard_reply(x.c(), anfragen[i].pid.sequence);
       continue;
     }
     auto netzName = eigenschaft(x.c(), anfragen[i].netzName);
     auto altName = eigenschaft(x.c(), anfragen[i].altName);
-    if (titelPasst(x, netzName.get(), altName.get(), titel)) gefunden = fenster[i];
+    auto pid = eigenschaft(x.c(), anfragen[i].pid);
+    if (titelPasst(x, netzName.get(), altName.get(), titel)) tBesitzer = {fenster[i], pidAus(pid.get())};
   }
-  return gefunden;
+  return tBesitzer.fenster;
 }
 
 bool aktivierenUnterstuetzt(const XVerbindung& x) {
@@ -146,17 +169,18 @@ Fenster fensterFinden(std::string_view titel) {
 
 std::uint32_t fensterProzessId(Fenster fenster) {
   if (!istFenster(fenster)) return 0;
+  if (fenster == tBesitzer.fenster) {
+    const std::uint32_t pid = tBesitzer.pid;
+    tBesitzer = {};
+    return pid;
+  }
   XSignalSchutz schutz;
   XVerbindung* x = XVerbindung::fuerDiesenThread();
   if (x == nullptr) return 0;
   auto antwort = eigenschaft(
       x->c(), xcb_get_property(x->c(), 0, static_cast<xcb_window_t>(fenster),
                                x->atome().netWmPid, XCB_ATOM_CARDINAL, 0, 1));
-  if (!antwort || antwort->format != 32 ||
-      xcb_get_property_value_length(antwort.get()) != 4) {
-    return 0;
-  }
-  return *static_cast<std::uint32_t*>(xcb_get_property_value(antwort.get()));
+  return pidAus(antwort.get());
 }
 
 bool fensterNachVorne(Fenster fenster) {

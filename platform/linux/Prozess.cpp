@@ -6,6 +6,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
+#include <cstring>
 #include <climits>
 #include <string>
 
@@ -32,6 +34,21 @@ Dateideskriptor pidfdOeffnen(pid_t pid) {
 Dateideskriptor speicherOeffnen(pid_t pid) {
   std::string pfad = "/proc/" + std::to_string(pid) + "/mem";
   return Dateideskriptor(::open(pfad.c_str(), O_RDWR | O_CLOEXEC));
+}
+
+// The process's start time in clock ticks since boot, field 22 of
+// /proc/<pid>/stat (the name in field 2 may hold blanks and parentheses, so
+// the fields are counted after its last ')'). 0 when it cannot be read.
+std::uint64_t startzeit(pid_t pid) {
+  const std::string pfad = "/proc/" + std::to_string(pid) + "/stat";
+  Dateideskriptor datei(::open(pfad.c_str(), O_RDONLY | O_CLOEXEC));
+  char text[1024];
+  const ssize_t n = datei.gueltig() ? ::read(datei.fd(), text, sizeof text - 1) : -1;
+  if (n <= 0) return 0;
+  text[n] = '\0';
+  const char* feld = std::strrchr(text, ')');
+  for (int nummer = 2; feld != nullptr && nummer < 22; ++nummer) feld = std::strchr(feld + 1, ' ');
+  return feld != nullptr ? std::strtoull(feld + 1, nullptr, 10) : 0;
 }
 
 std::shared_ptr<const Prozess> scheitern(std::uint32_t code) {
@@ -71,8 +88,11 @@ std::shared_ptr<const Prozess> prozessOeffnen(std::uint32_t pid) {
     return scheitern(fehlerAus(errno));
   // Both fds were taken by pid; only if the process behind the pidfd still
   // runs now can the pid not have been reused in between.
+  const std::uint64_t marke = startzeit(impl->pid);
   if (!lebt(*impl)) return scheitern(kUngueltigerParameter);
-  return std::make_shared<const Prozess>(std::move(impl));
+  auto prozess = std::make_shared<Prozess>(std::move(impl));
+  prozess->startmarkeSetzen(marke);
+  return prozess;
 }
 
 }  // namespace plattform

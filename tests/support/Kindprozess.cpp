@@ -11,13 +11,15 @@
 #include <cerrno>
 #include <stdexcept>
 
-Kindprozess::Kindprozess(std::vector<std::string> argumente, std::string verzeichnis) {
+Kindprozess::Kindprozess(std::vector<std::string> argumente, std::string verzeichnis,
+                         bool ausgabeLesen) {
   int rohr[2];
   if (::pipe2(rohr, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
   pid_ = ::fork();
   if (pid_ < 0) throw std::runtime_error("fork failed");
   if (pid_ == 0) {
-    ::dup2(rohr[1], STDOUT_FILENO);
+    const int ziel = ausgabeLesen ? rohr[1] : ::open("/dev/null", O_WRONLY);
+    ::dup2(ziel, STDOUT_FILENO);
     if (!verzeichnis.empty() && ::chdir(verzeichnis.c_str()) != 0) ::_exit(126);
     std::vector<char*> argv;
     for (std::string& a : argumente) argv.push_back(a.data());

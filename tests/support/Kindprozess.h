@@ -13,7 +13,10 @@ class Kindprozess {
  public:
   // Starts `argumente[0]` with the given arguments in `verzeichnis` (empty:
   // the test's own working directory). Throws std::runtime_error on failure.
-  explicit Kindprozess(std::vector<std::string> argumente, std::string verzeichnis = "");
+  // With `ausgabeLesen` false its standard output goes to /dev/null: a pipe
+  // that nobody reads would stop a long-running program once it is full.
+  explicit Kindprozess(std::vector<std::string> argumente, std::string verzeichnis = "",
+                       bool ausgabeLesen = true);
   ~Kindprozess();
   Kindprozess(const Kindprozess&) = delete;
   Kindprozess& operator=(const Kindprozess&) = delete;
