@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <string>
 #include <vector>
 
 class Latenzen {
@@ -16,11 +17,12 @@ class Latenzen {
     proben_.push_back(std::chrono::duration<double, std::micro>(Uhr::now() - start).count());
   }
 
-  void melden(benchmark::State& state) {
+  // Counters `<praefix>p50_us` and `<praefix>p99_us`.
+  void melden(benchmark::State& state, const std::string& praefix = "") {
     if (proben_.empty()) return;
     std::sort(proben_.begin(), proben_.end());
-    state.counters["p50_us"] = quantil(0.50);
-    state.counters["p99_us"] = quantil(0.99);
+    state.counters[praefix + "p50_us"] = quantil(0.50);
+    state.counters[praefix + "p99_us"] = quantil(0.99);
   }
 
  private:

@@ -146,20 +146,29 @@ void BM_SpeicherNachAnfragen(benchmark::State& state) {
 }
 
 // "koordinaten": a fresh attachment (window, process, module base) and five
-// chain reads per request, through the real server.
+// chain reads per request, through the real server; each round trip
+// alternates with one to a bare loopback echo, so both see the same load.
 void BM_KoordinatenRundreise(benchmark::State& state) {
   Standin standin;
   for (const char* name : {"x", "y", "zeile45", "zeile47", "kachel"}) standin.setze(name, 0);
   Programm programm;
-  plattform::Socket socket = verbindenMitGeduld("4041");
+  static EchoServer echo("47413");
+  plattform::Socket server = verbindenMitGeduld("4041");
+  plattform::Socket basis = verbindenMitGeduld("47413");
+  const std::string koordinaten = "koordinaten";
   const std::size_t laenge = std::string("0.000000#0.000000#0#0.000000#0.000000").size();
   Latenzen latenzen;
+  Latenzen echoLatenzen;
   for (auto _ : state) {
-    const auto start = Latenzen::Uhr::now();
-    if (!rundreise(socket, "koordinaten", laenge)) return state.SkipWithError("connection lost");
+    auto start = Latenzen::Uhr::now();
+    if (!rundreise(server, koordinaten, laenge)) return state.SkipWithError("connection lost");
     latenzen.messen(start);
+    start = Latenzen::Uhr::now();
+    if (!rundreise(basis, koordinaten, koordinaten.size())) return state.SkipWithError("echo lost");
+    echoLatenzen.messen(start);
   }
   latenzen.melden(state);
+  echoLatenzen.melden(state, "echo_");
 }
 
 // One primitive read on an attachment whose module base is known, against

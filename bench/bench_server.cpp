@@ -20,38 +20,33 @@ const std::string kFahrerakte = "fahrerakte";
 // The reply of an all-zero record.
 constexpr std::size_t kFahrerakteLaenge = 85;
 
-void messen(benchmark::State& state, const char* port, const std::string& anfrage,
-            std::size_t antwortLaenge) {
-  plattform::Socket socket = verbindenMitGeduld(port);
-  Latenzen latenzen;
-  for (auto _ : state) {
-    const auto start = Latenzen::Uhr::now();
-    if (!rundreise(socket, anfrage, antwortLaenge)) {
-      state.SkipWithError("connection lost");
-      break;
-    }
-    latenzen.messen(start);
-  }
-  latenzen.melden(state);
-}
-
-void BM_EchoRundreise(benchmark::State& state) {
-  static EchoServer echo(kEchoPort);
-  messen(state, kEchoPort, kFahrerakte, kFahrerakte.size());
-}
-
+// Each round trip through the server alternates with one to a bare loopback
+// echo of the same request, so both see the same load on a shared machine.
 void BM_FahrerakteRundreise(benchmark::State& state) {
+  static EchoServer echo(kEchoPort);
   static const bool gestartet = [] {
     Datenmanager::setHaltestellen(0);  // a known record: no waiting
     std::thread([] { ServerOmsi::ServerStartenAuf(kServerPort); }).detach();
     return true;
   }();
   (void)gestartet;
-  messen(state, kServerPort, kFahrerakte, kFahrerakteLaenge);
+  plattform::Socket server = verbindenMitGeduld(kServerPort);
+  plattform::Socket basis = verbindenMitGeduld(kEchoPort);
+  Latenzen latenzen;
+  Latenzen echoLatenzen;
+  for (auto _ : state) {
+    auto start = Latenzen::Uhr::now();
+    if (!rundreise(server, kFahrerakte, kFahrerakteLaenge)) return state.SkipWithError("connection lost");
+    latenzen.messen(start);
+    start = Latenzen::Uhr::now();
+    if (!rundreise(basis, kFahrerakte, kFahrerakte.size())) return state.SkipWithError("echo lost");
+    echoLatenzen.messen(start);
+  }
+  latenzen.melden(state);
+  echoLatenzen.melden(state, "echo_");
 }
 
 }  // namespace
 
-BENCHMARK(BM_EchoRundreise)->MinTime(2.0);
 BENCHMARK(BM_FahrerakteRundreise)->MinTime(2.0);
 BENCHMARK_MAIN();

@@ -1,52 +1,92 @@
 #!/usr/bin/env python3
-"""Runs benchmark programs and prints ratios against baselines measured in
-the same run. Usage: vergleich.py BUILD_DIR
+"""Runs the benchmark programs of a build and prints each figure against a
+baseline measured in the same run, with the goal where there is one.
 
-Each comparison names a measured benchmark, its baseline and the counter
-compared (p50_us, p99_us or the real time per iteration)."""
+Usage: vergleich.py BUILD_DIR [PROGRAM ...]   (default: every program below)
+
+bench_programm uses port 4041 and a stand-in simulator window: it needs
+DISPLAY and must not run beside the tests."""
 import json
 import os
 import subprocess
 import sys
 import tempfile
 
-# (program, benchmark, baseline program, baseline benchmark, counter, goal)
+# label, (program, benchmark, counter), (program, benchmark, counter) of the
+# baseline, goal for the ratio, goal for the value itself. The counter
+# "time" is the real time per iteration in nanoseconds.
 VERGLEICHE = [
-    ("bench_server", "BM_FahrerakteRundreise", "bench_server", "BM_EchoRundreise", "p50_us", 1.3),
+    ("fahrerakte round trip p50 vs echo",
+     ("bench_server", "BM_FahrerakteRundreise", "p50_us"),
+     ("bench_server", "BM_FahrerakteRundreise", "echo_p50_us"), 1.3, None),
+    ("koordinaten round trip p50 vs echo",
+     ("bench_programm", "BM_KoordinatenRundreise", "p50_us"),
+     ("bench_programm", "BM_KoordinatenRundreise", "echo_p50_us"), 10, None),
+    ("primitive read (base known) vs bare process_vm_readv [ns]",
+     ("bench_programm", "BM_PrimitivLesen", "time"),
+     ("bench_programm", "BM_BloszesProcessVmReadv", "time"), None, None),
+    ("module lookup, 2000 maps lines vs one read [ns]",
+     ("bench_plattform", "BM_ModulBasis", "time"),
+     ("bench_plattform", "BM_SpeicherLesen4", "time"), None, None),
+    ("pauseMachen reply to pause byte p50 vs 200 ms pass [us]",
+     ("bench_programm", "BM_PauseBisSimulator", "p50_us"),
+     ("bench_programm", "BM_PauseBisSimulator", "takt_us"), None, None),
+    ("pauseMachen reply to pause byte p99 vs 200 ms pass [us]",
+     ("bench_programm", "BM_PauseBisSimulator", "p99_us"),
+     ("bench_programm", "BM_PauseBisSimulator", "takt_us"), 1.25, None),
+    ("CPU % attached idle vs no simulator",
+     ("bench_programm", "BM_CpuAngebundenLeerlauf", "cpu_prozent"),
+     ("bench_programm", "BM_CpuOhneSimulator", "cpu_prozent"), None, 0.2),
+    ("resident KiB after vs before 100k requests",
+     ("bench_programm", "BM_SpeicherNachAnfragen", "rss_nachher_kib"),
+     ("bench_programm", "BM_SpeicherNachAnfragen", "rss_vorher_kib"), 1.05, 8192),
 ]
 
 
-def laufen(programm, ergebnisse):
+def laufen(build, programm, ergebnisse):
     if programm in ergebnisse:
         return
-    pfad = os.path.join(sys.argv[1], "bench", programm)
+    pfad = os.path.join(build, "bench", programm)
     with tempfile.NamedTemporaryFile(suffix=".json") as aus:
         subprocess.run([pfad, "--benchmark_out=" + aus.name, "--benchmark_out_format=json"],
                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=True)
         daten = json.load(open(aus.name))
-    ergebnisse[programm] = {b["name"].split("/")[0]: b for b in daten["benchmarks"]}
+    eintraege = {}
+    for b in daten["benchmarks"]:
+        eintraege.setdefault(b["name"].split("/")[0], b)  # the first of a family
+    ergebnisse[programm] = eintraege
 
 
-def wert(eintrag, zaehler):
-    if zaehler == "time":
-        return eintrag["real_time"]
-    return eintrag[zaehler]
+def wert(ergebnisse, ort):
+    programm, name, zaehler = ort
+    eintrag = ergebnisse[programm].get(name)
+    if eintrag is None or "error_message" in eintrag:
+        return None
+    return eintrag["real_time"] if zaehler == "time" else eintrag.get(zaehler)
 
 
 def main():
-    if len(sys.argv) != 2:
+    if len(sys.argv) < 2:
         sys.exit(__doc__)
+    build, auswahl = sys.argv[1], set(sys.argv[2:])
     ergebnisse = {}
-    print(f"{'measured':32} {'baseline':26} {'counter':8} {'value':>10} {'base':>10} {'ratio':>7}  goal")
-    for programm, name, basisProgramm, basisName, zaehler, ziel in VERGLEICHE:
-        laufen(programm, ergebnisse)
-        laufen(basisProgramm, ergebnisse)
-        gemessen = wert(ergebnisse[programm][name], zaehler)
-        basis = wert(ergebnisse[basisProgramm][basisName], zaehler)
-        verhaeltnis = gemessen / basis
-        urteil = "ok" if ziel is None or verhaeltnis <= ziel else "MISSED"
-        zielText = "-" if ziel is None else f"<= {ziel} {urteil}"
-        print(f"{name:32} {basisName:26} {zaehler:8} {gemessen:10.2f} {basis:10.2f} {verhaeltnis:7.2f}  {zielText}")
+    print(f"{'figure':58} {'value':>10} {'baseline':>10} {'ratio':>7}  goal")
+    for label, gemessen, basis, zielVerhaeltnis, zielWert in VERGLEICHE:
+        if auswahl and gemessen[0] not in auswahl:
+            continue
+        for programm in (gemessen[0], basis[0]):
+            laufen(build, programm, ergebnisse)
+        w, b = wert(ergebnisse, gemessen), wert(ergebnisse, basis)
+        if w is None or b is None:
+            print(f"{label:58} {'failed':>10}")
+            continue
+        verhaeltnis = w / b if b else float("inf")
+        ziele = []
+        if zielVerhaeltnis is not None:
+            ziele.append(f"ratio <= {zielVerhaeltnis} {'ok' if verhaeltnis <= zielVerhaeltnis else 'MISSED'}")
+        if zielWert is not None:
+            ziele.append(f"value <= {zielWert} {'ok' if w <= zielWert else 'MISSED'}")
+        print(f"{label:58} {w:10.3f} {b:10.3f} {verhaeltnis:7.2f}  {'; '.join(ziele) or '-'}")
 
 
 if __name__ == "__main__":
