@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/Fenster.h"
@@ -122,6 +123,52 @@ Fenster ersterMitTitel(const XVerbindung& x, const std::vector<xcb_window_t>& fe
   return tBesitzer.fenster;
 }
 
+bool inListe(const xcb_get_property_reply_t* liste, xcb_window_t fenster) {
+  if (liste == nullptr || liste->format != 32) return false;
+  auto* antwort = const_cast<xcb_get_property_reply_t*>(liste);
+  auto* daten = static_cast<const xcb_window_t*>(xcb_get_property_value(antwort));
+  const int anzahl = xcb_get_property_value_length(antwort) / 4;
+  for (int i = 0; i < anzahl; ++i) {
+    if (daten[i] == fenster) return true;
+  }
+  return false;
+}
+
+// The window the last search on this thread found, for its title. The
+// polling loop and every server request search for the same window again
+// and again; one round trip tells whether the last one still fits.
+struct LetzterFund {
+  std::string titel;
+  xcb_window_t fenster = XCB_NONE;
+};
+thread_local LetzterFund tLetzter;
+
+// The last found window if it still carries exactly `titel` and is still a
+// top-level window (a child of the root or a window manager's client);
+// otherwise 0. Fetches its owner in the same round trip.
+Fenster letzterNochGueltig(const XVerbindung& x, std::string_view titel) {
+  if (tLetzter.fenster == XCB_NONE || tLetzter.titel != titel) return 0;
+  const xcb_window_t f = tLetzter.fenster;
+  auto einheiten = static_cast<std::uint32_t>(titel.size() / 4 + 1);
+  auto netzK = xcb_get_property(x.c(), 0, f, x.atome().netWmName, x.atome().utf8String, 0, einheiten);
+  auto altK = xcb_get_property(x.c(), 0, f, XCB_ATOM_WM_NAME, XCB_GET_PROPERTY_TYPE_ANY, 0, einheiten);
+  auto pidK = xcb_get_property(x.c(), 0, f, x.atome().netWmPid, XCB_ATOM_CARDINAL, 0, 1);
+  auto listeK = xcb_get_property(x.c(), 0, x.wurzel(), x.atome().netClientList, XCB_ATOM_WINDOW, 0,
+                                 1u << 16);
+  auto baumK = xcb_query_tree(x.c(), f);
+  auto netz = eigenschaft(x.c(), netzK);
+  auto alt = eigenschaft(x.c(), altK);
+  auto pid = eigenschaft(x.c(), pidK);
+  auto liste = eigenschaft(x.c(), listeK);
+  xcb_generic_error_t* fehler = nullptr;
+  XAntwort<xcb_query_tree_reply_t> baum(xcb_query_tree_reply(x.c(), baumK, &fehler));
+  std::free(fehler);
+  const bool oben = (baum && baum->parent == x.wurzel()) || inListe(liste.get(), f);
+  if (!oben || !titelPasst(x, netz.get(), alt.get(), titel)) return 0;
+  tBesitzer = {f, pidAus(pid.get())};
+  return f;
+}
+
 bool aktivierenUnterstuetzt(const XVerbindung& x) {
   auto antwort = eigenschaft(
       x.c(), xcb_get_property(x.c(), 0, x.wurzel(), x.atome().netSupported,
@@ -164,7 +211,10 @@ Fenster fensterFinden(std::string_view titel) {
   XSignalSchutz schutz;
   XVerbindung* x = XVerbindung::fuerDiesenThread();
   if (x == nullptr) return 0;
-  return ersterMitTitel(*x, oberfenster(*x), titel);
+  if (const Fenster bekannt = letzterNochGueltig(*x, titel)) return bekannt;
+  const Fenster gefunden = ersterMitTitel(*x, oberfenster(*x), titel);
+  tLetzter = {std::string(titel), static_cast<xcb_window_t>(gefunden)};
+  return gefunden;
 }
 
 std::uint32_t fensterProzessId(Fenster fenster) {
