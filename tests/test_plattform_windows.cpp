@@ -50,6 +50,8 @@ TEST_F(MitStandin, OeffnetDenProzessUndFindetNurDasModulMitGenauDemNamen) {
   auto p = plattform::prozessOeffnen(standin.pid());
   ASSERT_NE(p, nullptr);
   EXPECT_EQ(p->id(), standin.pid());
+  EXPECT_NE(p->startmarke(), 0u);
+  EXPECT_EQ(plattform::prozessOeffnen(standin.pid())->startmarke(), p->startmarke());
   EXPECT_EQ(plattform::modulBasis(orte::kModulName, standin.pid()), kBasis);
   for (const char* name : {"omsi.exe", "OMSI.EXE", "Omsi", "Omsi.ex", "Omsi.exe ", ""}) {
     EXPECT_EQ(plattform::modulBasis(name, standin.pid()), 0u) << '"' << name << '"';
@@ -153,6 +155,16 @@ TEST_F(MitStandin, EinZaehlerblockDerFortIstGibt299) {
     EXPECT_TRUE(plattform::speicherLesen(p.get(), wieder + orte::zaehler::kHaltestellen, &wert, 4))
         << zustand;
   }
+}
+
+TEST_F(MitStandin, EinNeuerProzessTraegtEineAndereStartmarke) {
+  auto erster = plattform::prozessOeffnen(standin.pid());
+  ASSERT_NE(erster, nullptr);
+  WinStandin zweiter({.fenster = false});
+  auto p = plattform::prozessOeffnen(zweiter.pid());
+  ASSERT_NE(p, nullptr);
+  EXPECT_NE(p->startmarke(), 0u);
+  EXPECT_NE(p->startmarke(), erster->startmarke());
 }
 
 TEST_F(MitStandin, NachDemEndeDesProzessesScheitertJederZugriff) {

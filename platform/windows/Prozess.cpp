@@ -12,6 +12,14 @@ namespace {
 constexpr DWORD kAlleRechte = 0x1F0FFF;
 constexpr std::uint32_t kUngueltigerParameter = ERROR_INVALID_PARAMETER;
 
+// The moment the process was created, which together with its id names it
+// for good: 0 when the system does not say.
+std::uint64_t startzeit(HANDLE prozess) {
+  FILETIME erzeugt{}, beendet{}, kern{}, benutzer{};
+  if (!::GetProcessTimes(prozess, &erzeugt, &beendet, &kern, &benutzer)) return 0;
+  return (std::uint64_t{erzeugt.dwHighDateTime} << 32) | erzeugt.dwLowDateTime;
+}
+
 }  // namespace
 
 Prozess::Prozess(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
@@ -30,7 +38,10 @@ std::shared_ptr<const Prozess> prozessOeffnen(std::uint32_t pid) {
     letztenFehlerSetzen(::GetLastError());
     return nullptr;
   }
-  return std::make_shared<const Prozess>(std::move(impl));
+  const std::uint64_t marke = startzeit(impl->griff.h());
+  auto prozess = std::make_shared<Prozess>(std::move(impl));
+  prozess->startmarkeSetzen(marke);
+  return prozess;
 }
 
 }  // namespace plattform
