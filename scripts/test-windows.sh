@@ -28,6 +28,7 @@ export WINEDEBUG=-all
 # No downloads of Mono or Gecko, and no dialog asking for them.
 export WINEDLLOVERRIDES="mscoree,mshtml="
 wineserver=$(command -v wineserver || echo /usr/lib/wine/wineserver)
+wine64=$(command -v wine64 || echo /usr/lib/wine/wine64)
 
 pruefen() {
   # The Wine server makes the sockets of its programs: it must live in the
@@ -38,7 +39,7 @@ pruefen() {
   # Wine's own background programs start with the first program of a
   # session and inherit its output; started here, they hold /dev/null
   # instead of the pipe on which CTest waits for a test's end.
-  "$(command -v wine64 || echo /usr/lib/wine/wine64)" wineboot >/dev/null 2>&1 </dev/null
+  "$wine64" wineboot >/dev/null 2>&1 </dev/null
   echo "== tests: windows (Wine)"
   (cd "$bau" && ctest --output-on-failure -j"$jobs" --timeout 300 "$@")
 }
@@ -59,7 +60,14 @@ cmake --build "$bau" -j"$jobs"
 
 if [ ! -f "$WINEPREFIX/system.reg" ]; then
   echo "== preparing the Wine prefix $WINEPREFIX"
-  "$(command -v wine64 || echo /usr/lib/wine/wine64)" wineboot -i >/dev/null 2>&1
+  "$wine64" wineboot -i >/dev/null 2>&1
+  "$wineserver" -w
+fi
+# Without a window manager (Xvfb) Wine would wait for one to hand a window
+# the focus; this way a window that gets the X focus from a program outside
+# Wine (the Linux server beside the stand-in) becomes the active one.
+if ! grep -q '"UseTakeFocus"="N"' "$WINEPREFIX/user.reg" 2>/dev/null; then
+  "$wine64" reg add 'HKCU\Software\Wine\X11 Driver' /v UseTakeFocus /t REG_SZ /d N /f >/dev/null 2>&1
   "$wineserver" -w
 fi
 
