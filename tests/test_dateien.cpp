@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <thread>
 
@@ -55,6 +56,17 @@ TEST(DateiLesen, MarkerFileCases) {
     TempVerzeichnis verzeichnis;
     D::setKollisionAus(false);
     f.vorher();
+    // A directory stands in for an "nc" that opens but cannot be deleted;
+    // where the C library will not open a directory, that case cannot be
+    // built this way.
+    if (fs::is_directory("nc")) {
+      std::FILE* probe = std::fopen("nc", "r");
+      if (probe == nullptr) {
+        std::printf("skipped \"%s\": this C library does not open directories\n", f.name);
+        continue;
+      }
+      std::fclose(probe);
+    }
     Memory::getInstance().DateiLesenDurchgang();
     const std::string ncc = fs::is_directory("ncc") ? "<missing>" : dateiInhalt("ncc");
     EXPECT_EQ(fs::exists("nc"), f.erwartet.ncDa) << f.name;

@@ -2,16 +2,6 @@
 # backend against the Windows stand-in (Omsi.exe), and the whole server
 # beside it.
 if(WIN32 AND TARGET omsi-standin-windows)
-  # Sets RESOURCE_LOCK to all of the given names on every test discovered in
-  # program `ziel`, once CTest knows them. Needed because
-  # gtest_discover_tests hands on only the first value of a list property.
-  function(omsi_windows_sperren ziel)
-    set(datei ${CMAKE_CURRENT_BINARY_DIR}/${ziel}_sperren.cmake)
-    file(WRITE ${datei}
-      "set_tests_properties(\${${ziel}_TESTS} PROPERTIES RESOURCE_LOCK \"${ARGN}\")\n")
-    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${datei})
-  endfunction()
-
   add_library(omsi_test_windows STATIC
     support/TempVerzeichnis.cpp
     support/windows/WinProzess.cpp
@@ -30,10 +20,10 @@ if(WIN32 AND TARGET omsi-standin-windows)
   # The real program on the real port.
   omsi_test(test_windows_e2e SOURCES test_windows_e2e.cpp
     LIBS omsi_plattform omsi_test_windows LOCK port4041 xdisplay)
-  omsi_windows_sperren(test_windows_e2e port4041 xdisplay)
+  omsi_sperren(test_windows_e2e port4041 xdisplay)
   # Under Wine all programs share one window list, and DISPLAY= hides
   # nothing: a test that must find no simulator waits while stand-ins run.
   if(TARGET test_anfrage)
-    omsi_windows_sperren(test_anfrage xdisplay)
+    omsi_sperren(test_anfrage xdisplay)
   endif()
 endif()
