@@ -9,7 +9,9 @@
 #   scripts/test-windows.sh [ctest options...]
 #
 # Environment: OMSI_MINGW_BUILD (default build/mingw), OMSI_MINGW_TYP
-# (CMAKE_BUILD_TYPE, default Release), OMSI_JOBS (default 2).
+# (CMAKE_BUILD_TYPE, default Release), OMSI_JOBS (default 2),
+# OMSI_LINUX_SERVER (a Linux omsi-server: also run it beside the Windows
+# stand-in under Wine, scripts/wine-nachbar.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 wurzel=$PWD
@@ -42,6 +44,10 @@ pruefen() {
   "$wine64" wineboot >/dev/null 2>&1 </dev/null
   echo "== tests: windows (Wine)"
   (cd "$bau" && ctest --output-on-failure -j"$jobs" --timeout 300 "$@")
+  if [ -n "${OMSI_LINUX_SERVER:-}" ]; then
+    echo "== tests: Linux server beside the stand-in under Wine"
+    scripts/wine-nachbar.sh "$OMSI_LINUX_SERVER" "$bau/tools/standin-windows/Omsi.exe"
+  fi
 }
 
 if [ "${1:-}" = "--pruefen" ]; then
