@@ -1,0 +1,641 @@
+// Faults around the whole program on port 4041: a simulator that dies at any
+// moment, a counter block that goes and comes back, clients that misbehave,
+// and a working directory that refuses files. After each the program must
+// still run, serve the next client, keep its driver record and print nothing
+// but its own console lines.
+#include <gtest/gtest.h>
+#include <sys/mount.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <random>
+#include <regex>
+#include <sstream>
+#include <thread>
+
+#include "Kindprozess.h"
+#include "Klient.h"
+#include "TempVerzeichnis.h"
+#include "support/Standin.h"
+
+using namespace std::chrono_literals;
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kPort = 4041;
+constexpr char kDatei[] = "savePlugin.cfg";
+constexpr char kTrip[] = "62#4#7#1";  // the stand-in's line, block, trip and timetable flag
+
+bool bis(const std::function<bool()>& bedingung, std::chrono::milliseconds frist) {
+  const auto ende = std::chrono::steady_clock::now() + frist;
+  while (!bedingung()) {
+    if (std::chrono::steady_clock::now() > ende) return false;
+    std::this_thread::sleep_for(20ms);
+  }
+  return true;
+}
+
+// ---- the driver record as the test sees it ---------------------------------
+
+constexpr int kZeilen = 15;
+using Akte = std::array<double, kZeilen>;
+
+// The stand-in's names of the record's lines, in line order.
+const char* const kNamen[kZeilen] = {
+    "haltestellen",     "haltestellenzuSpaet",         "haltestellenzuFrueh",
+    "gefahreneStrecke", "unfaelle",                    "fahrerflucht",
+    "schwereUnfaelle",  "verletzteFussgaenger",        "ticketsVerkauft",
+    "einnahmen",        "fahrgastkomfort1",            "fahrgastkomfort2",
+    "fahrscheinverkaufBewertung1", "fahrscheinverkaufBewertung2", "fahrstil"};
+
+bool istKomma(int zeile) { return zeile == 9 || zeile == 14; }
+
+std::string format(const char* muster, double wert) {
+  char text[64];
+  std::snprintf(text, sizeof text, muster, wert);
+  return text;
+}
+
+std::string ganz(double wert) { return std::to_string(static_cast<long long>(wert)); }
+
+// What "fahrerakte" answers for a record.
+std::string antwortText(const Akte& a) {
+  std::string text;
+  for (int i = 0; i < kZeilen; ++i) {
+    if (i > 0) text += "####";
+    text += istKomma(i) ? format("%f", a[i]) : ganz(a[i]);
+  }
+  return text;
+}
+
+// The bytes of "savePlugin.cfg" for a record.
+std::string dateiText(const Akte& a) {
+  std::string text;
+  for (int i = 0; i < kZeilen; ++i) {
+    if (i > 0) text += "\r\n";
+    text += istKomma(i) ? format("%g", a[i]) : ganz(a[i]);
+  }
+  return text;
+}
+
+// A saved file read back: exactly fifteen numbers, or nothing.
+std::optional<Akte> ausDatei(const fs::path& pfad) {
+  const std::string inhalt = dateiInhalt(pfad);
+  if (inhalt == "<missing>") return std::nullopt;
+  std::istringstream zeilen(inhalt);
+  Akte a{};
+  std::string zeile;
+  int n = 0;
+  while (std::getline(zeilen, zeile)) {
+    if (n == kZeilen) return std::nullopt;
+    char* ende = nullptr;
+    a[n++] = std::strtod(zeile.c_str(), &ende);
+    if (ende == zeile.c_str()) return std::nullopt;
+  }
+  if (n != kZeilen) return std::nullopt;
+  return a;
+}
+
+void inStandin(Standin& s, const Akte& a) {
+  for (int i = 0; i < kZeilen; ++i) s.setze(kNamen[i], a[i]);
+}
+
+Akte ausStandin(Standin& s) {
+  Akte a{};
+  for (int i = 0; i < kZeilen; ++i) a[i] = s.liesZahl(kNamen[i]);
+  return a;
+}
+
+// A record whose lines all differ; every value is exact in a float and in
+// "%g", so it survives the store and the file unchanged.
+Akte muster(int n) {
+  Akte a{};
+  for (int i = 0; i < kZeilen; ++i) a[i] = 10 * n + i + 1;
+  a[9] = 12.5 + n;
+  a[14] = 90.25 - n;
+  return a;
+}
+
+// ---- the program from outside ----------------------------------------------
+
+// The program's console. Only three kinds of line may ever appear; anything
+// else is kept for the failure message.
+class Konsole {
+ public:
+  explicit Konsole(Kindprozess& programm) : programm_(programm) {}
+
+  // Takes every line that has arrived by now.
+  void sammeln() {
+    while (auto zeile = programm_.zeile(2ms)) einordnen(*zeile);
+  }
+  // Collects until `bedingung` holds or `frist` has passed.
+  bool bis(const std::function<bool()>& bedingung, std::chrono::milliseconds frist) {
+    return ::bis([&] { sammeln(); return bedingung(); }, frist);
+  }
+
+  int gesendet() const { return gesendet_; }
+  int geschlossen() const { return geschlossen_; }
+  const std::vector<std::string>& fehler() const { return fehler_; }
+  std::string fremde() const {
+    std::string text;
+    for (const std::string& z : fremde_) text += "[" + z + "]\n";
+    return text;
+  }
+
+ private:
+  void einordnen(const std::string& zeile) {
+    static const std::regex kGesendet("Bytes sent: [0-9]+");
+    static const std::regex kFehler("[A-Za-z]+ failed with error: -?[0-9]+");
+    if (std::regex_match(zeile, kGesendet))
+      ++gesendet_;
+    else if (zeile == "Connection closing...")
+      ++geschlossen_;
+    else if (std::regex_match(zeile, kFehler))
+      fehler_.push_back(zeile);
+    else
+      fremde_.push_back(zeile);
+  }
+
+  Kindprozess& programm_;
+  int gesendet_ = 0;
+  int geschlossen_ = 0;
+  std::vector<std::string> fehler_;
+  std::vector<std::string> fremde_;
+};
+
+int offeneDeskriptoren(pid_t pid) {
+  const fs::path fd = fs::path("/proc") / std::to_string(pid) / "fd";
+  std::error_code fehler;
+  int n = 0;
+  for (auto it = fs::directory_iterator(fd, fehler); !fehler && it != fs::directory_iterator();
+       it.increment(fehler))
+    ++n;
+  return n;
+}
+
+long residentKiB(pid_t pid) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  std::string zeile;
+  while (std::getline(status, zeile)) {
+    if (zeile.rfind("VmRSS:", 0) == 0) return std::stol(zeile.substr(6));
+  }
+  return -1;
+}
+
+// The real program in a working directory, its console read.
+class Programm {
+ public:
+  explicit Programm(const fs::path& verzeichnis)
+      : prozess_({OMSI_PROGRAMM}, verzeichnis.string()), konsole_(prozess_) {}
+
+  Kindprozess& prozess() { return prozess_; }
+  Konsole& konsole() { return konsole_; }
+  pid_t pid() const { return prozess_.pid(); }
+
+  // One request on a connection of its own; the reply is complete once
+  // nothing more comes for 100 ms ("fahrerakte" may wait 4 s first).
+  std::string frage(const std::string& anfrage) {
+    ++verbindungen_;
+    Klient k(kPort);
+    k.senden(anfrage);
+    const std::string anfang = k.empfangen(1, 6s);
+    return anfang.empty() ? anfang : anfang + k.alles(100ms);
+  }
+  // Waits until "fahrerakte" answers `erwartet`.
+  bool dient(const std::string& erwartet, std::chrono::milliseconds frist = 5s) {
+    return bis([&] { return frage("fahrerakte") == erwartet; }, frist);
+  }
+  // Descriptors open once every connection of frage() has been closed: each
+  // closes just after its "Connection closing..." line.
+  int deskriptorenInRuhe() {
+    EXPECT_TRUE(konsole_.bis([&] { return konsole_.geschlossen() >= verbindungen_; }, 3s));
+    std::this_thread::sleep_for(100ms);
+    return offeneDeskriptoren(pid());
+  }
+
+ private:
+  Kindprozess prozess_;
+  Konsole konsole_;
+  int verbindungen_ = 0;
+};
+
+// Fails the test when the program has died or printed a line of its own.
+void nurEigeneZeilen(Programm& p) {
+  p.konsole().sammeln();
+  EXPECT_TRUE(p.prozess().laeuft()) << "the program has ended";
+  EXPECT_EQ(p.konsole().fremde(), "") << "console lines of an unknown kind";
+}
+
+unsigned saatAusUmgebung() {
+  if (const char* s = std::getenv("OMSI_STOERUNG_SAAT")) return static_cast<unsigned>(std::atoll(s));
+  return std::random_device{}();
+}
+
+// ---- the simulator dies --------------------------------------------------
+
+// The values written into one line during a cycle, oldest first.
+using Verlauf = std::array<std::vector<double>, kZeilen>;
+
+// Lets the counters grow one line at a time, as a drive does, until `ende`.
+void wachsen(Standin& s, Verlauf& verlauf, std::mt19937& zufall,
+             std::chrono::steady_clock::time_point ende) {
+  for (int zeile = 0; std::chrono::steady_clock::now() < ende; zeile = (zeile + 1) % kZeilen) {
+    const double schritt = istKomma(zeile) ? 0.25 : 1 + zufall() % 3;
+    const double neu = verlauf[zeile].back() + schritt;
+    s.setze(kNamen[zeile], neu);
+    verlauf[zeile].push_back(neu);
+    std::this_thread::sleep_for(1ms);
+  }
+}
+
+bool darin(const std::vector<double>& werte, double w) {
+  return std::find(werte.begin(), werte.end(), w) != werte.end();
+}
+
+TEST(Simulatorabsturz, TheRecordSurvivesFiftyKillsAtRandomMomentsOfAPass) {
+  const unsigned saat = saatAusUmgebung();
+  SCOPED_TRACE("OMSI_STOERUNG_SAAT=" + std::to_string(saat));
+  std::mt19937 zufall(saat);
+  const auto frist = std::chrono::steady_clock::now() + 50s;
+  const std::uint32_t basen[] = {0x400000, 0x10000000, 0x1000000, 0x20000000, 0x5000000};
+  TempVerzeichnis verzeichnis;
+  const fs::path datei = verzeichnis.pfad() / kDatei;
+  Programm programm(verzeichnis.pfad());
+
+  const Akte anfang = muster(1);
+  auto standin = std::make_unique<Standin>(Standin::Optionen{.basis = basen[0]});
+  inStandin(*standin, anfang);
+  ASSERT_TRUE(programm.dient(antwortText(anfang)));
+  Akte bekannt = anfang;
+  for (int zyklus = 0; zyklus < 50; ++zyklus) {
+    SCOPED_TRACE("cycle " + std::to_string(zyklus));
+    ASSERT_LT(std::chrono::steady_clock::now(), frist) << "the scenario took too long";
+    Verlauf verlauf;
+    for (int i = 0; i < kZeilen; ++i) verlauf[i] = {bekannt[i]};
+    const auto pause = std::chrono::milliseconds(zufall() % 251);
+    wachsen(*standin, verlauf, zufall, std::chrono::steady_clock::now() + pause);
+    standin->toeten();
+
+    std::optional<Akte> gesichert;
+    ASSERT_TRUE(bis([&] { return (gesichert = ausDatei(datei)).has_value(); }, 3s))
+        << "no whole record saved after the kill: " << dateiInhalt(datei);
+    for (int i = 0; i < kZeilen; ++i) {
+      EXPECT_TRUE(darin(verlauf[i], (*gesichert)[i]))
+          << kNamen[i] << " saved as " << (*gesichert)[i] << ", never a value of this line; was "
+          << bekannt[i] << " before the cycle, last written " << verlauf[i].back();
+    }
+
+    standin = std::make_unique<Standin>(Standin::Optionen{.basis = basen[(zyklus + 1) % 5]});
+    ASSERT_TRUE(bis([&] { return !fs::exists(datei); }, 5s)) << "the record was not restored";
+    const Akte wieder = ausStandin(*standin);
+    for (int i = 0; i < kZeilen; ++i) {
+      ASSERT_EQ(wieder[i], (*gesichert)[i]) << kNamen[i] << " restored wrongly";
+      ASSERT_GE(wieder[i], bekannt[i]) << kNamen[i] << " smaller than before the cycle";
+    }
+    bekannt = wieder;
+  }
+  EXPECT_EQ(programm.frage("fahrerakte"), antwortText(bekannt));
+  for (int i = 0; i < kZeilen; ++i) EXPECT_GT(bekannt[i], anfang[i]) << kNamen[i] << " never grew";
+  nurEigeneZeilen(programm);
+}
+
+// ---- the counter block goes and comes back -------------------------------
+
+struct Unlesbar {
+  const char* wie;
+  const char* befehl;
+  bool blockBleibtBeschreibbar;  // the stand-in still takes "set" for it
+};
+
+const Unlesbar kUnlesbar[] = {
+    {"root pointer leads to an unmapped page", "zaehler unlesbar", true},
+    {"block protected against every access", "zaehler gesperrt", false},
+    {"block unmapped", "zaehler weg", false},
+    {"root pointer 0", "zaehlerwurzel 0", true},
+    {"root pointer into the unmapped first pages", "zaehlerwurzel 0x1000", true},
+};
+
+TEST(Zaehlerblock, UnreadableSavesTheRecordAndReadableRestoresIt) {
+  TempVerzeichnis verzeichnis;
+  const fs::path datei = verzeichnis.pfad() / kDatei;
+  Standin standin;
+  Programm programm(verzeichnis.pfad());
+  ASSERT_EQ(programm.frage("getTrip"), kTrip);
+  const int deskriptoren = programm.deskriptorenInRuhe();
+  int fall = 0;
+  for (const Unlesbar& u : kUnlesbar) {
+    SCOPED_TRACE(u.wie);
+    const Akte a = muster(++fall);
+    inStandin(standin, a);
+    ASSERT_TRUE(programm.dient(antwortText(a)));
+
+    ASSERT_EQ(standin.befehl(u.befehl), "ok");
+    EXPECT_TRUE(bis([&] { return dateiInhalt(datei) == dateiText(a); }, 3s))
+        << "not saved: " << dateiInhalt(datei);
+    // While it cannot read, the last good record is served and the rest works.
+    EXPECT_EQ(programm.frage("fahrerakte"), antwortText(a));
+    EXPECT_EQ(programm.frage("getTrip"), kTrip);
+    if (u.blockBleibtBeschreibbar) inStandin(standin, muster(50));
+
+    ASSERT_EQ(standin.befehl("zaehler lesbar"), "ok");
+    EXPECT_TRUE(bis([&] { return !fs::exists(datei) && ausStandin(standin) == a; }, 3s))
+        << "not restored; file: " << dateiInhalt(datei);
+    EXPECT_EQ(programm.frage("fahrerakte"), antwortText(a));
+    // Readable again: the program follows the simulator, and saves nothing.
+    const Akte weiter = muster(fall + 20);
+    inStandin(standin, weiter);
+    EXPECT_TRUE(programm.dient(antwortText(weiter)));
+    EXPECT_FALSE(fs::exists(datei));
+    EXPECT_TRUE(bis([&] { return offeneDeskriptoren(programm.pid()) == deskriptoren; }, 2s))
+        << offeneDeskriptoren(programm.pid()) << " descriptors open, " << deskriptoren << " before";
+  }
+  nurEigeneZeilen(programm);
+}
+
+// ---- clients that misbehave ----------------------------------------------
+
+// How much the server has not read yet of what the client sent: the unread
+// bytes on its side of port 4041 plus the client's unacknowledged bytes, from
+// the kernel's table of this network namespace's TCP sockets.
+long nochUnterwegs() {
+  std::ifstream tabelle("/proc/net/tcp");
+  std::string zeile;
+  std::getline(tabelle, zeile);
+  long summe = 0;
+  while (std::getline(tabelle, zeile)) {
+    std::istringstream felder(zeile);
+    std::string nr, lokal, fern, zustand, warteschlangen;
+    felder >> nr >> lokal >> fern >> zustand >> warteschlangen;
+    if (zustand != "01") continue;  // established
+    const auto doppelpunkt = warteschlangen.find(':');
+    const long senden = std::stol(warteschlangen.substr(0, doppelpunkt), nullptr, 16);
+    const long empfangen = std::stol(warteschlangen.substr(doppelpunkt + 1), nullptr, 16);
+    if (lokal.ends_with(":0FC9")) summe += empfangen;
+    if (fern.ends_with(":0FC9")) summe += senden;
+  }
+  return summe;
+}
+
+class Klienten : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    // Every path the scenarios take once, so that what they allocate for good
+    // (a thread's X connection, stdio buffers, the first failure line) is
+    // counted in the baseline.
+    ASSERT_EQ(programm.frage("getTrip"), kTrip);
+    ASSERT_FALSE(programm.frage("koordinaten").empty());
+    Klient k(kPort);
+    k.senden("koordinaten");
+    k.zuruecksetzen();
+    ASSERT_EQ(programm.frage("getTrip"), kTrip);
+    deskriptoren = programm.deskriptorenInRuhe();
+    rss = residentKiB(programm.pid());
+  }
+
+  // The next client is served, and descriptors and memory are back.
+  void nachbarn() {
+    EXPECT_EQ(programm.frage("getTrip"), kTrip) << "the next client is not served";
+    EXPECT_TRUE(programm.konsole().bis(
+        [&] { return offeneDeskriptoren(programm.pid()) == deskriptoren; }, 3s))
+        << offeneDeskriptoren(programm.pid()) << " descriptors open, " << deskriptoren << " before";
+    // Memory is counted in whole pages, and the allocator keeps freed blocks
+    // for reuse instead of returning them, so a path taken for the first time
+    // may leave a few pages resident. 256 KiB still shows any leak of more
+    // than 26 bytes per connection over the 10,000 connections.
+    EXPECT_LE(residentKiB(programm.pid()), rss + 256) << "resident memory grew";
+    nurEigeneZeilen(programm);
+  }
+
+  TempVerzeichnis verzeichnis;
+  Standin standin;
+  Programm programm{verzeichnis.pfad()};
+  int deskriptoren = -1;
+  long rss = -1;
+};
+
+TEST_F(Klienten, TenThousandConnectionsThatCloseAtOnce) {
+  const int vorher = programm.konsole().geschlossen();
+  const std::size_t fehlerVorher = programm.konsole().fehler().size();
+  for (int i = 1; i <= 10000; ++i) {
+    Klient k(kPort);
+    k.schliessen();
+    // In steps, so that the backlog never overflows and the pipe never fills.
+    if (i % 100 == 0) {
+      ASSERT_TRUE(programm.konsole().bis([&] { return programm.konsole().geschlossen() - vorher == i; }, 5s))
+          << "served " << programm.konsole().geschlossen() - vorher << " of " << i;
+    }
+  }
+  nachbarn();
+  EXPECT_EQ(programm.konsole().fehler().size(), fehlerVorher) << "a failure without a reason";
+}
+
+TEST_F(Klienten, ResetWhileFahrerakteWaitsForItsFirstRecord) {
+  // The stand-in's stop count is 0, so no record is ever taken and
+  // "fahrerakte" waits its full 4 s before it answers.
+  Klient k(kPort);
+  k.senden("fahrerakte");
+  std::this_thread::sleep_for(200ms);
+  k.zuruecksetzen();
+  EXPECT_TRUE(programm.konsole().bis([&] { return !programm.konsole().fehler().empty(); }, 6s))
+      << "the failed reply was not reported";
+  nachbarn();
+}
+
+TEST_F(Klienten, ResetAmidManyRepliesNotRead) {
+  std::string viele;
+  for (int i = 0; i < 20000; ++i) viele += "koordinaten";
+  for (int runde = 0; runde < 5; ++runde) {
+    Klient k(kPort);
+    k.senden(viele);
+    std::this_thread::sleep_for(20ms);
+    k.zuruecksetzen();
+  }
+  nachbarn();
+}
+
+TEST_F(Klienten, OneMebibyteOfGarbageThenARealCommand) {
+  std::mt19937 zufall(4041);
+  std::string muell(1 << 20, '\0');
+  for (char& c : muell) c = static_cast<char>(zufall());
+  for (const char* wort : {"koordinaten", "fahrerakte", "omsiFokusieren", "pauseMachen",
+                           "entpausieren", "kollisionaus", "FreiesSpiel", "getTrip"})
+    ASSERT_EQ(muell.find(wort), std::string::npos);
+  const int gesendet = programm.konsole().gesendet();
+  Klient k(kPort);
+  k.senden(muell);
+  // Only once all of it is read can the command arrive in a receive of its own.
+  ASSERT_TRUE(bis([] { return nochUnterwegs() == 0; }, 10s));
+  EXPECT_EQ(k.frage("getTrip", 8, 5s), kTrip);
+  EXPECT_EQ(k.alles(200ms), "");
+  programm.konsole().sammeln();
+  EXPECT_EQ(programm.konsole().gesendet() - gesendet, 1);
+  k.schliessen();
+  nachbarn();
+}
+
+TEST_F(Klienten, AClientThatNeverSendsHoldsTheNextOneUntilItLeaves) {
+  auto stumm = std::make_unique<Klient>(kPort);
+  Klient naechster(kPort);
+  naechster.senden("getTrip");
+  EXPECT_EQ(naechster.empfangen(1, 1s), "") << "served beside the first client";
+  stumm.reset();
+  EXPECT_EQ(naechster.empfangen(8, 3s), kTrip);
+  naechster.schliessen();
+  nachbarn();
+}
+
+// ---- a working directory that refuses files -------------------------------
+
+// A tmpfs of its own, unmounted at the end.
+class EigenesDateisystem {
+ public:
+  EigenesDateisystem(const fs::path& pfad, const char* optionen) : pfad_(pfad) {
+    fs::create_directory(pfad_);
+    gemountet_ = ::mount("omsi-test", pfad_.c_str(), "tmpfs", 0, optionen) == 0;
+  }
+  ~EigenesDateisystem() {
+    if (gemountet_) ::umount2(pfad_.c_str(), MNT_DETACH);
+  }
+  EigenesDateisystem(const EigenesDateisystem&) = delete;
+  EigenesDateisystem& operator=(const EigenesDateisystem&) = delete;
+  bool gemountet() const { return gemountet_; }
+  bool nurLesen(bool an) {
+    const unsigned long flags = MS_REMOUNT | (an ? MS_RDONLY : 0);
+    return ::mount(nullptr, pfad_.c_str(), nullptr, flags, nullptr) == 0;
+  }
+
+ private:
+  fs::path pfad_;
+  bool gemountet_ = false;
+};
+
+std::vector<std::string> inhalt(const fs::path& ordner) {
+  std::vector<std::string> namen;
+  for (const auto& e : fs::directory_iterator(ordner)) namen.push_back(e.path().filename().string());
+  std::sort(namen.begin(), namen.end());
+  return namen;
+}
+
+// The directory holds exactly these names. A save that fails still shows
+// its temporary file for a moment, so one that stays is what counts.
+::testing::AssertionResult haeltNur(const fs::path& ordner, std::vector<std::string> namen) {
+  std::sort(namen.begin(), namen.end());
+  if (bis([&] { return inhalt(ordner) == namen; }, 1s)) return ::testing::AssertionSuccess();
+  std::string text;
+  for (const std::string& n : inhalt(ordner)) text += " " + n;
+  return ::testing::AssertionFailure() << ordner << " holds" << text;
+}
+
+// Writes until the file system has no byte left.
+void fuellen(const fs::path& datei) {
+  std::FILE* f = std::fopen(datei.c_str(), "w");
+  ASSERT_NE(f, nullptr);
+  const std::string block(4096, 'x');
+  while (std::fwrite(block.data(), 1, block.size(), f) == block.size() && std::fflush(f) == 0) {
+  }
+  std::fclose(f);
+}
+
+class Dateien : public ::testing::Test {
+ protected:
+  TempVerzeichnis verzeichnis;
+  Standin standin;
+};
+
+TEST_F(Dateien, AMarkerThatIsADirectoryIsLeftAlone) {
+  fs::create_directories(verzeichnis.pfad() / "nc" / "inhalt");
+  Programm programm(verzeichnis.pfad());
+  ASSERT_EQ(programm.frage("getTrip"), kTrip);
+  // One whole period of the file thread, and a little.
+  std::this_thread::sleep_for(3500ms);
+  EXPECT_TRUE(fs::is_directory(verzeichnis.pfad() / "nc" / "inhalt"));
+  EXPECT_EQ(programm.frage("getTrip"), kTrip);
+  nurEigeneZeilen(programm);
+}
+
+TEST_F(Dateien, AnAcknowledgementPathThatIsADirectoryStillSwitchesCollisionsOff) {
+  fs::create_directory(verzeichnis.pfad() / "ncc");
+  Programm programm(verzeichnis.pfad());
+  ASSERT_EQ(programm.frage("getTrip"), kTrip);
+  ASSERT_EQ(standin.liesInt("kollision1"), 1);
+  dateiSchreiben(verzeichnis.pfad() / "nc", "");
+  EXPECT_TRUE(bis([&] { return !fs::exists(verzeichnis.pfad() / "nc"); }, 4s));
+  EXPECT_TRUE(bis([&] { return standin.liesInt("kollision1") == 0; }, 1s));
+  EXPECT_TRUE(fs::is_directory(verzeichnis.pfad() / "ncc"));
+  nurEigeneZeilen(programm);
+}
+
+TEST_F(Dateien, AReadOnlyDirectoryKeepsThePreviousRecordWhole) {
+  EigenesDateisystem platte(verzeichnis.pfad() / "platte", "size=64k");
+  if (!platte.gemountet()) GTEST_SKIP() << "mounting a tmpfs needs root";
+  const fs::path datei = verzeichnis.pfad() / "platte" / kDatei;
+  Programm programm(verzeichnis.pfad() / "platte");
+  const Akte a = muster(3);
+  inStandin(standin, a);
+  ASSERT_TRUE(programm.dient(antwortText(a)));
+  ASSERT_EQ(standin.befehl("zaehler unlesbar"), "ok");
+  ASSERT_TRUE(bis([&] { return dateiInhalt(datei) == dateiText(a); }, 3s));
+
+  ASSERT_TRUE(platte.nurLesen(true));
+  inStandin(standin, muster(7));  // lost to the program while it cannot read
+  std::this_thread::sleep_for(1s);  // five passes, each failing to save
+  EXPECT_EQ(dateiInhalt(datei), dateiText(a));
+  EXPECT_TRUE(haeltNur(datei.parent_path(), {kDatei}));
+  EXPECT_EQ(programm.frage("fahrerakte"), antwortText(a));
+
+  // Readable again: the record goes back although the file cannot go.
+  ASSERT_EQ(standin.befehl("zaehler lesbar"), "ok");
+  EXPECT_TRUE(bis([&] { return ausStandin(standin) == a; }, 2s));
+  EXPECT_EQ(dateiInhalt(datei), dateiText(a));
+  ASSERT_TRUE(platte.nurLesen(false));
+  EXPECT_TRUE(bis([&] { return !fs::exists(datei); }, 2s));
+  EXPECT_EQ(programm.frage("fahrerakte"), antwortText(a));
+  nurEigeneZeilen(programm);
+}
+
+TEST_F(Dateien, AFullDiskLosesNoRecord) {
+  EigenesDateisystem platte(verzeichnis.pfad() / "platte", "size=16k");
+  if (!platte.gemountet()) GTEST_SKIP() << "mounting a tmpfs needs root";
+  const fs::path ordner = verzeichnis.pfad() / "platte";
+  const fs::path datei = ordner / kDatei;
+  Programm programm(ordner);
+  const Akte a = muster(4);
+  inStandin(standin, a);
+  ASSERT_TRUE(programm.dient(antwortText(a)));
+
+  // The first save meets a full disk: no file, nothing left behind, and the
+  // record is saved once there is room.
+  fuellen(ordner / "fueller");
+  ASSERT_EQ(standin.befehl("zaehler weg"), "ok");
+  std::this_thread::sleep_for(1s);
+  EXPECT_TRUE(haeltNur(ordner, {"fueller"}));
+  EXPECT_EQ(programm.frage("fahrerakte"), antwortText(a));
+  fs::remove(ordner / "fueller");
+  EXPECT_TRUE(bis([&] { return dateiInhalt(datei) == dateiText(a); }, 2s));
+
+  // A saved record and a full disk: every further save fails and the file
+  // stays whole.
+  fuellen(ordner / "fueller");
+  std::this_thread::sleep_for(1s);
+  EXPECT_EQ(dateiInhalt(datei), dateiText(a));
+  EXPECT_TRUE(haeltNur(ordner, {"fueller", kDatei}));
+  fs::remove(ordner / "fueller");
+
+  ASSERT_EQ(standin.befehl("zaehler lesbar"), "ok");
+  EXPECT_TRUE(bis([&] { return !fs::exists(datei); }, 2s));
+  EXPECT_EQ(ausStandin(standin), a);
+  EXPECT_EQ(programm.frage("fahrerakte"), antwortText(a));
+  nurEigeneZeilen(programm);
+}
+
+}  // namespace
