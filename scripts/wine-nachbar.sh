@@ -11,7 +11,7 @@
 set -euo pipefail
 server=$(realpath "$1")
 standin=$(realpath "$2")
-client=$(dirname "$server")/omsi-client
+client=$(dirname "$server")/omsi-client  # built beside the server
 wine64=$(command -v wine64 || echo /usr/lib/wine/wine64)
 arbeit=$(mktemp -d)
 server_pid=""
@@ -38,6 +38,11 @@ frage() {  # one line of the stand-in's protocol
 }
 read -r -t 60 bereit <&"${STANDIN[0]}" || scheitern "Omsi.exe did not start under Wine"
 echo "stand-in under Wine: ${bereit%$'\r'}"
+for name in haltestellenzuFrueh gefahreneStrecke unfaelle fahrerflucht schwereUnfaelle \
+            verletzteFussgaenger ticketsVerkauft fahrgastkomfort1 fahrgastkomfort2 \
+            fahrscheinverkaufBewertung1 fahrscheinverkaufBewertung2; do
+  [ "$(frage "set $name 0")" = ok ] || scheitern "set $name 0"
+done
 for wert in "haltestellen 5" "haltestellenzuSpaet 1" "einnahmen 12.5" "fahrstil 0.75" \
             "x 12.5" "y -3.25" "kachel 7" "zeile45 0" "zeile47 1" "pause 0"; do
   [ "$(frage "set $wert")" = ok ] || scheitern "set $wert"
