@@ -48,7 +48,7 @@ constexpr int kPort = 4041;
 
 int anzahl() {
   if (const char* n = std::getenv("OMSI_LAST_ANZAHL")) return std::max(1, std::atoi(n));
-  return kSaniert ? 2000 : 20000;
+  return kSaniert ? 5000 : 20000;
 }
 
 bool bis(const std::function<bool()>& bedingung, std::chrono::milliseconds frist) {

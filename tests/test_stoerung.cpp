@@ -32,6 +32,18 @@ namespace fs = std::filesystem;
 
 namespace {
 
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kAdressSanitizer = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kAdressSanitizer = true;
+#else
+constexpr bool kAdressSanitizer = false;
+#endif
+#else
+constexpr bool kAdressSanitizer = false;
+#endif
+
 constexpr int kPort = 4041;
 constexpr char kDatei[] = "savePlugin.cfg";
 constexpr char kTrip[] = "62#4#7#1";  // the stand-in's line, block, trip and timetable flag
@@ -309,6 +321,29 @@ TEST(Simulatorabsturz, TheRecordSurvivesFiftyKillsAtRandomMomentsOfAPass) {
   nurEigeneZeilen(programm);
 }
 
+// Disabled while it fails. A probe of the stop count that cannot be read
+// yields the last integer the loop read before, which is the previous pass's
+// early-stop count; a 0 there ends the counter step as if no drive had begun,
+// so the record is never saved and a restart of the simulator loses it.
+TEST(Simulatorabsturz, DISABLED_TheRecordIsSavedAlsoWhenNoStopWasEarly) {
+  for (const char* stoerung : {"kill", "zaehler unlesbar"}) {
+    SCOPED_TRACE(stoerung);
+    TempVerzeichnis verzeichnis;
+    auto standin = std::make_unique<Standin>();
+    Programm programm(verzeichnis.pfad());
+    Akte a = muster(2);
+    a[2] = 0;  // haltestellenzuFrueh, read last in every pass
+    inStandin(*standin, a);
+    ASSERT_TRUE(programm.dient(antwortText(a)));
+    if (std::string(stoerung) == "kill")
+      standin->toeten();
+    else
+      ASSERT_EQ(standin->befehl(stoerung), "ok");
+    EXPECT_TRUE(bis([&] { return dateiInhalt(verzeichnis.pfad() / kDatei) == dateiText(a); }, 3s))
+        << "not saved: " << dateiInhalt(verzeichnis.pfad() / kDatei);
+  }
+}
+
 // ---- the counter block goes and comes back -------------------------------
 
 struct Unlesbar {
@@ -348,6 +383,9 @@ TEST(Zaehlerblock, UnreadableSavesTheRecordAndReadableRestoresIt) {
     if (u.blockBleibtBeschreibbar) inStandin(standin, muster(50));
 
     ASSERT_EQ(standin.befehl("zaehler lesbar"), "ok");
+    // A pass that failed just before may still save once, and the next one
+    // restores that save: only after both is the file gone for good.
+    std::this_thread::sleep_for(500ms);
     EXPECT_TRUE(bis([&] { return !fs::exists(datei) && ausStandin(standin) == a; }, 3s))
         << "not restored; file: " << dateiInhalt(datei);
     EXPECT_EQ(programm.frage("fahrerakte"), antwortText(a));
@@ -411,8 +449,12 @@ class Klienten : public ::testing::Test {
     // Memory is counted in whole pages, and the allocator keeps freed blocks
     // for reuse instead of returning them, so a path taken for the first time
     // may leave a few pages resident. 256 KiB still shows any leak of more
-    // than 26 bytes per connection over the 10,000 connections.
-    EXPECT_LE(residentKiB(programm.pid()), rss + 256) << "resident memory grew";
+    // than 26 bytes per connection over the 10,000 connections. ASan holds
+    // every freed block back in its quarantine, so there it would only
+    // measure the quarantine.
+    if (!kAdressSanitizer) {
+      EXPECT_LE(residentKiB(programm.pid()), rss + 256) << "resident memory grew";
+    }
     nurEigeneZeilen(programm);
   }
 
@@ -601,6 +643,29 @@ TEST_F(Dateien, AReadOnlyDirectoryKeepsThePreviousRecordWhole) {
   EXPECT_TRUE(bis([&] { return !fs::exists(datei); }, 2s));
   EXPECT_EQ(programm.frage("fahrerakte"), antwortText(a));
   nurEigeneZeilen(programm);
+}
+
+// Disabled while it fails. A record file that cannot be deleted is written
+// back on every pass, so the simulator's counters stay at the saved values
+// whatever the driver does.
+TEST_F(Dateien, DISABLED_ARecordThatCannotBeDeletedIsWrittenBackOnlyOnce) {
+  EigenesDateisystem platte(verzeichnis.pfad() / "platte", "size=64k");
+  if (!platte.gemountet()) GTEST_SKIP() << "mounting a tmpfs needs root";
+  Programm programm(verzeichnis.pfad() / "platte");
+  Akte a = muster(5);
+  inStandin(standin, a);
+  ASSERT_TRUE(programm.dient(antwortText(a)));
+  ASSERT_EQ(standin.befehl("zaehler unlesbar"), "ok");
+  ASSERT_TRUE(bis([&] { return fs::exists(verzeichnis.pfad() / "platte" / kDatei); }, 3s));
+  ASSERT_TRUE(platte.nurLesen(true));
+  ASSERT_EQ(standin.befehl("zaehler lesbar"), "ok");
+  ASSERT_TRUE(bis([&] { return ausStandin(standin) == a; }, 2s));
+  a[0] += 2;  // two more stops
+  standin.setze(kNamen[0], a[0]);
+  std::this_thread::sleep_for(1s);
+  EXPECT_EQ(standin.liesInt(kNamen[0]), a[0]);
+  EXPECT_EQ(programm.frage("fahrerakte"), antwortText(a));
+  ASSERT_TRUE(platte.nurLesen(false));
 }
 
 TEST_F(Dateien, AFullDiskLosesNoRecord) {
