@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets (clang, ASan+UBSan) and runs each one for
-# SEKUNDEN seconds (default 30) on a copy of its committed seed corpus.
-# Fails on the first fuzzer that finds a crash or a broken invariant; the
-# input that did it is kept in the build directory and its path printed.
-# Prints per fuzzer its final libFuzzer line (executions, coverage, exec/s).
+# SEKUNDEN seconds (default 30) on a copy of its committed seed corpus, and
+# on the inputs that once broke it (tests/fuzz/funde/<name>/, read only).
+# Fails when any fuzzer finds a crash or a broken invariant; the input that
+# did it is kept in the build directory and its path printed. Prints per
+# fuzzer its final libFuzzer line (executions, coverage, exec/s).
 #
 #   scripts/fuzz.sh [SEKUNDEN]
 #   OMSI_FUZZ_BAU=<dir> scripts/fuzz.sh ...   # another build directory
@@ -29,10 +30,12 @@ laufen() {  # name
     -artifact_prefix="$funde/")
   [ -f "tests/fuzz/$name.dict" ] && optionen+=(-dict="tests/fuzz/$name.dict")
   cp -r "tests/fuzz/korpus/$name" "$korpus"
+  local eingaben=("$korpus")
+  [ -d "tests/fuzz/funde/$name" ] && eingaben+=("tests/fuzz/funde/$name")
   mkdir -p "$funde"
   echo "== $name: $sekunden s"
   if ! ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
-      "$bau/tests/fuzz/$name" "${optionen[@]}" "$korpus" >"$protokoll" 2>&1; then
+      "$bau/tests/fuzz/$name" "${optionen[@]}" "${eingaben[@]}" >"$protokoll" 2>&1; then
     grep -E -A12 '^\*\*\* invariant|ERROR: (AddressSanitizer|LeakSanitizer|libFuzzer)|runtime error' \
       "$protokoll" | head -40 || tail -40 "$protokoll"
     echo "FAILED: $name; $(grep -o 'Test unit written to .*' "$protokoll" | tail -1); log: $protokoll"
@@ -41,5 +44,10 @@ laufen() {  # name
   grep -E '^#[0-9]+[[:space:]]+DONE' "$protokoll" | tail -1
 }
 
-for name in "${fuzzer[@]}"; do laufen "$name"; done
+gescheitert=0
+for name in "${fuzzer[@]}"; do laufen "$name" || gescheitert=1; done
+if [ "$gescheitert" -ne 0 ]; then
+  echo "Fuzzing found crashes or broken invariants."
+  exit 1
+fi
 echo "All fuzzers ran ${sekunden} s each without a crash."
