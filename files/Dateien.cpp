@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdio>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -38,25 +39,50 @@ void Memory::DateiLesenDurchgang() {
   if (quittung != nullptr) std::fclose(quittung);
 }
 
-void Memory::FahrerakteSpeichern() {
-  if (Datenmanager::getHaltestellen() <= 0) return;
-  // A failed save leaves the previous file whole; there is nobody to tell.
-  plattform::dateiErsetzen(kFahrerakteDatei, fahrerakteText(fahrerakteAusStore()));
-}
+namespace {
 
-void Memory::FahrerakteLaden() {
+// The first `hoechstens` lines of the record file, each with its LF, or
+// nothing when the file cannot be opened.
+std::optional<std::string> dateiZeilen(int hoechstens) {
   std::ifstream datei(kFahrerakteDatei, std::ios::binary);
-  if (!datei) return;
+  if (!datei) return std::nullopt;
   std::string inhalt;
   std::string zeile;
-  for (int n = 0; n < kFahrerakteZeilen && std::getline(datei, zeile); ++n) {
+  for (int n = 0; n < hoechstens && std::getline(datei, zeile); ++n) {
     inhalt += zeile;
     inhalt += '\n';
   }
-  datei.close();
+  return inhalt;
+}
+
+}  // namespace
+
+void Memory::FahrerakteSpeichern() {
+  if (Datenmanager::getHaltestellen() <= 0) return;
+  const std::string text = fahrerakteText(fahrerakteAusStore());
+  // While the counters stay unreadable every other pass saves; a record the
+  // file already holds is not written (and flushed to disk) again.
+  if (dateiZeilen(kFahrerakteZeilen + 1) == text + '\n') return;
+  // A failed save leaves the previous file whole; there is nobody to tell.
+  plattform::dateiErsetzen(kFahrerakteDatei, text);
+}
+
+void Memory::FahrerakteLaden() {
+  const std::optional<std::string> inhalt = dateiZeilen(kFahrerakteZeilen);
+  if (!inhalt) return;
+  const std::uint64_t marke = prozessHandle != nullptr ? prozessHandle->startmarke() : 0;
+  const bool schonGeschrieben = marke != 0 && *inhalt == wiederhergestellt_ &&
+                                prozessId == wiederhergestelltId_ && marke == wiederhergestelltMarke_;
+  if (schonGeschrieben) return;
   // The file goes only once every value it holds is in the simulator;
   // otherwise it stays and the next attached pass tries again.
-  if (FahrerakteSchreiben(fahrerakteLesen(inhalt))) std::remove(kFahrerakteDatei);
+  if (!FahrerakteSchreiben(fahrerakteLesen(*inhalt))) return;
+  if (std::remove(kFahrerakteDatei) == 0) return;
+  // It could not be deleted: the simulator has the record, and writing it
+  // again on every pass would freeze the live counters at the saved values.
+  wiederhergestellt_ = *inhalt;
+  wiederhergestelltId_ = prozessId;
+  wiederhergestelltMarke_ = marke;
 }
 
 bool Memory::FahrerakteSchreiben(const FahrerakteDatei& akte) {

@@ -35,8 +35,17 @@ void Memory::Zaehlerschritt() {
   // Failures are judged from this pass's reads alone: a code left over from
   // an earlier pass must not count as a failure of this one.
   plattform::letztenFehlerSetzen(0);
-  const std::int32_t probe = readMemoryIntOffset(orte::kZaehlerWurzel, orte::zaehler::kHaltestellen);
-  if (plattform::letzterFehler() == plattform::kTeilkopie) SpeicherLesenVorbereiten();
+  std::int32_t probe = readMemoryIntOffset(orte::kZaehlerWurzel, orte::zaehler::kHaltestellen);
+  if (plattform::letzterFehler() != 0) {
+    // A failed probe leaves another count in its slot (often the early
+    // count, read last, and often 0, which would skip the save): attach
+    // anew and look again; if the block still cannot be read, the simulator
+    // has lost it.
+    SpeicherLesenVorbereiten();
+    plattform::letztenFehlerSetzen(0);
+    probe = readMemoryIntOffset(orte::kZaehlerWurzel, orte::zaehler::kHaltestellen);
+    if (plattform::letzterFehler() != 0) return ZaehlerVerloren();
+  }
   if (probe > kHoechsteHaltestellen) {
     prozessId = 0;
     prozessHandle = nullptr;
@@ -62,15 +71,17 @@ void Memory::Zaehlerschritt() {
         break;
     }
   }
-  if (plattform::letzterFehler() != 0) {
-    // Some place could not be read: its slot holds another field's value, so
-    // nothing of this pass is stored. The record of the last good pass is
-    // saved and the attachment dropped, to be rebuilt next pass.
-    FahrerakteSpeichern();
-    prozessId = 0;
-    return;
-  }
+  // Some place could not be read: its slot holds another field's value, so
+  // nothing of this pass is stored.
+  if (plattform::letzterFehler() != 0) return ZaehlerVerloren();
   fahrerakteInStore(werte);
+}
+
+// The record of the last good pass is saved and the attachment dropped, to
+// be rebuilt next pass.
+void Memory::ZaehlerVerloren() {
+  FahrerakteSpeichern();
+  prozessId = 0;
 }
 
 void Memory::Steuerschritt() {

@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "platform/Fenster.h"
 #include "platform/Prozess.h"
@@ -116,9 +117,17 @@ class Memory {
   std::uint32_t kette(std::uint32_t modulVersatz, std::uint32_t versatz);
   void Steuerschritt();
   void Zaehlerschritt();
+  void ZaehlerVerloren();
   bool FahrerakteSchreiben(const FahrerakteDatei& akte);
 
   static Memory* instanzPointer;
+
+  // The saved record last written into the simulator, and the process it
+  // went to: a file that cannot be deleted is written back once, not on
+  // every pass over the simulator's live counters.
+  std::string wiederhergestellt_;
+  std::uint32_t wiederhergestelltId_ = 0;
+  std::uint64_t wiederhergestelltMarke_ = 0;
 
   std::uint64_t basis_ = 0;
   std::uint32_t basisId_ = 0;

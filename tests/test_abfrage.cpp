@@ -115,14 +115,23 @@ TEST_F(Abfrage, AnErrorCodeLeftFromEarlierDoesNotCountAsAFailure) {
 }
 
 TEST_F(Abfrage, AnUnreadableBlockSavesThePreviousRecordAndDropsTheAttachment) {
-  inStandin(standin, musterRecord(101));
-  schleife.SpeicherLesenDurchgang();
-  const FahrerakteWerte gespeichert = fahrerakteAusStore();
-  standin.befehl("zaehler unlesbar");
-  schleife.SpeicherLesenDurchgang();
-  EXPECT_EQ(fahrerakteAusStore(), gespeichert);
-  EXPECT_EQ(schleife.prozessId, 0u);
-  EXPECT_EQ(dateiInhalt(kDatei), fahrerakteText(gespeichert));
+  // The early count is read last; a failed probe must not take it (0 here)
+  // for the stop count.
+  for (const double frueh : {103.0, 0.0}) {
+    standin.befehl("zaehler lesbar");
+    FahrerakteWerte record = musterRecord(101);
+    record[2] = frueh;
+    inStandin(standin, record);
+    schleife.SpeicherLesenDurchgang();
+    schleife.SpeicherLesenDurchgang();
+    ASSERT_EQ(fahrerakteAusStore(), record);
+    standin.befehl("zaehler unlesbar");
+    schleife.SpeicherLesenDurchgang();
+    EXPECT_EQ(fahrerakteAusStore(), record) << frueh;
+    EXPECT_EQ(schleife.prozessId, 0u) << frueh;
+    EXPECT_EQ(dateiInhalt(kDatei), fahrerakteText(record)) << frueh;
+    fs::remove(kDatei);
+  }
 }
 
 TEST_F(Abfrage, ABlockThatBecomesUnreadableInTheMiddleOfAPassStoresNothingOfIt) {

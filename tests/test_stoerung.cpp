@@ -321,11 +321,11 @@ TEST(Simulatorabsturz, TheRecordSurvivesFiftyKillsAtRandomMomentsOfAPass) {
   nurEigeneZeilen(programm);
 }
 
-// Disabled while it fails. A probe of the stop count that cannot be read
-// yields the last integer the loop read before, which is the previous pass's
-// early-stop count; a 0 there ends the counter step as if no drive had begun,
-// so the record is never saved and a restart of the simulator loses it.
-TEST(Simulatorabsturz, DISABLED_TheRecordIsSavedAlsoWhenNoStopWasEarly) {
+// A probe of the stop count that cannot be read leaves the last integer the
+// loop read in its slot, the previous pass's early-stop count; taken as the
+// probe, a 0 there would end the counter step as if no drive had begun, and
+// the record would never be saved before a restart of the simulator.
+TEST(Simulatorabsturz, TheRecordIsSavedAlsoWhenNoStopWasEarly) {
   for (const char* stoerung : {"kill", "zaehler unlesbar"}) {
     SCOPED_TRACE(stoerung);
     TempVerzeichnis verzeichnis;
@@ -645,10 +645,10 @@ TEST_F(Dateien, AReadOnlyDirectoryKeepsThePreviousRecordWhole) {
   nurEigeneZeilen(programm);
 }
 
-// Disabled while it fails. A record file that cannot be deleted is written
-// back on every pass, so the simulator's counters stay at the saved values
+// A record file that cannot be deleted is written back once: written on
+// every pass, it would hold the simulator's counters at the saved values
 // whatever the driver does.
-TEST_F(Dateien, DISABLED_ARecordThatCannotBeDeletedIsWrittenBackOnlyOnce) {
+TEST_F(Dateien, ARecordThatCannotBeDeletedIsWrittenBackOnlyOnce) {
   EigenesDateisystem platte(verzeichnis.pfad() / "platte", "size=64k");
   if (!platte.gemountet()) GTEST_SKIP() << "mounting a tmpfs needs root";
   Programm programm(verzeichnis.pfad() / "platte");
@@ -658,6 +658,9 @@ TEST_F(Dateien, DISABLED_ARecordThatCannotBeDeletedIsWrittenBackOnlyOnce) {
   ASSERT_EQ(standin.befehl("zaehler unlesbar"), "ok");
   ASSERT_TRUE(bis([&] { return fs::exists(verzeichnis.pfad() / "platte" / kDatei); }, 3s));
   ASSERT_TRUE(platte.nurLesen(true));
+  // Other values in the block, so that the record showing up again is the
+  // program's doing and not the stand-in's.
+  inStandin(standin, muster(7));
   ASSERT_EQ(standin.befehl("zaehler lesbar"), "ok");
   ASSERT_TRUE(bis([&] { return ausStandin(standin) == a; }, 2s));
   a[0] += 2;  // two more stops
