@@ -73,7 +73,13 @@ void Memory::FahrerakteLaden() {
   const std::uint64_t marke = prozessHandle != nullptr ? prozessHandle->startmarke() : 0;
   const bool schonGeschrieben = marke != 0 && *inhalt == wiederhergestellt_ &&
                                 prozessId == wiederhergestelltId_ && marke == wiederhergestelltMarke_;
-  if (schonGeschrieben) return;
+  // Already in this simulator: only the deletion is tried again, so that the
+  // file goes once the directory lets it and no later start writes it over
+  // newer counters.
+  if (schonGeschrieben) {
+    if (std::remove(kFahrerakteDatei) == 0) wiederhergestellt_.clear();
+    return;
+  }
   // The file goes only once every value it holds is in the simulator;
   // otherwise it stays and the next attached pass tries again.
   if (!FahrerakteSchreiben(fahrerakteLesen(*inhalt))) return;
