@@ -164,7 +164,7 @@ TEST_F(Abfrage, ASavedRecordIsRestoredDeletedAndStoredInOnePass) {
 TEST_F(Abfrage, ARecordForABlockThatIsNotThereYetWaitsForIt) {
   const FahrerakteWerte record = musterRecord(301);
   dateiSchreiben(kDatei, fahrerakteText(record));
-  for (const char* zustand : {"zaehlerwurzel 0", "zaehler unlesbar"}) {
+  for (const char* zustand : {"zaehlerwurzel 0", "zaehler unlesbar", "zaehler gesperrt"}) {
     standin.befehl(zustand);
     schleife.SpeicherLesenDurchgang();
     schleife.SpeicherLesenDurchgang();

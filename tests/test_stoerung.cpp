@@ -644,12 +644,10 @@ TEST_F(Dateien, AReadOnlyDirectoryKeepsThePreviousRecordWhole) {
   nurEigeneZeilen(programm);
 }
 
-// Disabled while it fails. A record that went back into the simulator while
-// its file could not be deleted is not looked at again for that simulator
-// process, so the file stays once the directory is writable again; the next
-// start of the program then writes that old record over the driver's newer
-// counters.
-TEST_F(Dateien, DISABLED_ARestoredRecordFileGoesOnceItCanBeDeleted) {
+// A record that went back into the simulator while its file could not be
+// deleted: the file goes once the directory lets it, so that no later start
+// of the program writes that old record over the driver's newer counters.
+TEST_F(Dateien, ARestoredRecordFileGoesOnceItCanBeDeleted) {
   EigenesDateisystem platte(verzeichnis.pfad() / "platte", "size=64k");
   if (!platte.gemountet()) GTEST_SKIP() << "mounting a tmpfs needs root";
   const fs::path datei = verzeichnis.pfad() / "platte" / kDatei;
