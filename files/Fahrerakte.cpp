@@ -20,8 +20,15 @@ std::string_view ohneLeerzeichen(std::string_view text) {
   return text;
 }
 
+bool hexZiffer(char c) {
+  return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
+
+// "0x" followed by what strtod reads as a hexadecimal number: a hex digit,
+// or a point and a hex digit. ("0x" and anything else reads as 0.)
 bool beginntHex(std::string_view t) {
-  return t.size() > 2 && t[0] == '0' && (t[1] == 'x' || t[1] == 'X');
+  if (t.size() < 3 || t[0] != '0' || (t[1] != 'x' && t[1] != 'X')) return false;
+  return hexZiffer(t[2]) || (t[2] == '.' && t.size() > 3 && hexZiffer(t[3]));
 }
 
 // from_chars leaves the value alone when it is out of range; strtod gives
@@ -43,6 +50,8 @@ double zahlLesen(std::string_view text) {
     negativ = text.front() == '-';
     text.remove_prefix(1);
   }
+  // from_chars takes a sign of its own, which strtod does not after one.
+  if (!text.empty() && (text.front() == '+' || text.front() == '-')) return 0.0;
   auto format = std::chars_format::general;
   if (beginntHex(text)) {
     text.remove_prefix(2);
@@ -53,7 +62,7 @@ double zahlLesen(std::string_view text) {
   if (fehler == std::errc::result_out_of_range)
     wert = ausserhalb(text.substr(0, static_cast<std::size_t>(ende - text.data())));
   else if (fehler != std::errc())
-    wert = 0.0;
+    return 0.0;  // no number at all: atof gives 0, whatever sign came first
   return negativ ? -wert : wert;
 }
 

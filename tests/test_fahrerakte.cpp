@@ -118,6 +118,11 @@ TEST(FahrerakteLesen, ParsingCases) {
       {"no number at all", mitZeile(6, "abc"), erwartet(6, "0")},
       {"a huge exponent with digits after", mitZeile(7, "5e-99999 "), erwartet(7, "5")},
       {"zero byte ends the number", mitZeile(8, "12\0"s "34"), erwartet(8, "12")},
+      {"two signs read as 0", mitZeile(10, "--3.4e38"), erwartet(10, "0")},
+      {"a sign after the sign", mitZeile(10, "+-1"), erwartet(10, "0")},
+      {"hexadecimal as atof reads it", mitZeile(10, "0x1p4"), erwartet(10, "16")},
+      {"a sign after 0x", mitZeile(10, "0x-5"), erwartet(10, "0")},
+      {"infinity after 0x", mitZeile(10, "0xinf"), erwartet(10, "0")},
   };
   for (const Fall& f : faelle) EXPECT_EQ(beschreiben(fahrerakteLesen(f.inhalt)), f.zeilen) << f.name;
 }
