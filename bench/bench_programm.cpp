@@ -189,8 +189,35 @@ void BM_BloszesProcessVmReadv(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(::process_vm_readv(standin.pid(), &lokal, 1, &fern, 1, 0));
 }
 
+// From starting the program to its port taking a connection, against
+// starting a program that does nothing and waiting for its end.
+void BM_StartBisLauschen(benchmark::State& state) {
+  Latenzen latenzen;
+  for (auto _ : state) {
+    const auto start = Latenzen::Uhr::now();
+    Programm programm;
+    while (!plattform::verbinden("127.0.0.1", "4041").gueltig())
+      std::this_thread::sleep_for(std::chrono::microseconds(200));
+    latenzen.messen(start);
+  }
+  latenzen.melden(state);
+}
+
+void BM_LeererProgrammstart(benchmark::State& state) {
+  Latenzen latenzen;
+  for (auto _ : state) {
+    const auto start = Latenzen::Uhr::now();
+    Kindprozess wahr({"/bin/true"});
+    while (wahr.laeuft()) std::this_thread::sleep_for(std::chrono::microseconds(200));
+    latenzen.messen(start);
+  }
+  latenzen.melden(state);
+}
+
 }  // namespace
 
+BENCHMARK(BM_StartBisLauschen)->Iterations(20);
+BENCHMARK(BM_LeererProgrammstart)->Iterations(20);
 BENCHMARK(BM_KoordinatenRundreise)->MinTime(2.0);
 BENCHMARK(BM_PrimitivLesen);
 BENCHMARK(BM_BloszesProcessVmReadv);
