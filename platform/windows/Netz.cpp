@@ -70,19 +70,6 @@ int aufloesen(const char* port, Adressliste& liste) {
   return 0;
 }
 
-Socket::~Socket() { schliessen(); }
-
-Socket::Socket(Socket&& other) noexcept : griff_(other.griff_) { other.griff_ = kKeiner; }
-
-Socket& Socket::operator=(Socket&& other) noexcept {
-  if (this != &other) {
-    schliessen();
-    griff_ = other.griff_;
-    other.griff_ = kKeiner;
-  }
-  return *this;
-}
-
 void Socket::schliessen() {
   if (griff_ != kKeiner) ::closesocket(static_cast<SOCKET>(griff_));
   griff_ = kKeiner;
