@@ -4,7 +4,9 @@ omsi_xvfb_starten() {
   local nummer
   for nummer in $(seq 91 120); do
     [ -e "/tmp/.X11-unix/X$nummer" ] || [ -e "/tmp/.X$nummer-lock" ] && continue
-    Xvfb ":$nummer" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+    # -noreset: the server would otherwise reset whenever its last client
+    # leaves, refusing connections for a moment.
+    Xvfb ":$nummer" -screen 0 1024x768x24 -nolisten tcp -noreset >/dev/null 2>&1 &
     OMSI_XVFB_PID=$!
     for _ in $(seq 1 50); do
       [ -e "/tmp/.X11-unix/X$nummer" ] && { export DISPLAY=":$nummer"; return 0; }
