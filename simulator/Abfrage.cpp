@@ -66,7 +66,7 @@ void Memory::Zaehlerschritt() {
         werte[zeile] = readMemoryFloatOffset(orte::kZaehlerWurzel, feld.versatz);
         break;
       case Zaehlerart::Double:
-        // Narrowed to the store's float only when stored.
+        // The store keeps a float: rounded to the nearest one here.
         werte[zeile] = static_cast<float>(readMemoryDoubleOffset(orte::kZaehlerWurzel, feld.versatz));
         break;
     }
