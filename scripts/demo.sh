@@ -21,9 +21,12 @@ aufraeumen() {
 trap aufraeumen EXIT
 
 [ -n "${DISPLAY:-}" ] || omsi_xvfb_starten
-# The stand-in runs while its standard input stays open.
-sleep infinity | "$bin/tools/standin/omsi-standin" --fahren > "$arbeit/standin.txt" &
+# The stand-in runs while its standard input stays open: a FIFO that this
+# script holds open, so the stand-in ends with the script whatever happens.
+mkfifo "$arbeit/eingabe"
+"$bin/tools/standin/omsi-standin" --fahren < "$arbeit/eingabe" > "$arbeit/standin.txt" &
 pids+=($!)
+exec 3> "$arbeit/eingabe"
 (cd "$arbeit" && exec "$bin/omsi-server" > "$arbeit/server.txt") &
 pids+=($!)
 sleep 1
