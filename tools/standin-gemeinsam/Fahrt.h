@@ -1,4 +1,6 @@
-// Drive mode: a bus that moves and collects counters, for live demos.
+// Drive mode: a bus that moves and collects counters, for live demos. Shared
+// by both stand-ins, so both show the same numbers; "Abbild.h" is each
+// stand-in's own memory image, found on its include path.
 #pragma once
 
 #include "Abbild.h"
