@@ -104,18 +104,23 @@ TEST(Datenmanager, ConcurrentSetterAndGetterNeverSeeATornString) {
   const std::string a(4096, 'a');
   const std::string b(8192, 'b');
   std::atomic<bool> fertig{false};
+  std::atomic<int> geschrieben{0};
   std::thread schreiber([&] {
-    for (int i = 0; i < 20000; ++i) D::setFahrername(i % 2 ? a : b);
-    fertig = true;
+    while (!fertig) {
+      D::setFahrername(geschrieben % 2 ? a : b);
+      ++geschrieben;
+    }
   });
-  int gelesen = 0;
-  while (!fertig) {
+  // The reader starts once the writer is running and reads while it goes on.
+  while (geschrieben == 0) std::this_thread::yield();
+  std::size_t zerrissen = 0;  // length of a torn value seen, 0 for none
+  for (int i = 0; i < 20000 && zerrissen == 0; ++i) {
     const std::string wert = D::getFahrername();
-    ASSERT_TRUE(wert.empty() || wert == a || wert == b) << "torn value of length " << wert.size();
-    ++gelesen;
+    if (wert != a && wert != b) zerrissen = wert.size() + 1;
   }
+  fertig = true;
   schreiber.join();
-  EXPECT_GT(gelesen, 0);
+  EXPECT_EQ(zerrissen, 0u) << "a torn value was read";
 }
 
 TEST(Datenmanager, AccessorsOfDifferentFieldsNeverWaitForEachOther) {
