@@ -138,7 +138,12 @@ FahrerakteWerte fahrerakteAusStore() {
   FahrerakteWerte werte{};
   for (int zeile = 0; zeile < kFahrerakteZeilen; ++zeile) {
     const FahrerakteFeld& feld = kFahrerakte[zeile];
-    werte[zeile] = feld.art == Zaehlerart::Int ? feld.getInt() : feld.getFloat();
+    // Not one conditional expression: its int and float operands would meet
+    // in float, which holds integers exactly only up to 2^24.
+    if (feld.art == Zaehlerart::Int)
+      werte[zeile] = feld.getInt();
+    else
+      werte[zeile] = feld.getFloat();
   }
   return werte;
 }

@@ -159,6 +159,39 @@ TEST(FahrerakteSpeichern, WritesTheStoreRecordByteForByte) {
       << "a temporary file was left behind";
 }
 
+TEST(FahrerakteSpeichern, IntegerLinesAreExactOverTheWhole32BitRange) {
+  const std::int32_t werte[] = {std::numeric_limits<std::int32_t>::max(),
+                                std::numeric_limits<std::int32_t>::min(),
+                                16777217,
+                                -16777217,
+                                16777219,
+                                123456789,
+                                1000000,
+                                -1};
+  TempVerzeichnis verzeichnis;
+  FahrerakteWerte record{};
+  std::string erwartet;
+  int n = 0;
+  for (int zeile = 0; zeile < kFahrerakteZeilen; ++zeile) {
+    const FahrerakteFeld& feld = kFahrerakte[zeile];
+    if (zeile > 0) erwartet += "\r\n";
+    if (feld.art != Zaehlerart::Int) {
+      erwartet += "0";
+      continue;
+    }
+    // The stop count must stay above 0 for the save to happen.
+    const std::int32_t wert = zeile == 0 ? werte[0] : werte[n++ % std::size(werte)];
+    feld.setInt(wert);
+    record[zeile] = wert;
+    erwartet += std::to_string(wert);
+  }
+  D::setEinnahmen(0);
+  D::setFahrstil(0);
+  EXPECT_EQ(fahrerakteAusStore(), record);
+  Memory::getInstance().FahrerakteSpeichern();
+  EXPECT_EQ(dateiInhalt(kDatei), erwartet);
+}
+
 TEST(FahrerakteSpeichern, NoFileWithoutAStopServed) {
   for (int haltestellen : {0, -1}) {
     TempVerzeichnis verzeichnis;

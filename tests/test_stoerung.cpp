@@ -344,6 +344,56 @@ TEST(Simulatorabsturz, TheRecordIsSavedAlsoWhenNoStopWasEarly) {
   }
 }
 
+// Integer lines are saved exactly over the whole 32-bit range; the restore
+// keeps its rule that a line of 1000000 or more is skipped and its place
+// keeps the new simulator's value.
+TEST(Simulatorabsturz, LargeCountersAreSavedExactlyAndSkippedOnRestore) {
+  struct Zeile {
+    int nummer;  // 0-based line
+    double wert;
+    bool zurueck;  // written back into the new simulator
+  };
+  const Zeile zeilen[] = {
+      {3, 16777217, false},    // distance: the first integer a float cannot hold
+      {8, 2147483647, false},  // tickets: the largest 32-bit integer
+      {4, -2147483647 - 1.0, true},
+      {5, 1000000, false},
+      {6, 999999, true},
+      {11, 16777219, false},
+      {12, -16777217, true},
+  };
+  TempVerzeichnis verzeichnis;
+  const fs::path datei = verzeichnis.pfad() / kDatei;
+  auto standin = std::make_unique<Standin>();
+  Programm programm(verzeichnis.pfad());
+  Akte a = muster(1);  // the small lines
+  for (const Zeile& z : zeilen) a[z.nummer] = z.wert;
+  inStandin(*standin, a);
+  ASSERT_TRUE(programm.dient(antwortText(a))) << programm.frage("fahrerakte");
+
+  standin->toeten();
+  ASSERT_TRUE(bis([&] { return fs::exists(datei); }, 3s)) << "no record saved";
+  EXPECT_EQ(dateiInhalt(datei), dateiText(a));
+  EXPECT_NE(dateiInhalt(datei).find("\r\n16777217\r\n"), std::string::npos);
+  EXPECT_NE(dateiInhalt(datei).find("\r\n2147483647\r\n"), std::string::npos);
+
+  standin = std::make_unique<Standin>(Standin::Optionen{.basis = 0x10000000});
+  Akte neu = muster(5);
+  inStandin(*standin, neu);
+  ASSERT_TRUE(bis([&] { return !fs::exists(datei); }, 5s)) << "the record was not restored";
+  Akte erwartet = a;
+  for (const Zeile& z : zeilen) {
+    if (!z.zurueck) erwartet[z.nummer] = neu[z.nummer];
+  }
+  const Akte wieder = ausStandin(*standin);
+  for (int i = 0; i < kZeilen; ++i) {
+    EXPECT_EQ(wieder[i], erwartet[i])
+        << kNamen[i] << ": " << std::to_string(wieder[i]) << ", not " << std::to_string(erwartet[i]);
+  }
+  EXPECT_TRUE(programm.dient(antwortText(erwartet)));
+  nurEigeneZeilen(programm);
+}
+
 // ---- the counter block goes and comes back -------------------------------
 
 struct Unlesbar {
