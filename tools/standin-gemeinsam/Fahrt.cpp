@@ -1,5 +1,6 @@
 #include "Fahrt.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace standin {
@@ -8,8 +9,17 @@ namespace {
 constexpr double kSchrittWeg = 1.2;  // metres per 100 ms
 constexpr double kKachel = 300.0;    // metres per tile
 constexpr unsigned kTakteJeHalt = 50;
+constexpr auto kTakt = std::chrono::milliseconds(100);
 
 }  // namespace
+
+Fahrt::Fahrt(Abbild& abbild) : abbild_(abbild), faellig_(Uhr::now() + kTakt) {}
+
+void Fahrt::weiter() {
+  if (Uhr::now() < faellig_) return;
+  schritt();
+  faellig_ = std::max(faellig_ + kTakt, Uhr::now());
+}
 
 void Fahrt::schritt() {
   if (wert("pause") != 0) return;
@@ -18,9 +28,7 @@ void Fahrt::schritt() {
   zaehlen();
 }
 
-double Fahrt::wert(const char* name) const {
-  return abbild_.zahl(*wertFinden(name)).value_or(0);
-}
+double Fahrt::wert(const char* name) const { return abbild_.zahl(*wertFinden(name)).value_or(0); }
 
 void Fahrt::setze(const char* name, double w) { abbild_.setzeZahl(*wertFinden(name), w); }
 

@@ -1,7 +1,8 @@
-// Drive mode: a bus that moves and collects counters, for live demos. Shared
-// by both stand-ins, so both show the same numbers; "Abbild.h" is each
-// stand-in's own memory image, found on its include path.
+// Drive mode: a bus that moves and collects counters, for live demos. Both
+// stand-ins drive the same way, so both show the same numbers.
 #pragma once
+
+#include <chrono>
 
 #include "Abbild.h"
 
@@ -12,12 +13,21 @@ namespace standin {
 // not own `abbild`. Main thread only.
 class Fahrt {
  public:
-  explicit Fahrt(Abbild& abbild) : abbild_(abbild) {}
+  using Uhr = std::chrono::steady_clock;
+
+  // The first step is due 100 ms from now.
+  explicit Fahrt(Abbild& abbild);
+
+  // When the next step is due.
+  Uhr::time_point faellig() const { return faellig_; }
+  // Takes the step that is due by now, if any, and schedules the next one
+  // 100 ms after it (at once, when the caller is further behind).
+  void weiter();
+
+ private:
   // One step of 100 ms. Nothing moves while "pause" is nonzero; counters are
   // left alone while their block is not readable.
   void schritt();
-
- private:
   void bewegen();
   void zaehlen();
   double wert(const char* name) const;
@@ -25,6 +35,7 @@ class Fahrt {
   void erhoehe(const char* name, double um);
 
   Abbild& abbild_;
+  Uhr::time_point faellig_;
   unsigned takt_ = 0;
   double winkel_ = 0;
   double strecke_ = 0;  // metres, kept here since the counter is whole metres

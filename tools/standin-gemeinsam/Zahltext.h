@@ -25,4 +25,7 @@ bool ausText(Typ typ, std::string_view text, std::uint8_t* ziel);
 double alsZahl(Typ typ, const std::uint8_t* ort);
 void ausZahl(Typ typ, double wert, std::uint8_t* ziel);
 
+// An address or a base as the protocol writes it: "0x" and lower-case hex.
+std::string hexText(std::uint64_t wert);
+
 }  // namespace standin

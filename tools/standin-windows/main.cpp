@@ -5,42 +5,43 @@
 #include <io.h>
 #include <windows.h>
 
-#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <memory>
 #include <optional>
 #include <stdexcept>
+#include <string>
 
-#include "Abbild.h"
 #include "Eingabe.h"
-#include "Fahrt.h"
-#include "Fenster.h"
 #include "Optionen.h"
-#include "Steuerung.h"
+#include "Prozess.h"
+#include "WinAbbild.h"
+#include "WinFenster.h"
+#include "standin-gemeinsam/Fahrt.h"
+#include "standin-gemeinsam/Steuerung.h"
 
 namespace {
 
-using Uhr = std::chrono::steady_clock;
-constexpr auto kTakt = std::chrono::milliseconds(100);
+using Uhr = standin::Fahrt::Uhr;
 constexpr auto kOhneTakt = std::chrono::hours(1);
+
+std::string unixpid() {
+  const std::uint32_t pid = standin::unixProzessId();
+  return pid != 0 ? "ok " + std::to_string(pid) : "fehler nicht unter wine";
+}
 
 // Serves requests until "quit" or the end of stdin; drives every 100 ms.
 int laufen(standin::Eingabe& eingabe, standin::Steuerung& steuerung,
            std::optional<standin::Fahrt>& fahrt) {
-  auto takt = Uhr::now() + kTakt;
   for (;;) {
     bool ende = false;
-    const auto zeile = eingabe.naechste(fahrt ? takt : Uhr::now() + kOhneTakt, ende);
+    const auto zeile = eingabe.naechste(fahrt ? fahrt->faellig() : Uhr::now() + kOhneTakt, ende);
     if (ende) return 0;
     if (zeile) {
       if (!standin::zeileSchreiben(steuerung.antworten(*zeile))) return 1;
       if (steuerung.beendet()) return 0;
     }
-    if (fahrt && Uhr::now() >= takt) {
-      fahrt->schritt();
-      takt = std::max(takt + kTakt, Uhr::now());
-    }
+    if (fahrt) fahrt->weiter();
   }
 }
 
@@ -53,16 +54,21 @@ int main(int argc, char** argv) {
   const auto optionen = standin::optionenLesen(argc, argv);
   if (!optionen) return 2;
   try {
-    standin::Abbild abbild;
-    std::unique_ptr<standin::Fenster> fenster;
-    if (optionen->fenster) fenster = std::make_unique<standin::Fenster>(optionen->titel);
+    standin::WinAbbild abbild;
+    std::unique_ptr<standin::WinFenster> fenster;
+    if (optionen->fenster) fenster = std::make_unique<standin::WinFenster>(optionen->titel);
     std::optional<standin::Fahrt> fahrt;
     if (optionen->fahren) fahrt.emplace(abbild);
-    standin::Steuerung steuerung(abbild, fenster.get());
-    char bereit[64];
-    std::snprintf(bereit, sizeof bereit, "bereit %lu 0x%x", ::GetCurrentProcessId(),
-                  static_cast<unsigned>(abbild.basis()));
-    if (!standin::zeileSchreiben(bereit)) return 1;
+    // The Windows process id: the one our Windows program finds through the
+    // window.
+    standin::Steuerung steuerung(
+        abbild, fenster.get(),
+        {{"pid", [pid = "ok " + std::to_string(::GetCurrentProcessId())] { return pid; }},
+         {"unixpid", unixpid},
+         {"modul", [] { return "ok " + standin::modulPfad(); }}});
+    if (!standin::zeileSchreiben(standin::bereitZeile(::GetCurrentProcessId(), abbild.basis()))) {
+      return 1;
+    }
     // Never destroyed: its reader may still block in a read of stdin, and
     // ends only with the process.
     auto* eingabe = new standin::Eingabe();

@@ -1,32 +1,28 @@
 // The stand-in's X11 window, its focus and the Alt key presses seen.
 #pragma once
 
+#include <sys/types.h>
+
 #include <memory>
 #include <string>
-#include <sys/types.h>
+
+#include "standin-gemeinsam/Fenster.h"
 
 struct _XDisplay;
 
 namespace standin {
 
-struct Fokusbericht {
-  bool hatFokus = false;   // our window holds the input focus now
-  unsigned fokusEin = 0;   // FocusIn events on our window so far
-  unsigned fokusAus = 0;   // FocusOut events on our window so far
-  unsigned altDruck = 0;   // Alt presses anywhere on the display so far
-  unsigned altLos = 0;     // Alt releases anywhere on the display so far
-  bool tastenSichtbar = false;  // the server lets us see keys globally
-};
-
 // Owns the display connection and the window; closes both once. Not
-// copyable or movable. Main thread only.
-class Anzeige {
+// copyable or movable. Main thread only. Its report: the focus as
+// XGetInputFocus names it, FocusIn and FocusOut counted, Alt keys seen as
+// XInput2 raw events (when the server has XInput 2.2).
+class Anzeige : public Fenster {
  public:
   // Connects to $DISPLAY, creates a top-level window titled `titel` (WM_NAME
   // and _NET_WM_NAME) with _NET_WM_PID `pid`, maps it and waits until it is
   // mapped. Throws std::runtime_error when no display can be opened.
   Anzeige(const std::string& titel, pid_t pid);
-  ~Anzeige();
+  ~Anzeige() override;
   Anzeige(const Anzeige&) = delete;
   Anzeige& operator=(const Anzeige&) = delete;
 
@@ -36,7 +32,7 @@ class Anzeige {
   void ereignisseVerarbeiten();
   // Asks the server for the focus after handling all events it has sent
   // up to now, and returns the counts.
-  Fokusbericht fokus();
+  Fokusbericht fokus() override;
 
  private:
   void tastenAbonnieren();

@@ -4,7 +4,6 @@
 #include <poll.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -13,22 +12,20 @@
 #include <optional>
 #include <stdexcept>
 
-#include "Abbild.h"
 #include "Anzeige.h"
 #include "Arbeitsverzeichnis.h"
-#include "Fahrt.h"
+#include "LinuxAbbild.h"
 #include "Optionen.h"
-#include "Steuerung.h"
 #include "Zeilen.h"
+#include "standin-gemeinsam/Fahrt.h"
+#include "standin-gemeinsam/Steuerung.h"
 
 namespace {
 
-using Uhr = std::chrono::steady_clock;
-constexpr auto kTakt = std::chrono::milliseconds(100);
-
-int wartezeit(const std::optional<standin::Fahrt>& fahrt, Uhr::time_point takt) {
+int wartezeit(const std::optional<standin::Fahrt>& fahrt) {
   if (!fahrt) return -1;
-  const auto rest = std::chrono::duration_cast<std::chrono::milliseconds>(takt - Uhr::now());
+  const auto rest = std::chrono::duration_cast<std::chrono::milliseconds>(
+      fahrt->faellig() - standin::Fahrt::Uhr::now());
   return rest.count() < 0 ? 0 : static_cast<int>(rest.count()) + 1;
 }
 
@@ -45,18 +42,14 @@ bool anfragenBeantworten(standin::Zeilenleser& leser, standin::Steuerung& steuer
 void laufen(standin::Steuerung& steuerung, standin::Anzeige* anzeige,
             std::optional<standin::Fahrt>& fahrt) {
   standin::Zeilenleser leser(STDIN_FILENO);
-  auto takt = Uhr::now() + kTakt;
   for (;;) {
     if (anzeige) anzeige->ereignisseVerarbeiten();
     pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {anzeige ? anzeige->fd() : -1, POLLIN, 0}};
-    poll(fds, 2, wartezeit(fahrt, takt));
+    poll(fds, 2, wartezeit(fahrt));
     if (fds[0].revents != 0) {
       if (!leser.einlesen() || !anfragenBeantworten(leser, steuerung)) return;
     }
-    if (fahrt && Uhr::now() >= takt) {
-      fahrt->schritt();
-      takt = std::max(takt + kTakt, Uhr::now());
-    }
+    if (fahrt) fahrt->weiter();
   }
 }
 
@@ -84,16 +77,16 @@ int main(int argc, char** argv) {
   }
   try {
     standin::Arbeitsverzeichnis verzeichnis("Omsi.exe");
-    standin::Abbild abbild(optionen->basis, verzeichnis.datei());
+    standin::LinuxAbbild abbild(optionen->basis, verzeichnis.datei());
     std::optional<standin::Fahrt> fahrt;
     if (optionen->fahren) fahrt.emplace(abbild);
-    standin::Anzeige* a = anzeige.get();
-    standin::Steuerung steuerung(abbild, a, getpid(), verzeichnis.datei());
-    char bereit[64];
-    std::snprintf(bereit, sizeof bereit, "bereit %d 0x%x", static_cast<int>(getpid()),
-                  static_cast<unsigned>(abbild.basis()));
+    standin::Steuerung steuerung(
+        abbild, anzeige.get(),
+        {{"pid", [pid = "ok " + std::to_string(getpid())] { return pid; }},
+         {"modul", [modul = "ok " + verzeichnis.datei()] { return modul; }}});
+    const auto bereit = standin::bereitZeile(static_cast<std::uint64_t>(getpid()), abbild.basis());
     if (!standin::zeileSchreiben(STDOUT_FILENO, bereit)) return 1;
-    laufen(steuerung, a, fahrt);
+    laufen(steuerung, anzeige.get(), fahrt);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "omsi-standin: %s\n", e.what());
     return 1;

@@ -1,20 +1,26 @@
 // The line protocol on stdin/stdout: one request line, one reply line.
 #pragma once
 
+#include <cstdint>
+#include <functional>
+#include <map>
 #include <string>
 #include <string_view>
-#include <sys/types.h>
 
 #include "Abbild.h"
-#include "Anzeige.h"
+#include "Fenster.h"
 
 namespace standin {
+
+// Requests of one word that the stand-in's system answers by itself, e.g.
+// "pid" or "modul", each with the function that gives the whole reply.
+using Auskuenfte = std::map<std::string, std::function<std::string()>, std::less<>>;
 
 // Answers requests against the memory and (if there is one) the window.
 // Does not own them; both must outlive it. Main thread only.
 class Steuerung {
  public:
-  Steuerung(Abbild& abbild, Anzeige* anzeige, pid_t pid, std::string modulPfad);
+  Steuerung(Abbild& abbild, Fenster* fenster, Auskuenfte auskuenfte);
 
   // The reply to one request line, without the newline: "ok ..." on success,
   // "fehler <reason>" otherwise. After "quit", beendet() is true.
@@ -31,10 +37,12 @@ class Steuerung {
   std::string namen() const;
 
   Abbild& abbild_;
-  Anzeige* anzeige_;
-  pid_t pid_;
-  std::string modulPfad_;
+  Fenster* fenster_;
+  Auskuenfte auskuenfte_;
   bool beendet_ = false;
 };
+
+// The first line a stand-in prints once it is ready: "bereit <pid> 0x<base>".
+std::string bereitZeile(std::uint64_t pid, std::uint32_t basis);
 
 }  // namespace standin

@@ -1,11 +1,12 @@
 #include "Steuerung.h"
 
-#include <windows.h>
-
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <utility>
 #include <vector>
+
+#include "Zahltext.h"
 
 namespace standin {
 namespace {
@@ -23,38 +24,16 @@ std::vector<std::string_view> woerter(std::string_view zeile) {
   return w;
 }
 
-std::string hex(std::uint64_t wert) {
-  char puffer[32];
-  std::snprintf(puffer, sizeof puffer, "0x%llx", static_cast<unsigned long long>(wert));
-  return puffer;
-}
-
 std::string unbekannt(std::string_view name) {
   return "fehler unbekannter wert " + std::string(name);
-}
-
-std::string modulPfad() {
-  char pfad[MAX_PATH] = {};
-  const DWORD n = ::GetModuleFileNameA(nullptr, pfad, MAX_PATH);
-  return std::string(pfad, n);
 }
 
 constexpr const char* kNichtDa = "fehler block nicht lesbar";
 
 }  // namespace
 
-std::uint32_t unixProzessId() {
-  // Wine shows the host's root as drive Z:; /proc/self there is the Wine
-  // process itself. Windows has no such file.
-  std::FILE* datei = std::fopen("Z:\\proc\\self\\stat", "rb");
-  if (datei == nullptr) return 0;
-  unsigned long pid = 0;
-  const int gelesen = std::fscanf(datei, "%lu", &pid);
-  std::fclose(datei);
-  return gelesen == 1 ? static_cast<std::uint32_t>(pid) : 0;
-}
-
-Steuerung::Steuerung(Abbild& abbild, Fenster* fenster) : abbild_(abbild), fenster_(fenster) {}
+Steuerung::Steuerung(Abbild& abbild, Fenster* fenster, Auskuenfte auskuenfte)
+    : abbild_(abbild), fenster_(fenster), auskuenfte_(std::move(auskuenfte)) {}
 
 std::string Steuerung::antworten(std::string_view zeile) {
   const auto w = woerter(zeile);
@@ -68,16 +47,13 @@ std::string Steuerung::antworten(std::string_view zeile) {
   if (befehl == "zaehlerwurzel" && n == 2) return zaehlerwurzel(w[1]);
   if (befehl == "fokus" && n == 1) return fokus();
   if (befehl == "namen" && n == 1) return namen();
-  if (befehl == "basis" && n == 1) return "ok " + hex(abbild_.basis());
-  if (befehl == "pid" && n == 1) return "ok " + std::to_string(::GetCurrentProcessId());
-  if (befehl == "unixpid" && n == 1) {
-    const std::uint32_t pid = unixProzessId();
-    return pid != 0 ? "ok " + std::to_string(pid) : "fehler nicht unter wine";
-  }
-  if (befehl == "modul" && n == 1) return "ok " + modulPfad();
+  if (befehl == "basis" && n == 1) return "ok " + hexText(abbild_.basis());
   if (befehl == "quit" && n == 1) {
     beendet_ = true;
     return "ok";
+  }
+  if (const auto auskunft = auskuenfte_.find(befehl); auskunft != auskuenfte_.end() && n == 1) {
+    return auskunft->second();
   }
   return "fehler unbekannter befehl " + std::string(zeile);
 }
@@ -101,15 +77,20 @@ std::string Steuerung::adresse(std::string_view name) const {
   const Wert* w = wertFinden(name);
   if (!w) return unbekannt(name);
   const auto a = abbild_.adresse(*w);
-  return a ? "ok " + hex(*a) : kNichtDa;
+  return a ? "ok " + hexText(*a) : kNichtDa;
 }
 
 std::string Steuerung::zaehler(std::string_view zustand) {
-  if (zustand == "lesbar") abbild_.zaehlerSetzen(Zaehler::lesbar);
-  else if (zustand == "unlesbar") abbild_.zaehlerSetzen(Zaehler::unlesbar);
-  else if (zustand == "gesperrt") abbild_.zaehlerSetzen(Zaehler::gesperrt);
-  else if (zustand == "weg") abbild_.zaehlerSetzen(Zaehler::weg);
-  else return "fehler unbekannter zustand " + std::string(zustand);
+  if (zustand == "lesbar")
+    abbild_.zaehlerSetzen(Zaehler::lesbar);
+  else if (zustand == "unlesbar")
+    abbild_.zaehlerSetzen(Zaehler::unlesbar);
+  else if (zustand == "gesperrt")
+    abbild_.zaehlerSetzen(Zaehler::gesperrt);
+  else if (zustand == "weg")
+    abbild_.zaehlerSetzen(Zaehler::weg);
+  else
+    return "fehler unbekannter zustand " + std::string(zustand);
   return "ok";
 }
 
@@ -128,12 +109,13 @@ std::string Steuerung::zaehlerwurzel(std::string_view text) {
 std::string Steuerung::fokus() {
   if (!fenster_) return "fehler ohne fenster";
   const Fokusbericht b = fenster_->fokus();
-  char puffer[200];
-  std::snprintf(puffer, sizeof puffer,
-                "ok fokus=%d fokusein=%u fokusaus=%u altdruck=%u altlos=%u tasten=%d aktiviert=%u",
-                b.hatFokus ? 1 : 0, b.fokusEin, b.fokusAus, b.altDruck, b.altLos,
-                b.tastenSichtbar ? 1 : 0, b.aktiviert);
-  return puffer;
+  char puffer[160];
+  std::snprintf(
+      puffer, sizeof puffer, "ok fokus=%d fokusein=%u fokusaus=%u altdruck=%u altlos=%u tasten=%d",
+      b.hatFokus ? 1 : 0, b.fokusEin, b.fokusAus, b.altDruck, b.altLos, b.tastenSichtbar ? 1 : 0);
+  std::string antwort = puffer;
+  if (b.aktiviert) antwort += " aktiviert=" + std::to_string(*b.aktiviert);
+  return antwort;
 }
 
 std::string Steuerung::namen() const {
@@ -143,6 +125,10 @@ std::string Steuerung::namen() const {
     antwort += w.name;
   }
   return antwort;
+}
+
+std::string bereitZeile(std::uint64_t pid, std::uint32_t basis) {
+  return "bereit " + std::to_string(pid) + " " + hexText(basis);
 }
 
 }  // namespace standin

@@ -1,4 +1,4 @@
-#include "Fenster.h"
+#include "WinFenster.h"
 
 #include <atomic>
 #include <future>
@@ -35,14 +35,23 @@ LRESULT CALLBACK tastenHaken(int code, WPARAM art, LPARAM daten) {
 
 LRESULT CALLBACK fensterProzedur(HWND h, UINT nachricht, WPARAM w, LPARAM l) {
   switch (nachricht) {
-    case WM_SETFOCUS: ++gZaehlung.fokusEin; break;
-    case WM_KILLFOCUS: ++gZaehlung.fokusAus; break;
+    case WM_SETFOCUS:
+      ++gZaehlung.fokusEin;
+      break;
+    case WM_KILLFOCUS:
+      ++gZaehlung.fokusAus;
+      break;
     case WM_ACTIVATE:
       if (LOWORD(w) != WA_INACTIVE) ++gZaehlung.aktiviert;
       break;
-    case WM_CLOSE: ::DestroyWindow(h); return 0;
-    case WM_DESTROY: ::PostQuitMessage(0); return 0;
-    default: break;
+    case WM_CLOSE:
+      ::DestroyWindow(h);
+      return 0;
+    case WM_DESTROY:
+      ::PostQuitMessage(0);
+      return 0;
+    default:
+      break;
   }
   return ::DefWindowProcA(h, nachricht, w, l);
 }
@@ -55,20 +64,20 @@ HWND fensterAnlegen(const std::string& titel) {
   klasse.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
   klasse.hCursor = ::LoadCursor(nullptr, IDC_ARROW);
   ::RegisterClassA(&klasse);
-  return ::CreateWindowExA(0, kKlasse, titel.c_str(), WS_OVERLAPPEDWINDOW | WS_VISIBLE, 40, 40,
-                           640, 400, nullptr, nullptr, klasse.hInstance, nullptr);
+  return ::CreateWindowExA(0, kKlasse, titel.c_str(), WS_OVERLAPPEDWINDOW | WS_VISIBLE, 40, 40, 640,
+                           400, nullptr, nullptr, klasse.hInstance, nullptr);
 }
 
 }  // namespace
 
-Fenster::Fenster(const std::string& titel) {
+WinFenster::WinFenster(const std::string& titel) {
   std::promise<HWND> fertig;
   auto ergebnis = fertig.get_future();
   faden_ = std::thread([this, titel, &fertig] {
     HWND h = fensterAnlegen(titel);
-    HHOOK haken = h ? ::SetWindowsHookExA(WH_KEYBOARD_LL, tastenHaken,
-                                          ::GetModuleHandleA(nullptr), 0)
-                    : nullptr;
+    HHOOK haken =
+        h ? ::SetWindowsHookExA(WH_KEYBOARD_LL, tastenHaken, ::GetModuleHandleA(nullptr), 0)
+          : nullptr;
     gZaehlung.haken = haken != nullptr;
     if (h) {
       ::ShowWindow(h, SW_SHOWNORMAL);
@@ -87,17 +96,17 @@ Fenster::Fenster(const std::string& titel) {
   hwnd_ = ergebnis.get();
   if (hwnd_ == nullptr) {
     faden_.join();
-    throw std::runtime_error("cannot create the window (error " +
-                             std::to_string(::GetLastError()) + ")");
+    throw std::runtime_error("cannot create the window (error " + std::to_string(::GetLastError()) +
+                             ")");
   }
 }
 
-Fenster::~Fenster() {
+WinFenster::~WinFenster() {
   ::PostMessageA(hwnd_, WM_CLOSE, 0, 0);
   faden_.join();
 }
 
-Fokusbericht Fenster::fokus() {
+Fokusbericht WinFenster::fokus() {
   // Answered only once the window thread has taken what was sent before.
   DWORD_PTR egal = 0;
   ::SendMessageTimeoutA(hwnd_, WM_NULL, 0, 0, SMTO_NORMAL, 2000, &egal);
