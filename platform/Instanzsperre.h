@@ -1,0 +1,36 @@
+// One copy of the program per user session: a second copy would attach to
+// the same simulator and fight the first over its switches and files.
+#pragma once
+
+#include <memory>
+#include <string_view>
+
+namespace plattform {
+
+// The mark that a copy of the program runs in this user's session, taken by
+// the constructor and held until the object is destroyed. The operating
+// system drops it when the holder ends in any way, killed or crashed too, so
+// no stale mark is ever left behind. Move-only; any thread may create one.
+class Instanzsperre {
+ public:
+  struct Impl;  // defined by each backend
+
+  // Takes the mark called `name` (letters, digits and '-'). When another
+  // living process holds it (on Windows also when a copy started as
+  // administrator holds it and this one may not even open it), holds nothing
+  // and andereKopieLaeuft() is true. When the mark cannot be made for any
+  // other reason (out of handles), holds nothing either and reports no other
+  // copy: the program then runs unguarded rather than not at all.
+  explicit Instanzsperre(std::string_view name);
+  ~Instanzsperre();
+  Instanzsperre(Instanzsperre&&) noexcept;
+  Instanzsperre& operator=(Instanzsperre&&) noexcept;
+
+  bool andereKopieLaeuft() const { return andereKopie_; }
+
+ private:
+  std::unique_ptr<Impl> impl_;
+  bool andereKopie_ = false;
+};
+
+}  // namespace plattform
