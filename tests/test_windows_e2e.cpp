@@ -5,8 +5,10 @@
 
 #include <windows.h>
 
+#include <cstring>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -191,6 +193,118 @@ TEST_F(WindowsProgramm, OmsiFokusierenHoltDasFensterNachVorne) {
   EXPECT_TRUE(warteBis([&] { return standin.fokus()["altlos"] > vorher.at("altlos"); }, 5s));
   EXPECT_GT(standin.fokus()["altdruck"], vorher.at("altdruck"));
   EXPECT_EQ(anderes.fokus()["fokus"], 0u);
+}
+
+// The record the tests below hand to a server in its folder.
+constexpr char kAkte[] =
+    "17\r\n3\r\n2\r\n4200\r\n1\r\n6\r\n1\r\n2\r\n55\r\n123.5\r\n4\r\n5\r\n6\r\n7\r\n0.5";
+
+TEST_F(WindowsProgramm, ASecondCopyLeavesAtOnceAndLeavesTheSimulatorAndItsFilesAlone) {
+  WinStandin standin;
+  standin.setze("haltestellen", "5");
+  serverStarten();
+  ASSERT_EQ(frage("kollisionaus"), "Erfolgreich");
+  ASSERT_EQ(frage("FreiesSpiel"), "Erfolgreich");
+  ASSERT_TRUE(warteBis([&] { return standin.liesInt("kollision1") == 0 &&
+                                    standin.liesInt("freiesSpiel") == 1; }, 5s));
+  // In a folder of its own with a collision request and a record that it
+  // would act on if it ran.
+  const fs::path zweites = verzeichnis.pfad() / "zweites";
+  fs::create_directory(zweites);
+  dateiSchreiben(zweites / "savePlugin.cfg", kAkte);
+  dateiSchreiben(zweites / "nc", "");
+  WinProzess::Start s;
+  s.programm = OMSI_SERVER_WINDOWS_PFAD;
+  s.verzeichnis = zweites.string();
+  s.ausgabeDatei = (verzeichnis.pfad() / "zweite-konsole.txt").string();
+  WinProzess kopie(s);
+
+  // A copy that attached would switch collisions on and free play off on
+  // every pass of its own, between the passes of the first copy.
+  bool gestoert = false;
+  warteBis([&] {
+    gestoert = standin.liesInt("kollision1") != 0 || standin.liesInt("freiesSpiel") != 1;
+    return gestoert;
+  }, 1500ms, 10ms);
+  EXPECT_EQ(kopie.ende(5s), std::optional<DWORD>(1));
+  EXPECT_EQ(dateiInhalt(verzeichnis.pfad() / "zweite-konsole.txt"),
+            "omsi-server is already running in this session.\r\n");
+  EXPECT_FALSE(gestoert);
+  EXPECT_EQ(dateiInhalt(zweites / "savePlugin.cfg"), kAkte);
+  EXPECT_TRUE(fs::exists(zweites / "nc"));
+  EXPECT_FALSE(fs::exists(zweites / "ncc"));
+  EXPECT_EQ(standin.liesInt("haltestellen"), 5) << "the record was restored";
+  EXPECT_TRUE(server->laeuft());
+}
+
+TEST_F(WindowsProgramm, ANewCopyStartsAtOnceWhenTheFirstWasKilled) {
+  WinStandin standin;
+  serverStarten();
+  ASSERT_EQ(frage("kollisionaus"), "Erfolgreich");
+  server->toeten();
+  standin.setze("kollision1", "1");
+  serverStarten();
+  EXPECT_EQ(frage("kollisionaus"), "Erfolgreich");
+  EXPECT_TRUE(warteBis([&] { return standin.liesInt("kollision1") == 0; }, 3s));
+  EXPECT_FALSE(server->ende(0ms).has_value()) << konsole();
+}
+
+// Started by an autostart entry or a task without "Start in", the program
+// finds itself in the system folder; its files belong beside the .exe.
+TEST_F(WindowsProgramm, StartedInTheSystemFolderItWorksInTheFolderOfItsExe) {
+  const fs::path ordner = verzeichnis.pfad() / "programm";
+  fs::create_directory(ordner);
+  fs::copy_file(windowsPfad(OMSI_SERVER_WINDOWS_PFAD), ordner / "omsi-server.exe");
+  dateiSchreiben(ordner / "savePlugin.cfg", kAkte);
+  char system[MAX_PATH];
+  ASSERT_NE(::GetSystemDirectoryA(system, MAX_PATH), 0u);
+
+  WinStandin standin;
+  WinProzess::Start s;
+  s.programm = (ordner / "omsi-server.exe").string();
+  s.verzeichnis = system;
+  s.ausgabeDatei = (verzeichnis.pfad() / kKonsole).string();
+  server = std::make_unique<WinProzess>(s);
+  EXPECT_TRUE(warteBis([&] { return !fs::exists(ordner / "savePlugin.cfg"); }, 8s))
+      << "the record was not restored";
+  EXPECT_EQ(standin.liesInt("haltestellen"), 17);
+  EXPECT_EQ(standin.liesInt("fahrerflucht"), 6);
+
+  dateiSchreiben(ordner / "nc", "");
+  EXPECT_TRUE(warteBis([&] { return fs::exists(ordner / "ncc"); }, 8s));
+  EXPECT_FALSE(fs::exists(ordner / "nc"));
+  EXPECT_TRUE(warteBis([&] { return standin.liesInt("kollision1") == 0; }, 3s));
+  EXPECT_FALSE(fs::exists(fs::path(system) / "ncc"));
+}
+
+// The subsystem a Windows program was built for, from its PE header
+// (IMAGE_SUBSYSTEM_WINDOWS_GUI or _CUI), or 0 when the file is no program.
+int subsystem(const std::string& programm) {
+  const std::string bytes = dateiInhalt(windowsPfad(programm));
+  IMAGE_DOS_HEADER dos;
+  if (bytes.size() < sizeof dos) return 0;
+  std::memcpy(&dos, bytes.data(), sizeof dos);
+  IMAGE_NT_HEADERS64 nt;
+  const auto anfang = static_cast<std::size_t>(dos.e_lfanew);
+  if (dos.e_magic != IMAGE_DOS_SIGNATURE || bytes.size() < anfang + sizeof nt) return 0;
+  std::memcpy(&nt, bytes.data() + anfang, sizeof nt);
+  return nt.Signature == IMAGE_NT_SIGNATURE ? nt.OptionalHeader.Subsystem : 0;
+}
+
+TEST(WindowsKonsole, TheConsoleBuildIsTheSameProgramForTheConsoleSubsystem) {
+  EXPECT_EQ(subsystem(OMSI_SERVER_WINDOWS_PFAD), IMAGE_SUBSYSTEM_WINDOWS_GUI);
+  EXPECT_EQ(subsystem(OMSI_SERVER_KONSOLE_WINDOWS_PFAD), IMAGE_SUBSYSTEM_WINDOWS_CUI);
+}
+
+TEST_F(WindowsProgramm, TheConsoleBuildPrintsItsLinesAsTheyHappen) {
+  WinStandin standin;
+  WinProzess::Start s;
+  s.programm = OMSI_SERVER_KONSOLE_WINDOWS_PFAD;
+  s.verzeichnis = verzeichnis.pfad().string();
+  server = std::make_unique<WinProzess>(s);
+  EXPECT_EQ(frage("getTrip"), "62#4#7#1");
+  EXPECT_EQ(server->zeile(3s).value_or("<none>"), "Bytes sent: 8");
+  EXPECT_EQ(server->zeile(3s).value_or("<none>"), "Connection closing...");
 }
 
 }  // namespace

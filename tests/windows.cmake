@@ -10,9 +10,10 @@ if(WIN32 AND TARGET omsi-standin-windows)
     ${CMAKE_CURRENT_SOURCE_DIR}/support ${CMAKE_CURRENT_SOURCE_DIR}/support/windows)
   target_compile_definitions(omsi_test_windows PUBLIC
     OMSI_STANDIN_WINDOWS_PFAD="$<TARGET_FILE:omsi-standin-windows>"
-    OMSI_SERVER_WINDOWS_PFAD="$<TARGET_FILE:omsi-server>")
+    OMSI_SERVER_WINDOWS_PFAD="$<TARGET_FILE:omsi-server>"
+    OMSI_SERVER_KONSOLE_WINDOWS_PFAD="$<TARGET_FILE:omsi-server-konsole>")
   target_link_libraries(omsi_test_windows PUBLIC user32)
-  add_dependencies(omsi_test_windows omsi-standin-windows omsi-server)
+  add_dependencies(omsi_test_windows omsi-standin-windows omsi-server omsi-server-konsole)
 
   # Windows of the stand-in appear on the display and take the focus.
   omsi_test(test_plattform_windows SOURCES test_plattform_windows.cpp
@@ -26,4 +27,13 @@ if(WIN32 AND TARGET omsi-standin-windows)
   if(TARGET test_anfrage)
     omsi_sperren(test_anfrage xdisplay)
   endif()
+endif()
+# The download that users get: cpack makes the zip, which must hold both
+# servers, the windowless one and the console one, and the guides.
+if(WIN32)
+  add_test(NAME Paket.TheZipHoldsBothServersTheClientAndTheGuides
+    COMMAND ${CMAKE_COMMAND} -DCPACK=${CMAKE_CPACK_COMMAND}
+      -DKONFIGURATION=${PROJECT_BINARY_DIR}/CPackConfig.cmake
+      -DZIEL=${CMAKE_CURRENT_BINARY_DIR}/paket-test
+      -P ${CMAKE_CURRENT_SOURCE_DIR}/support/windows/PaketPruefen.cmake)
 endif()

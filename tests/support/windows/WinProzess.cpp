@@ -171,6 +171,16 @@ bool WinProzess::laeuft() const {
   return prozess_ != nullptr && ::WaitForSingleObject(prozess_, 0) == WAIT_TIMEOUT;
 }
 
+std::optional<DWORD> WinProzess::ende(std::chrono::milliseconds frist) const {
+  DWORD code = 0;
+  if (prozess_ == nullptr ||
+      ::WaitForSingleObject(prozess_, static_cast<DWORD>(frist.count())) != WAIT_OBJECT_0 ||
+      !::GetExitCodeProcess(prozess_, &code)) {
+    return std::nullopt;
+  }
+  return code;
+}
+
 void WinProzess::toeten() {
   if (!laeuft()) return;
   ::TerminateProcess(prozess_, 137);

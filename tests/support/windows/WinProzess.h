@@ -36,6 +36,9 @@ class WinProzess {
   // none is complete within `frist` or the pipe has ended.
   std::optional<std::string> zeile(std::chrono::milliseconds frist);
   bool laeuft() const;
+  // Waits up to `frist` for its end: its exit code, or nothing while it
+  // still runs.
+  std::optional<DWORD> ende(std::chrono::milliseconds frist) const;
   // Ends it at once and waits until it has ended.
   void toeten();
 
