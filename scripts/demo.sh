@@ -7,8 +7,8 @@ cd "$(dirname "$0")/.."
 source scripts/pakete.sh
 source scripts/xvfb.sh
 omsi_pakete_pruefen "${OMSI_PAKETE_BAUEN[@]}" xvfb xauth
-cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release -DOMSI_TESTS=OFF -DOMSI_BENCH=OFF >/dev/null
-cmake --build build/release --target omsi-server omsi-client omsi-standin -j"$(nproc)" >/dev/null
+cmake --preset release >/dev/null  # CMakePresets.json
+cmake --build --preset release --target omsi-server omsi-client omsi-standin -j"$(nproc)" >/dev/null
 
 bin=$PWD/build/release
 arbeit=$(mktemp -d)

@@ -4,7 +4,8 @@
 # on the inputs that once broke it (tests/fuzz/funde/<name>/, read only).
 # Fails when any fuzzer finds a crash or a broken invariant; the input that
 # did it is kept in the build directory and its path printed. Prints per
-# fuzzer its final libFuzzer line (executions, coverage, exec/s).
+# fuzzer its final libFuzzer line (executions, coverage, exec/s), and last
+# "N passed, M failed", each fuzzer counted as one test.
 #
 #   scripts/fuzz.sh [SEKUNDEN]
 #   OMSI_FUZZ_BAU=<dir> scripts/fuzz.sh ...   # another build directory
@@ -15,8 +16,8 @@ sekunden=${1:-30}
 bau=$(realpath -m "${OMSI_FUZZ_BAU:-build/fuzz}")
 fuzzer=(fuzz_anfrage fuzz_fahrerakte fuzz_maps)
 
-cmake -S . -B "$bau" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DOMSI_SANITIZER=address -DOMSI_FUZZ=ON -DOMSI_TESTS=OFF -DOMSI_BENCH=OFF >/dev/null
+# The preset "fuzz" (CMakePresets.json), in the folder asked for.
+cmake --preset fuzz -B "$bau" >/dev/null
 cmake --build "$bau" --target "${fuzzer[@]}" -j2
 
 # The committed corpus stays as it is: each run grows a copy of it.
@@ -44,10 +45,15 @@ laufen() {  # name
   grep -E '^#[0-9]+[[:space:]]+DONE' "$protokoll" | tail -1
 }
 
+bestanden=0
 gescheitert=0
-for name in "${fuzzer[@]}"; do laufen "$name" || gescheitert=1; done
+for name in "${fuzzer[@]}"; do
+  if laufen "$name"; then bestanden=$((bestanden + 1)); else gescheitert=$((gescheitert + 1)); fi
+done
 if [ "$gescheitert" -ne 0 ]; then
   echo "Fuzzing found crashes or broken invariants."
-  exit 1
+else
+  echo "All fuzzers ran ${sekunden} s each without a crash."
 fi
-echo "All fuzzers ran ${sekunden} s each without a crash."
+echo "$bestanden passed, $gescheitert failed"
+[ "$gescheitert" -eq 0 ]

@@ -32,22 +32,36 @@ export WINEDLLOVERRIDES="mscoree,mshtml="
 wineserver=$(command -v wineserver || echo /usr/lib/wine/wineserver)
 wine64=$(command -v wine64 || echo /usr/lib/wine/wine64)
 
+# Everything to undo at the end, in one EXIT trap (a second trap would
+# replace the first): run last first.
+aufraeumen=()
+beim_ende() {
+  local i
+  for ((i = ${#aufraeumen[@]} - 1; i >= 0; i--)); do "${aufraeumen[i]}" || true; done
+}
+trap beim_ende EXIT
+wineserver_beenden() { "$wineserver" -k 2>/dev/null || true; }
+
 pruefen() {
   # The Wine server makes the sockets of its programs: it must live in the
   # namespace of the tests, so any server from before is ended first.
-  "$wineserver" -k 2>/dev/null || true
+  wineserver_beenden
   "$wineserver" -p
-  trap '"$wineserver" -k 2>/dev/null || true' EXIT
+  aufraeumen+=(wineserver_beenden)
   # Wine's own background programs start with the first program of a
   # session and inherit its output; started here, they hold /dev/null
   # instead of the pipe on which CTest waits for a test's end.
   "$wine64" wineboot >/dev/null 2>&1 </dev/null
   echo "== tests: windows (Wine)"
-  (cd "$bau" && ctest --output-on-failure -j"$jobs" --timeout 300 "$@")
+  local ergebnis=0
+  (cd "$bau" && ctest --output-on-failure -j"$jobs" --timeout 300 "$@") || ergebnis=1
+  # Run even after a failure above, so its own count is there too.
   if [ -n "${OMSI_LINUX_SERVER:-}" ]; then
     echo "== tests: Linux server beside the stand-in under Wine"
-    scripts/wine-nachbar.sh "$OMSI_LINUX_SERVER" "$bau/tools/standin-windows/Omsi.exe"
+    scripts/wine-nachbar.sh "$OMSI_LINUX_SERVER" "$bau/tools/standin-windows/Omsi.exe" ||
+      ergebnis=1
   fi
+  return "$ergebnis"
 }
 
 if [ "${1:-}" = "--pruefen" ]; then
@@ -60,8 +74,8 @@ source scripts/pakete.sh
 omsi_pakete_pruefen cmake make g++-mingw-w64-x86-64-posix googletest wine64 wine xvfb xauth iproute2
 
 echo "== build: windows (MinGW-w64)"
-cmake -S . -B "$bau" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
-  -DCMAKE_BUILD_TYPE="${OMSI_MINGW_TYP:-Release}" -DOMSI_TESTS=ON -DOMSI_BENCH=OFF >/dev/null
+# The preset "mingw" (CMakePresets.json), in the folder asked for.
+cmake --preset mingw -B "$bau" -DCMAKE_BUILD_TYPE="${OMSI_MINGW_TYP:-Release}" >/dev/null
 cmake --build "$bau" -j"$jobs"
 
 if [ ! -f "$WINEPREFIX/system.reg" ]; then
@@ -80,7 +94,7 @@ fi
 if [ -z "${DISPLAY:-}" ]; then
   source scripts/xvfb.sh
   omsi_xvfb_starten
-  trap omsi_xvfb_beenden EXIT
+  aufraeumen+=(omsi_xvfb_beenden)
 fi
 
 if [ "$(id -u)" -eq 0 ] && unshare -n true 2>/dev/null; then
