@@ -20,9 +20,13 @@ static_assert(sizeof(void*) != 8 || sizeof(MODULEENTRY32) == 568);
 // moment fails with ERROR_BAD_LENGTH; a second try then succeeds.
 constexpr int kVersuche = 3;
 
+// The simulator is a 32-bit process, this program a 64-bit one. Of such a
+// process TH32CS_SNAPMODULE lists the 64-bit modules and TH32CS_SNAPMODULE32
+// the 32-bit ones; that the main image shows in the first list as well is a
+// habit of today's Windows that nobody promises to keep.
 Griff schnappschuss(std::uint32_t pid) {
   for (int versuch = 1;; ++versuch) {
-    Griff s(::CreateToolhelp32Snapshot(TH32CS_SNAPMODULE, pid));
+    Griff s(::CreateToolhelp32Snapshot(TH32CS_SNAPMODULE | TH32CS_SNAPMODULE32, pid));
     if (s.gueltig() || ::GetLastError() != ERROR_BAD_LENGTH || versuch == kVersuche) return s;
   }
 }
