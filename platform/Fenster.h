@@ -18,13 +18,34 @@ Fenster fensterFinden(std::string_view titel);
 // The id of the process that owns `fenster`, or 0 when it is not known.
 std::uint32_t fensterProzessId(Fenster fenster);
 
-// Makes `fenster` the active window with the input focus. Does nothing and
-// returns false for 0 or when no window system can be reached.
+// Makes `fenster` the active window with the input focus, restoring it
+// first when it is minimised. Returns true once the request is made and the
+// system took it; false for 0, for a window that is gone or cannot take the
+// focus, or when no window system can be reached. Whether the system lets a
+// program in the background take the foreground is its own business (see
+// fensterNachVorneHolen).
 bool fensterNachVorne(Fenster fenster);
 
-// Inserts one press (`loslassen` false) or release of the Alt key into the
-// input stream. Returns the number of events inserted: 1, or 0 when no window
-// system can be reached.
-unsigned altTasteSenden(bool loslassen);
+// The Alt key events altTasteSenden inserts.
+enum class AltTaste {
+  druecken,
+  loslassen,
+  tippen,  // press and release together, with no other input between them
+};
+
+// Inserts Alt key events into the input stream. Returns the number of events
+// inserted: 1 (2 for a tap), or 0 when no window system can be reached.
+unsigned altTasteSenden(AltTaste art);
+
+// Brings `fenster` to the front as a program in the background must, with
+// the Alt key's help: Windows hands the foreground only to a program that
+// took part in the last input. Windows: Alt is tapped, then the window
+// restored and activated; the tap is left out when the window already has
+// the foreground (a bare Alt would open its window menu and swallow the
+// player's next key). X11 knows no such rule; Alt is still pressed before the
+// window is activated and released after it, so a program watching the keys
+// sees the same on both systems. For 0 the keys are sent all the same.
+// Returns the number of key events inserted. Any thread may call.
+unsigned fensterNachVorneHolen(Fenster fenster);
 
 }  // namespace plattform

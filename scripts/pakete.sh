@@ -19,4 +19,4 @@ omsi_pakete_pruefen() {
 OMSI_PAKETE_BAUEN=(g++ cmake make pkg-config libx11-dev libxtst-dev libxi-dev libxcb1-dev libxcb-xtest0-dev)
 # What the tests, the demo and the benchmarks need besides.
 OMSI_PAKETE_TESTEN=(clang libclang-rt-14-dev googletest libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth locales python3 clang-format)
+  xvfb xauth jwm locales python3 clang-format)

@@ -58,7 +58,5 @@ std::uint64_t Memory::GetModuleBase(const char* name, std::uint32_t pid) {
 
 unsigned Memory::SetForegroundWindowInternal() {
   if (prozessId == 0 || prozessId == 0xFFFFFFFFu) SpeicherLesenVorbereiten();
-  plattform::altTasteSenden(false);
-  plattform::fensterNachVorne(fensterHandle);
-  return plattform::altTasteSenden(true);
+  return plattform::fensterNachVorneHolen(fensterHandle);
 }

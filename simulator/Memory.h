@@ -51,7 +51,10 @@ class Memory {
                           const char* name, int an);
   // Base of module `name` in process `pid`, or 0.
   static std::uint64_t GetModuleBase(const char* name, std::uint32_t pid);
-  // Alt down, window to the front, Alt up; returns the last key result.
+  // Attaches if no process was found yet, then brings the window to the
+  // front with the Alt key's help (plattform::fensterNachVorneHolen; with no
+  // window the keys are sent all the same). Returns the number of key events
+  // inserted.
   unsigned SetForegroundWindowInternal();
 
   // Memory primitives. Offsets are unsigned 32-bit; addresses are computed

@@ -454,7 +454,8 @@ TEST(FensterOhneDisplay, AllesGibtNullUndNichtsStuerzt) {
   EXPECT_EQ(fensterFinden("Omsi 2"), 0u);
   EXPECT_EQ(fensterProzessId(0x400001), 0u);
   EXPECT_FALSE(fensterNachVorne(0x400001));
-  EXPECT_EQ(altTasteSenden(false), 0u);
+  EXPECT_EQ(altTasteSenden(AltTaste::druecken), 0u);
+  EXPECT_EQ(fensterNachVorneHolen(0x400001), 0u);
   EXPECT_LT(std::chrono::steady_clock::now() - anfang, 1s);
 }
 
@@ -526,23 +527,24 @@ struct FensterKind {
     senden(bericht, f);
     // The windows live as long as this connection; the process waits.
   }};
-  FensterKind() {
-    if (empfangen(kind.bericht(), fenster)) aufFensterverwaltungWarten(fenster);
+  // `pruefung`: a connection to the same display as the child's $DISPLAY.
+  explicit FensterKind(xcb_connection_t* pruefung = pruefer()) {
+    if (empfangen(kind.bericht(), fenster)) aufFensterverwaltungWarten(pruefung, fenster);
   }
 
   // A window manager, if one runs, adopts new windows in its own time: it
   // moves them into frames first and lists them as its clients later, and in
   // between a search finds them nowhere (the polling thread just tries again
   // 200 ms later). Waits, up to two seconds, until all are listed.
-  static void aufFensterverwaltungWarten(const std::array<xcb_window_t, 3>& fenster) {
+  static void aufFensterverwaltungWarten(xcb_connection_t* c,
+                                         const std::array<xcb_window_t, 3>& fenster) {
     auto frist = std::chrono::steady_clock::now() + 2s;
-    while (!alleGelistet(fenster) && std::chrono::steady_clock::now() < frist) {
+    while (!alleGelistet(c, fenster) && std::chrono::steady_clock::now() < frist) {
       std::this_thread::sleep_for(10ms);
     }
   }
 
-  static bool alleGelistet(const std::array<xcb_window_t, 3>& fenster) {
-    xcb_connection_t* c = pruefer();
+  static bool alleGelistet(xcb_connection_t* c, const std::array<xcb_window_t, 3>& fenster) {
     xcb_window_t wurzel = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
     auto eigenschaft = [&](const char* name) {
       auto* a = xcb_intern_atom_reply(
@@ -567,8 +569,7 @@ struct FensterKind {
   }
 };
 
-xcb_window_t fokus() {
-  xcb_connection_t* c = pruefer();
+xcb_window_t fokus(xcb_connection_t* c = pruefer()) {
   auto* antwort = xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr);
   xcb_window_t f = antwort ? antwort->focus : XCB_NONE;
   std::free(antwort);
@@ -577,12 +578,12 @@ xcb_window_t fokus() {
 
 // The focus once it is `erwartet`, or after a second whatever it is then: a
 // window manager, if one runs, finishes an activation in its own time.
-xcb_window_t fokusWird(xcb_window_t erwartet) {
+xcb_window_t fokusWird(xcb_window_t erwartet, xcb_connection_t* c = pruefer()) {
   auto frist = std::chrono::steady_clock::now() + 1s;
-  xcb_window_t f = fokus();
+  xcb_window_t f = fokus(c);
   while (f != erwartet && std::chrono::steady_clock::now() < frist) {
     std::this_thread::sleep_for(10ms);
-    f = fokus();
+    f = fokus(c);
   }
   return f;
 }
@@ -675,9 +676,11 @@ TEST(FensterMitDisplay, AltTasteDrueckenUndLoslassen) {
   if (!displayDa()) GTEST_SKIP() << "DISPLAY is not set";
   xcb_keycode_t alt = altKeycode();
   ASSERT_NE(alt, 0);
-  EXPECT_EQ(altTasteSenden(false), 1u);
+  EXPECT_EQ(altTasteSenden(AltTaste::druecken), 1u);
   EXPECT_TRUE(gedrueckt(alt));
-  EXPECT_EQ(altTasteSenden(true), 1u);
+  EXPECT_EQ(altTasteSenden(AltTaste::loslassen), 1u);
+  EXPECT_FALSE(gedrueckt(alt));
+  EXPECT_EQ(altTasteSenden(AltTaste::tippen), 2u);
   EXPECT_FALSE(gedrueckt(alt));
 }
 
@@ -766,12 +769,12 @@ TEST(FensterMitDisplay, ServerWegUndWiederDa) {
   EigenerXServer server;
   ASSERT_FALSE(server.display().empty()) << "Xvfb did not start";
   DisplaySetzen eigenes(server.display().c_str());
-  ASSERT_EQ(altTasteSenden(false), 1u);
-  ASSERT_EQ(altTasteSenden(true), 1u);
+  ASSERT_EQ(altTasteSenden(AltTaste::druecken), 1u);
+  ASSERT_EQ(altTasteSenden(AltTaste::loslassen), 1u);
 
   server.stoppen();
   EXPECT_EQ(fensterFinden("Omsi 2"), 0u);
-  EXPECT_EQ(altTasteSenden(false), 0u);
+  EXPECT_EQ(altTasteSenden(AltTaste::druecken), 0u);
   EXPECT_FALSE(fensterNachVorne(0x200001));
   EXPECT_EQ(fensterProzessId(0x200001), 0u);
 
@@ -779,10 +782,136 @@ TEST(FensterMitDisplay, ServerWegUndWiederDa) {
   ASSERT_FALSE(server.display().empty());
   unsigned gesendet = 0;
   for (int i = 0; i < 30 && gesendet == 0; ++i) {
-    gesendet = altTasteSenden(true);
+    gesendet = altTasteSenden(AltTaste::loslassen);
     if (gesendet == 0) std::this_thread::sleep_for(100ms);
   }
   EXPECT_EQ(gesendet, 1u);
+}
+
+// A connection of the test's own to `display`, closed at the end of scope.
+struct XVerbindungFuerTest {
+  explicit XVerbindungFuerTest(const std::string& display) : c(xcb_connect(display.c_str(), nullptr)) {}
+  ~XVerbindungFuerTest() { xcb_disconnect(c); }
+  XVerbindungFuerTest(const XVerbindungFuerTest&) = delete;
+  XVerbindungFuerTest& operator=(const XVerbindungFuerTest&) = delete;
+  xcb_connection_t* c;
+};
+
+xcb_atom_t atomVon(xcb_connection_t* c, const char* name) {
+  auto* a = xcb_intern_atom_reply(
+      c, xcb_intern_atom(c, 0, static_cast<std::uint16_t>(std::strlen(name)), name), nullptr);
+  xcb_atom_t atom = a ? a->atom : XCB_NONE;
+  std::free(a);
+  return atom;
+}
+
+xcb_window_t wurzelVon(xcb_connection_t* c) {
+  return xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+}
+
+// A window manager that honours _NET_ACTIVE_WINDOW and iconifies windows
+// (jwm, with an empty configuration: no panel, no programs of its own) on
+// the given display. Ended by the destructor.
+class Fensterverwaltung {
+ public:
+  explicit Fensterverwaltung(const std::string& display) {
+    char name[] = "/tmp/omsi-jwmrc-XXXXXX";
+    const int fd = ::mkstemp(name);
+    if (fd < 0) return;
+    konfiguration_ = name;
+    const std::string inhalt = "<?xml version=\"1.0\"?>\n<JWM/>\n";
+    const bool geschrieben = ::write(fd, inhalt.data(), inhalt.size()) ==
+                             static_cast<ssize_t>(inhalt.size());
+    ::close(fd);
+    if (!geschrieben) return;
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      int null = ::open("/dev/null", O_RDWR);
+      ::dup2(null, 1);
+      ::dup2(null, 2);
+      ::execlp("jwm", "jwm", "-display", display.c_str(), "-f", name, nullptr);
+      ::_exit(127);
+    }
+  }
+  ~Fensterverwaltung() {
+    if (pid_ > 0) {
+      ::kill(pid_, SIGTERM);
+      ::waitpid(pid_, nullptr, 0);
+    }
+    if (!konfiguration_.empty()) ::unlink(konfiguration_.c_str());
+  }
+  Fensterverwaltung(const Fensterverwaltung&) = delete;
+  Fensterverwaltung& operator=(const Fensterverwaltung&) = delete;
+
+  // Whether it announced itself on the root window within five seconds.
+  bool bereit(xcb_connection_t* c) const {
+    const xcb_atom_t pruefFenster = atomVon(c, "_NET_SUPPORTING_WM_CHECK");
+    const auto frist = std::chrono::steady_clock::now() + 5s;
+    for (;;) {
+      auto* w = xcb_get_property_reply(
+          c, xcb_get_property(c, 0, wurzelVon(c), pruefFenster, XCB_ATOM_WINDOW, 0, 1), nullptr);
+      const bool da = w != nullptr && xcb_get_property_value_length(w) == 4;
+      std::free(w);
+      if (da) return true;
+      if (pid_ <= 0 || std::chrono::steady_clock::now() >= frist) return false;
+      std::this_thread::sleep_for(20ms);
+    }
+  }
+
+ private:
+  pid_t pid_ = -1;
+  std::string konfiguration_;
+};
+
+// Asks the window manager to iconify `f`, as a program's own minimise
+// button does (ICCCM WM_CHANGE_STATE).
+void minimieren(xcb_connection_t* c, xcb_window_t f) {
+  constexpr std::uint32_t kIconicState = 3;
+  xcb_client_message_event_t nachricht{};
+  nachricht.response_type = XCB_CLIENT_MESSAGE;
+  nachricht.format = 32;
+  nachricht.window = f;
+  nachricht.type = atomVon(c, "WM_CHANGE_STATE");
+  nachricht.data.data32[0] = kIconicState;
+  xcb_send_event(c, 0, wurzelVon(c),
+                 XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                 reinterpret_cast<const char*>(&nachricht));
+  xcb_flush(c);
+}
+
+std::uint8_t kartenZustand(xcb_connection_t* c, xcb_window_t f) {
+  auto* a = xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, f), nullptr);
+  const std::uint8_t zustand = a ? a->map_state : 0xFF;
+  std::free(a);
+  return zustand;
+}
+
+// A minimised window cannot take the focus until the window manager maps it
+// again; it must be asked before the focus is set.
+TEST(FensterMitFensterverwaltung, MinimisedWindowIsRestoredAndFocused) {
+  EigenerXServer server;
+  ASSERT_FALSE(server.display().empty()) << "Xvfb did not start";
+  DisplaySetzen eigenes(server.display().c_str());
+  XVerbindungFuerTest pruefung(server.display());
+  ASSERT_FALSE(xcb_connection_has_error(pruefung.c));
+  Fensterverwaltung verwaltung(server.display());
+  ASSERT_TRUE(verwaltung.bereit(pruefung.c)) << "jwm did not start";
+  FensterKind kind(pruefung.c);
+  ASSERT_NE(kind.fenster[0], 0u);
+  ASSERT_TRUE(FensterKind::alleGelistet(pruefung.c, kind.fenster));
+  const xcb_window_t omsi = kind.fenster[0], anderes = kind.fenster[1];
+
+  ASSERT_TRUE(fensterNachVorne(anderes));
+  ASSERT_EQ(fokusWird(anderes, pruefung.c), anderes);
+  minimieren(pruefung.c, omsi);
+  for (int i = 0; i < 100 && kartenZustand(pruefung.c, omsi) == XCB_MAP_STATE_VIEWABLE; ++i) {
+    std::this_thread::sleep_for(10ms);
+  }
+  ASSERT_NE(kartenZustand(pruefung.c, omsi), XCB_MAP_STATE_VIEWABLE) << "not minimised";
+
+  EXPECT_TRUE(fensterNachVorne(omsi));
+  EXPECT_EQ(kartenZustand(pruefung.c, omsi), XCB_MAP_STATE_VIEWABLE);
+  EXPECT_EQ(fokusWird(omsi, pruefung.c), omsi);
 }
 
 }  // namespace

@@ -3,10 +3,13 @@
 // collected afterwards, so a search costs one round trip per step.
 #include <xcb/xcb.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/Fenster.h"
@@ -16,6 +19,7 @@ namespace plattform {
 namespace {
 
 constexpr std::uint32_t kQuelleWerkzeug = 2;  // source indication: pager
+constexpr auto kWartenAufVerwaltung = std::chrono::milliseconds(500);
 
 XAntwort<xcb_get_property_reply_t> eigenschaft(xcb_connection_t* c,
                                               xcb_get_property_cookie_t k) {
@@ -182,8 +186,9 @@ bool aktivierenUnterstuetzt(const XVerbindung& x) {
   return false;
 }
 
-// Asks a running window manager to activate the window; it may otherwise
-// take the focus back at once.
+// Asks a running window manager to activate the window, which restores it
+// when it is minimised. Sent as a pager would: an application's request may
+// be refused to keep it from stealing the focus.
 void aktivierungErbitten(const XVerbindung& x, xcb_window_t fenster) {
   xcb_client_message_event_t nachricht{};
   nachricht.response_type = XCB_CLIENT_MESSAGE;
@@ -197,12 +202,28 @@ void aktivierungErbitten(const XVerbindung& x, xcb_window_t fenster) {
                  reinterpret_cast<const char*>(&nachricht));
 }
 
-bool gibtEs(const XVerbindung& x, xcb_window_t fenster) {
+// The window's map state (XCB_MAP_STATE_...), or nothing when it is gone.
+std::optional<std::uint8_t> kartenZustand(const XVerbindung& x, xcb_window_t fenster) {
   xcb_generic_error_t* fehler = nullptr;
   XAntwort<xcb_get_window_attributes_reply_t> antwort(xcb_get_window_attributes_reply(
       x.c(), xcb_get_window_attributes(x.c(), fenster), &fehler));
   std::free(fehler);
-  return antwort != nullptr;
+  if (!antwort) return std::nullopt;
+  return antwort->map_state;
+}
+
+// Whether `fenster` is viewable within kWartenAufVerwaltung: a window manager
+// maps a minimised window again in its own time, and only a viewable window
+// can take the focus.
+bool wirdSichtbar(const XVerbindung& x, xcb_window_t fenster) {
+  const auto frist = std::chrono::steady_clock::now() + kWartenAufVerwaltung;
+  for (;;) {
+    const auto zustand = kartenZustand(x, fenster);
+    if (!zustand) return false;
+    if (*zustand == XCB_MAP_STATE_VIEWABLE) return true;
+    if (std::chrono::steady_clock::now() >= frist) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
 }
 
 }  // namespace
@@ -238,7 +259,17 @@ bool fensterNachVorne(Fenster fenster) {
   XSignalSchutz schutz;
   XVerbindung* x = XVerbindung::fuerDiesenThread();
   auto f = static_cast<xcb_window_t>(fenster);
-  if (x == nullptr || !gibtEs(*x, f)) return false;
+  if (x == nullptr) return false;
+  const auto zustand = kartenZustand(*x, f);
+  if (!zustand) return false;
+  // Only a window manager can restore a minimised (unmapped or iconic)
+  // window, which takes no focus before; and it might take the focus back
+  // at once from a window it did not activate itself. So it is asked first.
+  if (aktivierenUnterstuetzt(*x)) {
+    aktivierungErbitten(*x, f);
+    xcb_flush(x->c());
+    if (*zustand != XCB_MAP_STATE_VIEWABLE && !wirdSichtbar(*x, f)) return false;
+  }
   const std::uint32_t oben = XCB_STACK_MODE_ABOVE;
   xcb_configure_window(x->c(), f, XCB_CONFIG_WINDOW_STACK_MODE, &oben);
   xcb_generic_error_t* fehler = xcb_request_check(
@@ -248,8 +279,13 @@ bool fensterNachVorne(Fenster fenster) {
     std::free(fehler);
     return false;
   }
-  if (aktivierenUnterstuetzt(*x)) aktivierungErbitten(*x, f);
   return xcb_flush(x->c()) > 0;
+}
+
+unsigned fensterNachVorneHolen(Fenster fenster) {
+  const unsigned gedrueckt = altTasteSenden(AltTaste::druecken);
+  fensterNachVorne(fenster);
+  return gedrueckt + altTasteSenden(AltTaste::loslassen);
 }
 
 }  // namespace plattform

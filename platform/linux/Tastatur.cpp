@@ -35,7 +35,9 @@ xcb_keycode_t tasteFuer(const XVerbindung& x, xcb_keysym_t zeichen) {
 
 }  // namespace
 
-unsigned altTasteSenden(bool loslassen) {
+// Each event is its own XTEST request; those of a tap are sent in one go
+// and only then checked, without a round trip between them.
+unsigned altTasteSenden(AltTaste art) {
   XSignalSchutz schutz;
   XVerbindung* x = XVerbindung::fuerDiesenThread();
   if (x == nullptr) return 0;
@@ -43,15 +45,22 @@ unsigned altTasteSenden(bool loslassen) {
   if (xtest == nullptr || !xtest->present) return 0;
   xcb_keycode_t taste = tasteFuer(*x, kAltLinks);
   if (taste == 0) return 0;
-  auto art = static_cast<std::uint8_t>(loslassen ? XCB_KEY_RELEASE : XCB_KEY_PRESS);
-  xcb_generic_error_t* fehler = xcb_request_check(
-      x->c(), xcb_test_fake_input_checked(x->c(), art, taste, XCB_CURRENT_TIME,
-                                          XCB_NONE, 0, 0, 0));
-  if (fehler != nullptr) {
-    std::free(fehler);
-    return 0;
+  std::uint8_t arten[2];
+  std::size_t anzahl = 0;
+  if (art != AltTaste::loslassen) arten[anzahl++] = XCB_KEY_PRESS;
+  if (art != AltTaste::druecken) arten[anzahl++] = XCB_KEY_RELEASE;
+  xcb_void_cookie_t anfragen[2];
+  for (std::size_t i = 0; i < anzahl; ++i) {
+    anfragen[i] =
+        xcb_test_fake_input_checked(x->c(), arten[i], taste, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
   }
-  return 1;
+  unsigned eingefuegt = 0;
+  for (std::size_t i = 0; i < anzahl; ++i) {
+    xcb_generic_error_t* fehler = xcb_request_check(x->c(), anfragen[i]);
+    if (fehler == nullptr) ++eingefuegt;
+    std::free(fehler);
+  }
+  return eingefuegt;
 }
 
 }  // namespace plattform

@@ -60,15 +60,36 @@ std::uint32_t fensterProzessId(Fenster fenster) {
 
 bool fensterNachVorne(Fenster fenster) {
   if (fenster == 0) return false;
-  return ::SetForegroundWindow(hwnd(fenster)) != 0;
+  HWND h = hwnd(fenster);
+  // A minimised window stays minimised in the foreground. Restored without
+  // waiting for the window's thread, which may be busy or hung.
+  if (::IsIconic(h)) ::ShowWindowAsync(h, SW_RESTORE);
+  return ::SetForegroundWindow(h) != 0;
 }
 
-unsigned altTasteSenden(bool loslassen) {
-  INPUT eingabe{};
-  eingabe.type = INPUT_KEYBOARD;
-  eingabe.ki.wVk = VK_MENU;
-  eingabe.ki.dwFlags = loslassen ? KEYEVENTF_KEYUP : 0;
-  return ::SendInput(1, &eingabe, sizeof eingabe);
+unsigned altTasteSenden(AltTaste art) {
+  INPUT eingaben[2] = {};
+  UINT anzahl = 0;
+  auto taste = [&](DWORD flags) {
+    INPUT& eingabe = eingaben[anzahl++];
+    eingabe.type = INPUT_KEYBOARD;
+    eingabe.ki.wVk = VK_MENU;
+    eingabe.ki.dwFlags = flags;
+  };
+  if (art != AltTaste::loslassen) taste(0);
+  if (art != AltTaste::druecken) taste(KEYEVENTF_KEYUP);
+  // One call: the system inserts its events with no other input between.
+  return ::SendInput(anzahl, eingaben, sizeof(INPUT));
+}
+
+unsigned fensterNachVorneHolen(Fenster fenster) {
+  // The Alt tap makes this program the one that took part in the last
+  // input, which lets it hand over the foreground. A window that has it
+  // already needs none: there a bare Alt would open the window menu.
+  const bool schonVorne = fenster != 0 && ::GetForegroundWindow() == hwnd(fenster);
+  const unsigned gesendet = schonVorne ? 0 : altTasteSenden(AltTaste::tippen);
+  fensterNachVorne(fenster);
+  return gesendet;
 }
 
 }  // namespace plattform
