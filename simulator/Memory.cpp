@@ -47,8 +47,7 @@ Memory::ProzessHandle Memory::SpeicherLesenVorbereiten() {
   return prozessHandle;
 }
 
-int Memory::SetPrivilege(const plattform::Zugriffstoken& token,
-                         const char* name, int an) {
+int Memory::SetPrivilege(const plattform::Zugriffstoken& token, const char* name, int an) {
   return plattform::privilegSetzen(token, name, an);
 }
 

@@ -47,8 +47,7 @@ class Memory {
   // Attached: a process handle and an id that is neither 0 nor all ones.
   bool angebunden() const;
   // 1 when `name` is now enabled (or disabled) in `token`, else 0.
-  static int SetPrivilege(const plattform::Zugriffstoken& token,
-                          const char* name, int an);
+  static int SetPrivilege(const plattform::Zugriffstoken& token, const char* name, int an);
   // Base of module `name` in process `pid`, or 0.
   static std::uint64_t GetModuleBase(const char* name, std::uint32_t pid);
   // Attaches if no process was found yet, then brings the window to the
@@ -69,16 +68,12 @@ class Memory {
   std::int32_t readMemoryIntOffset(std::uint32_t modulVersatz, std::uint32_t versatz);
   std::uint8_t readMemoryByteOffset(std::uint32_t modulVersatz, std::uint32_t versatz);
   bool writeMemoryByte(std::uint32_t modulVersatz, std::uint8_t wert);
-  bool writeMemoryByte1Offset(std::uint32_t modulVersatz, std::uint32_t versatz,
-                              std::uint8_t wert);
+  bool writeMemoryByte1Offset(std::uint32_t modulVersatz, std::uint32_t versatz, std::uint8_t wert);
   bool writeMemoryByte2Offset(std::uint32_t modulVersatz, std::uint32_t versatz,
                               std::uint32_t versatz2, std::uint8_t wert);
-  bool writeMemoryInt1Offset(std::uint32_t modulVersatz, std::uint32_t versatz,
-                             std::int32_t wert);
-  bool writeMemoryFloat1Offset(std::uint32_t modulVersatz, std::uint32_t versatz,
-                               float wert);
-  bool writeMemoryDouble1Offset(std::uint32_t modulVersatz, std::uint32_t versatz,
-                                double wert);
+  bool writeMemoryInt1Offset(std::uint32_t modulVersatz, std::uint32_t versatz, std::int32_t wert);
+  bool writeMemoryFloat1Offset(std::uint32_t modulVersatz, std::uint32_t versatz, float wert);
+  bool writeMemoryDouble1Offset(std::uint32_t modulVersatz, std::uint32_t versatz, double wert);
 
   // On-demand readers for the server: position and line into the store.
   void positionAktualisieren();

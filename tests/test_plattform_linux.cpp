@@ -1,6 +1,7 @@
 // The Linux platform layer against real processes: forked children whose
 // memory and mappings the test sets up, and X windows under an X server.
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -9,8 +10,6 @@
 #include <unistd.h>
 #include <xcb/xcb.h>
 #include <xcb/xproto.h>
-
-#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <array>
@@ -134,14 +133,14 @@ TEST(ProzessOeffnen, EigenerProzessHatSeineId) {
   EXPECT_EQ(prozess->id(), static_cast<std::uint32_t>(::getpid()));
   const std::uint64_t wert = 0x0123456789abcdefULL;
   std::uint64_t gelesen = 0;
-  EXPECT_TRUE(speicherLesen(prozess.get(), reinterpret_cast<std::uintptr_t>(&wert),
-                            &gelesen, sizeof gelesen));
+  EXPECT_TRUE(speicherLesen(prozess.get(), reinterpret_cast<std::uintptr_t>(&wert), &gelesen,
+                            sizeof gelesen));
   EXPECT_EQ(gelesen, wert);
 }
 
 std::size_t offeneDeskriptoren() {
-  return static_cast<std::size_t>(std::distance(std::filesystem::directory_iterator("/proc/self/fd"),
-                                                std::filesystem::directory_iterator{}));
+  return static_cast<std::size_t>(std::distance(
+      std::filesystem::directory_iterator("/proc/self/fd"), std::filesystem::directory_iterator{}));
 }
 
 // Every fd a handle or a lookup takes is given back, also when the handle is
@@ -167,8 +166,8 @@ struct Seiten {
   static constexpr std::uint64_t kStart = 0x1122334455667788ULL;
 
   Seiten() {
-    auto* block = static_cast<char*>(::mmap(nullptr, 3 * kSeite, PROT_READ | PROT_WRITE,
-                                            MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
+    auto* block = static_cast<char*>(
+        ::mmap(nullptr, 3 * kSeite, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
     if (block == MAP_FAILED) std::abort();
     beschreibbar = block;
     luecke = block + kSeite;
@@ -221,12 +220,12 @@ class Speicher : public ::testing::Test {
 TEST_F(Speicher, LesenUndSchreibenImKind) {
   letztenFehlerSetzen(4711);
   std::uint64_t wert = 0;
-  EXPECT_TRUE(speicherLesen(prozess_.get(), Seiten::adresse(seiten_.beschreibbar), &wert,
-                            sizeof wert));
+  EXPECT_TRUE(
+      speicherLesen(prozess_.get(), Seiten::adresse(seiten_.beschreibbar), &wert, sizeof wert));
   EXPECT_EQ(wert, Seiten::kStart);
   const std::uint64_t neu = 0xfeedfacecafebeefULL;
-  EXPECT_TRUE(speicherSchreiben(prozess_.get(), Seiten::adresse(seiten_.beschreibbar), &neu,
-                                sizeof neu));
+  EXPECT_TRUE(
+      speicherSchreiben(prozess_.get(), Seiten::adresse(seiten_.beschreibbar), &neu, sizeof neu));
   EXPECT_EQ(wertImKind(seiten_.beschreibbar), neu);
   EXPECT_EQ(letzterFehler(), 4711u) << "success must leave the last error alone";
 }
@@ -241,8 +240,8 @@ TEST_F(Speicher, SchreibenInNurLesbareSeite) {
   EXPECT_EQ(errno, EFAULT);
 
   letztenFehlerSetzen(4711);
-  EXPECT_TRUE(speicherSchreiben(prozess_.get(), Seiten::adresse(seiten_.nurLesbar), &neu,
-                                sizeof neu));
+  EXPECT_TRUE(
+      speicherSchreiben(prozess_.get(), Seiten::adresse(seiten_.nurLesbar), &neu, sizeof neu));
   EXPECT_EQ(wertImKind(seiten_.nurLesbar), neu);
   EXPECT_EQ(letzterFehler(), 4711u);
 }
@@ -293,16 +292,16 @@ TEST(SpeicherNachEnde, BeendeterProzessGibt299) {
     auto prozess = prozessOeffnen(static_cast<std::uint32_t>(kind.pid()));
     ASSERT_NE(prozess, nullptr);
     std::uint64_t wert = 0;
-    ASSERT_TRUE(speicherLesen(prozess.get(), Seiten::adresse(seiten.beschreibbar), &wert,
-                              sizeof wert));
+    ASSERT_TRUE(
+        speicherLesen(prozess.get(), Seiten::adresse(seiten.beschreibbar), &wert, sizeof wert));
     kind.beenden(abholen);
     letztenFehlerSetzen(0);
-    EXPECT_FALSE(speicherLesen(prozess.get(), Seiten::adresse(seiten.beschreibbar), &wert,
-                               sizeof wert));
+    EXPECT_FALSE(
+        speicherLesen(prozess.get(), Seiten::adresse(seiten.beschreibbar), &wert, sizeof wert));
     EXPECT_EQ(letzterFehler(), kTeilkopie);
     letztenFehlerSetzen(0);
-    EXPECT_FALSE(speicherSchreiben(prozess.get(), Seiten::adresse(seiten.beschreibbar),
-                                   &wert, sizeof wert));
+    EXPECT_FALSE(
+        speicherSchreiben(prozess.get(), Seiten::adresse(seiten.beschreibbar), &wert, sizeof wert));
     EXPECT_EQ(letzterFehler(), kTeilkopie);
     EXPECT_EQ(prozessOeffnen(static_cast<std::uint32_t>(prozess->id())), nullptr);
   }
@@ -338,8 +337,7 @@ class Ordner {
 std::uint64_t einblenden(const std::string& pfad, std::size_t seite) {
   int fd = ::open(pfad.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return 0;
-  void* p = ::mmap(nullptr, kSeite, PROT_READ, MAP_PRIVATE, fd,
-                   static_cast<off_t>(seite * kSeite));
+  void* p = ::mmap(nullptr, kSeite, PROT_READ, MAP_PRIVATE, fd, static_cast<off_t>(seite * kSeite));
   ::close(fd);
   return p == MAP_FAILED ? 0 : reinterpret_cast<std::uintptr_t>(p);
 }
@@ -493,16 +491,16 @@ xcb_window_t fensterAnlegen(xcb_connection_t* c, xcb_screen_t* schirm, const cha
   xcb_create_window(c, XCB_COPY_FROM_PARENT, f, schirm->root, 10, 10, 200, 100, 0,
                     XCB_WINDOW_CLASS_INPUT_OUTPUT, schirm->root_visual, 0, nullptr);
   if (netzName) {
-    xcb_change_property(c, XCB_PROP_MODE_REPLACE, f, atom("_NET_WM_NAME"), atom("UTF8_STRING"),
-                        8, static_cast<std::uint32_t>(std::strlen(netzName)), netzName);
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, f, atom("_NET_WM_NAME"), atom("UTF8_STRING"), 8,
+                        static_cast<std::uint32_t>(std::strlen(netzName)), netzName);
   }
   if (altName) {
     xcb_change_property(c, XCB_PROP_MODE_REPLACE, f, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8,
                         static_cast<std::uint32_t>(std::strlen(altName)), altName);
   }
   if (pid) {
-    xcb_change_property(c, XCB_PROP_MODE_REPLACE, f, atom("_NET_WM_PID"), XCB_ATOM_CARDINAL,
-                        32, 1, &pid);
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, f, atom("_NET_WM_PID"), XCB_ATOM_CARDINAL, 32, 1,
+                        &pid);
   }
   xcb_map_window(c, f);
   return f;
@@ -519,10 +517,9 @@ struct FensterKind {
     // Each child would get the same window ids as the one before; a window
     // manager still forgetting the old windows then mixes them up.
     for (std::uint32_t i = 0; i < pid % 4096; ++i) xcb_generate_id(c);
-    std::array<xcb_window_t, 3> f{
-        fensterAnlegen(c, schirm, "Omsi 2", "Omsi 2", pid),
-        fensterAnlegen(c, schirm, nullptr, "Nur WM_NAME", 0),
-        fensterAnlegen(c, schirm, "Anderer Titel", "Omsi Alt", pid)};
+    std::array<xcb_window_t, 3> f{fensterAnlegen(c, schirm, "Omsi 2", "Omsi 2", pid),
+                                  fensterAnlegen(c, schirm, nullptr, "Nur WM_NAME", 0),
+                                  fensterAnlegen(c, schirm, "Anderer Titel", "Omsi Alt", pid)};
     std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));  // sync
     senden(bericht, f);
     // The windows live as long as this connection; the process waits.
@@ -790,7 +787,8 @@ TEST(FensterMitDisplay, ServerWegUndWiederDa) {
 
 // A connection of the test's own to `display`, closed at the end of scope.
 struct XVerbindungFuerTest {
-  explicit XVerbindungFuerTest(const std::string& display) : c(xcb_connect(display.c_str(), nullptr)) {}
+  explicit XVerbindungFuerTest(const std::string& display)
+      : c(xcb_connect(display.c_str(), nullptr)) {}
   ~XVerbindungFuerTest() { xcb_disconnect(c); }
   XVerbindungFuerTest(const XVerbindungFuerTest&) = delete;
   XVerbindungFuerTest& operator=(const XVerbindungFuerTest&) = delete;
@@ -820,8 +818,8 @@ class Fensterverwaltung {
     if (fd < 0) return;
     konfiguration_ = name;
     const std::string inhalt = "<?xml version=\"1.0\"?>\n<JWM/>\n";
-    const bool geschrieben = ::write(fd, inhalt.data(), inhalt.size()) ==
-                             static_cast<ssize_t>(inhalt.size());
+    const bool geschrieben =
+        ::write(fd, inhalt.data(), inhalt.size()) == static_cast<ssize_t>(inhalt.size());
     ::close(fd);
     if (!geschrieben) return;
     pid_ = ::fork();

@@ -1,7 +1,6 @@
 // The platform layer's Windows backend against the Windows stand-in and
 // real sockets and files (run under Wine).
 #include <gtest/gtest.h>
-
 #include <windows.h>
 
 #include <cstring>
@@ -70,9 +69,10 @@ TEST_F(MitStandin, LiestDieWerteUeberDieZeigerketten) {
   std::int32_t haltestellen = 0;
   float einnahmen = 0;
   std::uint8_t kollision2 = 0;
-  EXPECT_TRUE(plattform::speicherLesen(p.get(), zaehler + orte::zaehler::kHaltestellen,
-                                       &haltestellen, 4));
-  EXPECT_TRUE(plattform::speicherLesen(p.get(), zaehler + orte::zaehler::kEinnahmen, &einnahmen, 4));
+  EXPECT_TRUE(
+      plattform::speicherLesen(p.get(), zaehler + orte::zaehler::kHaltestellen, &haltestellen, 4));
+  EXPECT_TRUE(
+      plattform::speicherLesen(p.get(), zaehler + orte::zaehler::kEinnahmen, &einnahmen, 4));
   EXPECT_TRUE(plattform::speicherLesen(p.get(), kBasis + orte::kKollision2, &kollision2, 1));
   EXPECT_EQ(haltestellen, 41);
   EXPECT_EQ(einnahmen, 12.5f);
@@ -89,7 +89,8 @@ TEST_F(MitStandin, GeschriebeneBytesKommenImStandinAn) {
   EXPECT_TRUE(plattform::speicherSchreiben(p.get(), kBasis + orte::kKollision4, &null, 1));
   const double fahrstil = 87.25;
   const std::uint32_t zaehler = zeigerLesen(p.get(), kBasis + orte::kZaehlerWurzel);
-  EXPECT_TRUE(plattform::speicherSchreiben(p.get(), zaehler + orte::zaehler::kFahrstil, &fahrstil, 8));
+  EXPECT_TRUE(
+      plattform::speicherSchreiben(p.get(), zaehler + orte::zaehler::kFahrstil, &fahrstil, 8));
   EXPECT_EQ(standin.liesInt("pause"), 1);
   EXPECT_EQ(standin.liesInt("ruecksetz"), 1);
   EXPECT_EQ(standin.liesInt("kollision4"), 0);
@@ -147,7 +148,8 @@ TEST_F(MitStandin, EinZaehlerblockDerFortIstGibt299) {
     const std::uint32_t zaehler = zeigerLesen(p.get(), kBasis + orte::kZaehlerWurzel);
     std::int32_t wert = 0;
     plattform::letztenFehlerSetzen(0);
-    EXPECT_FALSE(plattform::speicherLesen(p.get(), zaehler + orte::zaehler::kHaltestellen, &wert, 4))
+    EXPECT_FALSE(
+        plattform::speicherLesen(p.get(), zaehler + orte::zaehler::kHaltestellen, &wert, 4))
         << zustand;
     EXPECT_EQ(plattform::letzterFehler(), plattform::kTeilkopie) << zustand;
     ASSERT_EQ(standin.befehl("zaehler lesbar"), "ok");
@@ -362,7 +364,8 @@ TEST(NetzWindows, DerPortGehoertNurUnsUndIstNachDemEndeSofortWiederFrei) {
     plattform::Socket zweiter = plattform::socketOeffnen(adressen);
     EXPECT_EQ(plattform::binden(zweiter, adressen), -1);
     // Which of the two depends on the options the first socket holds.
-    EXPECT_TRUE(plattform::socketFehler() == WSAEADDRINUSE || plattform::socketFehler() == WSAEACCES)
+    EXPECT_TRUE(plattform::socketFehler() == WSAEADDRINUSE ||
+                plattform::socketFehler() == WSAEACCES)
         << plattform::socketFehler();
   }
   // A served client whose connection the server closed first.

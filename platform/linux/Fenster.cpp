@@ -1,6 +1,8 @@
 // Top-level windows under X11, over the calling thread's
 // cached XCB connection. Requests are sent in batches and their replies
 // collected afterwards, so a search costs one round trip per step.
+#include "platform/Fenster.h"
+
 #include <xcb/xcb.h>
 
 #include <chrono>
@@ -12,7 +14,6 @@
 #include <thread>
 #include <vector>
 
-#include "platform/Fenster.h"
 #include "platform/linux/XVerbindung.h"
 
 namespace plattform {
@@ -21,27 +22,23 @@ namespace {
 constexpr std::uint32_t kQuelleWerkzeug = 2;  // source indication: pager
 constexpr auto kWartenAufVerwaltung = std::chrono::milliseconds(500);
 
-XAntwort<xcb_get_property_reply_t> eigenschaft(xcb_connection_t* c,
-                                              xcb_get_property_cookie_t k) {
+XAntwort<xcb_get_property_reply_t> eigenschaft(xcb_connection_t* c, xcb_get_property_cookie_t k) {
   xcb_generic_error_t* fehler = nullptr;
   XAntwort<xcb_get_property_reply_t> antwort(xcb_get_property_reply(c, k, &fehler));
   std::free(fehler);
   return antwort;
 }
 
-bool istFenster(Fenster fenster) {
-  return fenster != 0 && fenster <= 0xFFFFFFFFu;
-}
+bool istFenster(Fenster fenster) { return fenster != 0 && fenster <= 0xFFFFFFFFu; }
 
 // Clients named by a window manager first, then the root's children from the
 // top of the stack down.
 std::vector<xcb_window_t> oberfenster(const XVerbindung& x) {
-  auto liste = xcb_get_property(x.c(), 0, x.wurzel(), x.atome().netClientList,
-                                XCB_ATOM_WINDOW, 0, 1u << 16);
+  auto liste =
+      xcb_get_property(x.c(), 0, x.wurzel(), x.atome().netClientList, XCB_ATOM_WINDOW, 0, 1u << 16);
   auto baum = xcb_query_tree(x.c(), x.wurzel());
   std::vector<xcb_window_t> fenster;
-  if (auto antwort = eigenschaft(x.c(), liste);
-      antwort && antwort->format == 32) {
+  if (auto antwort = eigenschaft(x.c(), liste); antwort && antwort->format == 32) {
     auto* daten = static_cast<xcb_window_t*>(xcb_get_property_value(antwort.get()));
     fenster.assign(daten, daten + xcb_get_property_value_length(antwort.get()) / 4);
   }
@@ -107,8 +104,7 @@ Fenster ersterMitTitel(const XVerbindung& x, const std::vector<xcb_window_t>& fe
   for (xcb_window_t f : fenster) {
     anfragen.push_back(
         {xcb_get_property(x.c(), 0, f, x.atome().netWmName, x.atome().utf8String, 0, einheiten),
-         xcb_get_property(x.c(), 0, f, XCB_ATOM_WM_NAME, XCB_GET_PROPERTY_TYPE_ANY, 0,
-                          einheiten),
+         xcb_get_property(x.c(), 0, f, XCB_ATOM_WM_NAME, XCB_GET_PROPERTY_TYPE_ANY, 0, einheiten),
          xcb_get_property(x.c(), 0, f, x.atome().netWmPid, XCB_ATOM_CARDINAL, 0, 1)});
   }
   tBesitzer = {};
@@ -122,7 +118,8 @@ Fenster ersterMitTitel(const XVerbindung& x, const std::vector<xcb_window_t>& fe
     auto netzName = eigenschaft(x.c(), anfragen[i].netzName);
     auto altName = eigenschaft(x.c(), anfragen[i].altName);
     auto pid = eigenschaft(x.c(), anfragen[i].pid);
-    if (titelPasst(x, netzName.get(), altName.get(), titel)) tBesitzer = {fenster[i], pidAus(pid.get())};
+    if (titelPasst(x, netzName.get(), altName.get(), titel))
+      tBesitzer = {fenster[i], pidAus(pid.get())};
   }
   return tBesitzer.fenster;
 }
@@ -154,11 +151,13 @@ Fenster letzterNochGueltig(const XVerbindung& x, std::string_view titel) {
   if (tLetzter.fenster == XCB_NONE || tLetzter.titel != titel) return 0;
   const xcb_window_t f = tLetzter.fenster;
   auto einheiten = static_cast<std::uint32_t>(titel.size() / 4 + 1);
-  auto netzK = xcb_get_property(x.c(), 0, f, x.atome().netWmName, x.atome().utf8String, 0, einheiten);
-  auto altK = xcb_get_property(x.c(), 0, f, XCB_ATOM_WM_NAME, XCB_GET_PROPERTY_TYPE_ANY, 0, einheiten);
+  auto netzK =
+      xcb_get_property(x.c(), 0, f, x.atome().netWmName, x.atome().utf8String, 0, einheiten);
+  auto altK =
+      xcb_get_property(x.c(), 0, f, XCB_ATOM_WM_NAME, XCB_GET_PROPERTY_TYPE_ANY, 0, einheiten);
   auto pidK = xcb_get_property(x.c(), 0, f, x.atome().netWmPid, XCB_ATOM_CARDINAL, 0, 1);
-  auto listeK = xcb_get_property(x.c(), 0, x.wurzel(), x.atome().netClientList, XCB_ATOM_WINDOW, 0,
-                                 1u << 16);
+  auto listeK =
+      xcb_get_property(x.c(), 0, x.wurzel(), x.atome().netClientList, XCB_ATOM_WINDOW, 0, 1u << 16);
   auto baumK = xcb_query_tree(x.c(), f);
   auto netz = eigenschaft(x.c(), netzK);
   auto alt = eigenschaft(x.c(), altK);
@@ -174,9 +173,8 @@ Fenster letzterNochGueltig(const XVerbindung& x, std::string_view titel) {
 }
 
 bool aktivierenUnterstuetzt(const XVerbindung& x) {
-  auto antwort = eigenschaft(
-      x.c(), xcb_get_property(x.c(), 0, x.wurzel(), x.atome().netSupported,
-                              XCB_ATOM_ATOM, 0, 1u << 12));
+  auto antwort = eigenschaft(x.c(), xcb_get_property(x.c(), 0, x.wurzel(), x.atome().netSupported,
+                                                     XCB_ATOM_ATOM, 0, 1u << 12));
   if (!antwort || antwort->format != 32) return false;
   auto* atome = static_cast<xcb_atom_t*>(xcb_get_property_value(antwort.get()));
   int anzahl = xcb_get_property_value_length(antwort.get()) / 4;
@@ -205,8 +203,8 @@ void aktivierungErbitten(const XVerbindung& x, xcb_window_t fenster) {
 // The window's map state (XCB_MAP_STATE_...), or nothing when it is gone.
 std::optional<std::uint8_t> kartenZustand(const XVerbindung& x, xcb_window_t fenster) {
   xcb_generic_error_t* fehler = nullptr;
-  XAntwort<xcb_get_window_attributes_reply_t> antwort(xcb_get_window_attributes_reply(
-      x.c(), xcb_get_window_attributes(x.c(), fenster), &fehler));
+  XAntwort<xcb_get_window_attributes_reply_t> antwort(
+      xcb_get_window_attributes_reply(x.c(), xcb_get_window_attributes(x.c(), fenster), &fehler));
   std::free(fehler);
   if (!antwort) return std::nullopt;
   return antwort->map_state;
@@ -248,9 +246,9 @@ std::uint32_t fensterProzessId(Fenster fenster) {
   XSignalSchutz schutz;
   XVerbindung* x = XVerbindung::fuerDiesenThread();
   if (x == nullptr) return 0;
-  auto antwort = eigenschaft(
-      x->c(), xcb_get_property(x->c(), 0, static_cast<xcb_window_t>(fenster),
-                               x->atome().netWmPid, XCB_ATOM_CARDINAL, 0, 1));
+  auto antwort =
+      eigenschaft(x->c(), xcb_get_property(x->c(), 0, static_cast<xcb_window_t>(fenster),
+                                           x->atome().netWmPid, XCB_ATOM_CARDINAL, 0, 1));
   return pidAus(antwort.get());
 }
 
@@ -273,8 +271,7 @@ bool fensterNachVorne(Fenster fenster) {
   const std::uint32_t oben = XCB_STACK_MODE_ABOVE;
   xcb_configure_window(x->c(), f, XCB_CONFIG_WINDOW_STACK_MODE, &oben);
   xcb_generic_error_t* fehler = xcb_request_check(
-      x->c(), xcb_set_input_focus_checked(x->c(), XCB_INPUT_FOCUS_PARENT, f,
-                                          XCB_CURRENT_TIME));
+      x->c(), xcb_set_input_focus_checked(x->c(), XCB_INPUT_FOCUS_PARENT, f, XCB_CURRENT_TIME));
   if (fehler != nullptr) {
     std::free(fehler);
     return false;

@@ -1,17 +1,15 @@
 // Top-level windows and synthetic keyboard input through the window manager
 // of the calling desktop.
+#include "platform/Fenster.h"
+
 #include <windows.h>
 
 #include <string>
 
-#include "platform/Fenster.h"
-
 namespace plattform {
 namespace {
 
-HWND hwnd(Fenster fenster) {
-  return reinterpret_cast<HWND>(static_cast<std::uintptr_t>(fenster));
-}
+HWND hwnd(Fenster fenster) { return reinterpret_cast<HWND>(static_cast<std::uintptr_t>(fenster)); }
 
 Fenster wert(HWND h) { return reinterpret_cast<std::uintptr_t>(h); }
 
