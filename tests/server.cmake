@@ -30,3 +30,11 @@ if(TARGET omsi_standin_support)
   target_compile_definitions(test_programm PRIVATE OMSI_PROGRAMM="$<TARGET_FILE:omsi-server>")
   add_dependencies(test_programm omsi-server)
 endif()
+
+# The command-line client against a server of the test's own on port 4041.
+if(TARGET omsi_test_support)
+  omsi_test(test_omsi_client SOURCES test_omsi_client.cpp
+    LIBS omsi_test_support omsi_test_dateien LOCK port4041)
+  target_compile_definitions(test_omsi_client PRIVATE OMSI_CLIENT="$<TARGET_FILE:omsi-client>")
+  add_dependencies(test_omsi_client omsi-client)
+endif()

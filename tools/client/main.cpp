@@ -1,5 +1,7 @@
 // omsi-client: sends one request to the companion server and prints the
-// reply. Usage: omsi-client REQUEST [HOST [PORT]] (default localhost 4041).
+// reply. Usage: omsi-client REQUEST [HOST [PORT]] (default 127.0.0.1 4041:
+// the name "localhost" may try IPv6 first, where the server does not listen,
+// and on Windows a refused attempt there costs about two seconds).
 // Exit status 0 with a reply, 1 when the server sent none in time, 2 when
 // nothing could be connected.
 #include <cstdio>
@@ -17,10 +19,11 @@ constexpr int kNachzuegler = 50;
 
 int main(int argc, char** argv) {
   if (argc < 2 || argc > 4) {
-    std::fprintf(stderr, "usage: %s REQUEST [HOST [PORT]]\n", argv[0]);
+    std::fprintf(stderr, "usage: %s REQUEST [HOST [PORT]]  (default host 127.0.0.1, port 4041)\n",
+                 argv[0]);
     return 2;
   }
-  const char* host = argc > 2 ? argv[2] : "localhost";
+  const char* host = argc > 2 ? argv[2] : "127.0.0.1";
   const char* port = argc > 3 ? argv[3] : "4041";
   plattform::Netzbibliothek netz;
   plattform::Socket socket = plattform::verbinden(host, port);
