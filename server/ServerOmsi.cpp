@@ -6,6 +6,7 @@
 // first one leaves.
 #include "server/ServerOmsi.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <thread>
@@ -18,7 +19,11 @@ namespace {
 constexpr char kPort[] = "4041";
 constexpr std::size_t kPuffergroesse = 1024;
 constexpr auto kNeuBinden = std::chrono::seconds(3);
-constexpr auto kNeuAnnehmen = std::chrono::milliseconds(100);
+// A failed accept is tried again after a pause that doubles from the first
+// to the longest: a lasting failure (no descriptor or memory left) neither
+// spins nor keeps a waiting client long once it has passed.
+constexpr auto kNeuAnnehmenErst = std::chrono::milliseconds(100);
+constexpr auto kNeuAnnehmenHoechstens = std::chrono::milliseconds(1600);
 
 // Each line goes out at once: standard output may be a file or a pipe, and
 // the program is normally ended by a kill that would lose a buffer.
@@ -27,9 +32,10 @@ void fehlerZeile(const char* operation, int code) {
   std::fflush(stdout);
 }
 
-// Prints a setup failure only when it differs from the one printed last, so
-// that a port taken for hours does not fill the console.
-class Einrichtungsmeldung {
+// Prints a failure that is retried only when it differs from the one printed
+// last, so that a port taken for hours or an accept that keeps failing does
+// not fill the console.
+class Wiederholungsmeldung {
  public:
   void melden(const char* operation, int code) {
     if (operation == operation_ && code == code_) return;
@@ -45,7 +51,7 @@ class Einrichtungsmeldung {
 
 // Resolves, creates, binds and listens; retries until all of it succeeded.
 plattform::Socket lauschenAuf(const char* port) {
-  Einrichtungsmeldung meldung;
+  Wiederholungsmeldung meldung;
   for (;; std::this_thread::sleep_for(kNeuBinden)) {
     plattform::Adressliste adressen;
     if (const int code = plattform::aufloesen(port, adressen); code != 0) {
@@ -109,13 +115,19 @@ void ServerOmsi::ServerStartenAuf(const char* port) {
   plattform::Netzbibliothek netz;
   if (netz.ergebnis() != 0) return fehlerZeile("WSAStartup", netz.ergebnis());
   plattform::Socket lauscher = lauschenAuf(port);
+  Wiederholungsmeldung meldung;
+  auto pause = kNeuAnnehmenErst;
   for (;;) {
     plattform::Socket klient = plattform::annehmen(lauscher);
     if (!klient.gueltig()) {
-      fehlerZeile("accept", plattform::socketFehler());
-      std::this_thread::sleep_for(kNeuAnnehmen);
+      meldung.melden("accept", plattform::socketFehler());
+      std::this_thread::sleep_for(pause);
+      pause = std::min(pause * 2, kNeuAnnehmenHoechstens);
       continue;
     }
+    // A failure after a success is news again.
+    meldung = Wiederholungsmeldung();
+    pause = kNeuAnnehmenErst;
     bedienen(klient, puffer);
   }
 }

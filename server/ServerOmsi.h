@@ -12,7 +12,9 @@ class ServerOmsi {
 
   // The server thread's body on port 4041. Never returns: after a client
   // leaves, or a receive, send or shutdown fails, the next client is
-  // accepted; a port that cannot be bound is tried again every few seconds.
+  // accepted; a port that cannot be bound is tried again every few seconds,
+  // a failed accept after a pause that grows up to 1.6 s. A failure that is
+  // retried prints its line only when its code changes.
   static void ServerStarten();
   // The same frame on another port, for tests and benchmarks.
   static void ServerStartenAuf(const char* port);

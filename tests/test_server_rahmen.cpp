@@ -125,4 +125,16 @@ TEST(ServerRahmenBind, APortInUseIsReportedOnceAndTakenWhenItFrees) {
   EXPECT_EQ(server.zeile(kFrist).value_or(""), "Bytes sent: 11");
 }
 
+TEST(ServerRahmenAccept, ALastingFailureIsReportedOnceAndTheWaitingClientServedWhenItPasses) {
+  const int port = freierPort();
+  // Every accept fails for want of a descriptor for the first four seconds.
+  Kindprozess server({OMSI_RAHMEN_HOST, std::to_string(port), "4"});
+  Klient klient(port);  // waits in the backlog
+  klient.senden("kollisionaus");
+  EXPECT_EQ(server.zeile(kFrist).value_or(""), "accept failed with error: 24");
+  EXPECT_EQ(server.zeilenBis(3s), std::vector<std::string>{});
+  EXPECT_EQ(klient.empfangen(11, 10s), "Erfolgreich");
+  EXPECT_EQ(server.zeile(kFrist).value_or(""), "Bytes sent: 11");
+}
+
 }  // namespace

@@ -1,9 +1,48 @@
-// Runs the server frame alone on the port given as the only argument, so
+// Runs the server frame alone on the port given as the first argument, so
 // that tests can drive it over real sockets and read its console lines.
+//
+// With a second argument N, the frame starts with every descriptor of the
+// process taken but one, which the listening socket gets; so every accept
+// fails for want of a descriptor until all are given back after N seconds.
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <thread>
+#include <vector>
+
 #include "server/ServerOmsi.h"
 
+namespace {
+
+// Takes descriptors up to a low limit, and gives back the last one.
+std::vector<int> deskriptorenBelegen() {
+  rlimit grenze{};
+  ::getrlimit(RLIMIT_NOFILE, &grenze);
+  grenze.rlim_cur = 64;
+  ::setrlimit(RLIMIT_NOFILE, &grenze);
+  std::vector<int> belegt;
+  for (int fd; (fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC)) >= 0;) belegt.push_back(fd);
+  if (!belegt.empty()) {
+    ::close(belegt.back());
+    belegt.pop_back();
+  }
+  return belegt;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
-  if (argc != 2) return 2;
+  if (argc != 2 && argc != 3) return 2;
+  if (argc == 3) {
+    const auto dauer = std::chrono::seconds(std::atoi(argv[2]));
+    std::thread([belegt = deskriptorenBelegen(), dauer] {
+      std::this_thread::sleep_for(dauer);
+      for (int fd : belegt) ::close(fd);
+    }).detach();
+  }
   ServerOmsi::ServerStartenAuf(argv[1]);
   return 0;
 }
