@@ -27,6 +27,9 @@ void Memory::SpeicherLesenDurchgang() {
   FahrerakteLaden();
   if (prozessId == 0 || prozessHandle == nullptr) return;
   Zaehlerschritt();
+  // Whether or not the counters read: without a drive loaded (the player in
+  // a menu) they do not, and pause, resume, collisions and free play must
+  // still reach the simulator.
   if (prozessId == 0 || prozessHandle == nullptr) return;
   Steuerschritt();
 }
@@ -41,17 +44,14 @@ void Memory::Zaehlerschritt() {
     // count, read last, and often 0, which would skip the save): attach
     // anew and look again; if the block still cannot be read, the simulator
     // has lost it.
-    SpeicherLesenVorbereiten();
+    NeuAnbinden();
     plattform::letztenFehlerSetzen(0);
     probe = readMemoryIntOffset(orte::kZaehlerWurzel, orte::zaehler::kHaltestellen);
-    if (plattform::letzterFehler() != 0) return ZaehlerVerloren();
+    // Lost: the record is saved, and the attachment just rebuilt stays for
+    // the control step (it is empty when the simulator has gone).
+    if (plattform::letzterFehler() != 0) return FahrerakteSpeichern();
   }
-  if (probe > kHoechsteHaltestellen) {
-    prozessId = 0;
-    prozessHandle = nullptr;
-    SpeicherLesenVorbereiten();
-    return;
-  }
+  if (probe > kHoechsteHaltestellen) return NeuAnbinden();
   if (probe == 0) return;
 
   plattform::letztenFehlerSetzen(0);
@@ -72,16 +72,23 @@ void Memory::Zaehlerschritt() {
     }
   }
   // Some place could not be read: its slot holds another field's value, so
-  // nothing of this pass is stored.
-  if (plattform::letzterFehler() != 0) return ZaehlerVerloren();
+  // nothing of this pass is stored; the record of the last good pass is
+  // saved. The simulator may have gone in the middle of the pass.
+  if (plattform::letzterFehler() != 0) {
+    FahrerakteSpeichern();
+    return NeuAnbinden();
+  }
   fahrerakteInStore(werte);
 }
 
-// The record of the last good pass is saved and the attachment dropped, to
-// be rebuilt next pass.
-void Memory::ZaehlerVerloren() {
-  FahrerakteSpeichern();
+// Attaches through the simulator's window alone. The previous process id
+// is dropped first: attaching leaves it in place when no window is found,
+// and a simulator that has gone must leave the attachment empty, never
+// pointing at whatever process the system gives its id next.
+void Memory::NeuAnbinden() {
   prozessId = 0;
+  prozessHandle = nullptr;
+  SpeicherLesenVorbereiten();
 }
 
 void Memory::Steuerschritt() {

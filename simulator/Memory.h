@@ -115,7 +115,7 @@ class Memory {
   std::uint32_t kette(std::uint32_t modulVersatz, std::uint32_t versatz);
   void Steuerschritt();
   void Zaehlerschritt();
-  void ZaehlerVerloren();
+  void NeuAnbinden();
   bool FahrerakteSchreiben(const FahrerakteDatei& akte);
 
   static Memory* instanzPointer;

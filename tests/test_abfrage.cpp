@@ -114,7 +114,7 @@ TEST_F(Abfrage, AnErrorCodeLeftFromEarlierDoesNotCountAsAFailure) {
   EXPECT_FALSE(fs::exists(kDatei));
 }
 
-TEST_F(Abfrage, AnUnreadableBlockSavesThePreviousRecordAndDropsTheAttachment) {
+TEST_F(Abfrage, AnUnreadableBlockSavesThePreviousRecordAndKeepsTheSimulatorAttached) {
   // The early count is read last; a failed probe must not take it (0 here)
   // for the stop count.
   for (const double frueh : {103.0, 0.0}) {
@@ -128,7 +128,7 @@ TEST_F(Abfrage, AnUnreadableBlockSavesThePreviousRecordAndDropsTheAttachment) {
     standin.befehl("zaehler unlesbar");
     schleife.SpeicherLesenDurchgang();
     EXPECT_EQ(fahrerakteAusStore(), record) << frueh;
-    EXPECT_EQ(schleife.prozessId, 0u) << frueh;
+    EXPECT_TRUE(schleife.angebunden()) << frueh;  // attached anew, for the control step
     EXPECT_EQ(dateiInhalt(kDatei), fahrerakteText(record)) << frueh;
     fs::remove(kDatei);
   }
@@ -147,7 +147,7 @@ TEST_F(Abfrage, ABlockThatBecomesUnreadableInTheMiddleOfAPassStoresNothingOfIt) 
   schleife.writeMemoryInt1Offset(orte::kZaehlerWurzel, 0x2C, 4444);
   schleife.SpeicherLesenDurchgang();
   EXPECT_EQ(fahrerakteAusStore(), gespeichert);
-  EXPECT_EQ(schleife.prozessId, 0u);
+  EXPECT_TRUE(schleife.angebunden());
   EXPECT_EQ(dateiInhalt(kDatei), fahrerakteText(gespeichert));
 }
 
@@ -237,6 +237,47 @@ TEST_F(Steuerung, CollisionSwitchesAndTheResetByte) {
           << "switch " << i + 1 << " with kollisionAus " << f.kollisionAus;
     EXPECT_EQ(standin.liesInt("ruecksetz"), f.ruecksetzNachher);
   }
+}
+
+// With no drive loaded (the player in a menu) the counter block does not
+// read, but the simulator is there: the start-up resume and every request
+// reach it all the same, and the last drive's record is saved.
+TEST_F(Steuerung, WithoutACounterBlockTheControlStepStillReachesTheSimulator) {
+  const char* const zustaende[] = {"zaehlerwurzel 0", "zaehler unlesbar", "zaehler gesperrt",
+                                   "zaehler weg"};
+  int fall = 0;
+  for (const char* zustand : zustaende) {
+    SCOPED_TRACE(zustand);
+    standin.befehl("zaehler lesbar");
+    const FahrerakteWerte record = musterRecord(101 + 20 * fall++);
+    inStandin(standin, record);
+    schleife.SpeicherLesenDurchgang();
+    ASSERT_EQ(fahrerakteAusStore(), record);
+    standin.befehl(zustand);
+
+    D::setSollPausieren(0);  // as at start-up
+    D::setKollisionAus(true);
+    D::setFreiesSpiel(true);
+    standin.setze("pause", 1);
+    standin.setze("freiesSpiel", 0);
+    for (const char* k : {"kollision1", "kollision3", "kollision4"}) standin.setze(k, 1);
+    Memory neu = Memory::getInstance();
+    neu.SpeicherLesenDurchgang();
+    EXPECT_EQ(standin.liesInt("pause"), 0);
+    EXPECT_EQ(D::isSollPausieren(), -1);
+    EXPECT_EQ(standin.liesInt("freiesSpiel"), 1);
+    for (const char* k : {"kollision1", "kollision3", "kollision4"}) EXPECT_EQ(standin.liesInt(k), 0) << k;
+    EXPECT_EQ(dateiInhalt(kDatei), fahrerakteText(record));
+
+    standin.setze("pause", 0);
+    D::setSollPausieren(1);  // and in a later pass
+    neu.SpeicherLesenDurchgang();
+    EXPECT_EQ(standin.liesInt("pause"), 1);
+    EXPECT_TRUE(neu.angebunden());
+    fs::remove(kDatei);
+  }
+  D::setKollisionAus(false);
+  D::setFreiesSpiel(false);
 }
 
 TEST_F(Steuerung, FreePlayIsWrittenOnEveryPass) {
