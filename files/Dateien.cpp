@@ -20,6 +20,11 @@ constexpr char kAnfrage[] = "nc";
 constexpr char kQuittung[] = "ncc";
 constexpr char kFahrerakteDatei[] = "savePlugin.cfg";
 constexpr auto kDateiPause = std::chrono::seconds(3);
+// A save that fails is tried again for this long before the record is kept
+// as pending: a reader, a virus scan, the search indexer or a cloud client
+// holds the file for a moment, and a full disk may just have been cleared.
+constexpr auto kSpeicherFrist = std::chrono::seconds(2);
+constexpr auto kSpeicherPause = std::chrono::milliseconds(100);
 }  // namespace
 
 void Memory::DateiLesenThread() {
@@ -59,15 +64,37 @@ std::optional<std::string> dateiZeilen(int hoechstens) {
 
 void Memory::FahrerakteSpeichern() {
   if (Datenmanager::getHaltestellen() <= 0) return;
-  const std::string text = fahrerakteText(fahrerakteAusStore());
-  // While the counters stay unreadable every other pass saves; a record the
+  std::string text = fahrerakteText(fahrerakteAusStore());
+  // While the counters stay unreadable every pass saves; a record that is
+  // pending already is tried again at the start of each pass, and one the
   // file already holds is not written (and flushed to disk) again.
-  if (dateiZeilen(kFahrerakteZeilen + 1) == text + '\n') return;
-  // A failed save leaves the previous file whole; there is nobody to tell.
-  plattform::dateiErsetzen(kFahrerakteDatei, text);
+  if (ausstehend_ == text) return;
+  if (dateiZeilen(kFahrerakteZeilen + 1) == text + '\n') {
+    ausstehend_.reset();
+    return;
+  }
+  // A newer record replaces a pending older one.
+  ausstehend_ = std::move(text);
+  AusstehendeSpeichern(kSpeicherFrist);
+}
+
+void Memory::FahrerakteNachholen() {
+  if (ausstehend_) AusstehendeSpeichern(std::chrono::milliseconds(0));
+}
+
+// Writes the pending record, trying again for `frist`. A failed attempt
+// leaves the previous file whole; there is nobody to tell.
+void Memory::AusstehendeSpeichern(std::chrono::milliseconds frist) {
+  const auto ende = std::chrono::steady_clock::now() + frist;
+  while (!plattform::dateiErsetzen(kFahrerakteDatei, *ausstehend_)) {
+    if (std::chrono::steady_clock::now() + kSpeicherPause > ende) return;
+    std::this_thread::sleep_for(kSpeicherPause);
+  }
+  ausstehend_.reset();
 }
 
 void Memory::FahrerakteLaden() {
+  if (ausstehend_) return AusstehendeLaden();
   const std::optional<std::string> inhalt = dateiZeilen(kFahrerakteZeilen);
   if (!inhalt) return;
   const std::uint64_t marke = prozessHandle != nullptr ? prozessHandle->startmarke() : 0;
@@ -83,10 +110,24 @@ void Memory::FahrerakteLaden() {
   // The file goes only once every value it holds is in the simulator;
   // otherwise it stays and the next attached pass tries again.
   if (!FahrerakteSchreiben(fahrerakteLesen(*inhalt))) return;
-  if (std::remove(kFahrerakteDatei) == 0) return;
   // It could not be deleted: the simulator has the record, and writing it
   // again on every pass would freeze the live counters at the saved values.
-  wiederhergestellt_ = *inhalt;
+  if (std::remove(kFahrerakteDatei) != 0) AlsGeschriebenMerken(*inhalt, marke);
+}
+
+// A record still waiting for the disk is newer than any file there, so it
+// goes into the simulator in the file's place, when the block is there as
+// for a file; the older file must then never follow it.
+void Memory::AusstehendeLaden() {
+  if (!FahrerakteSchreiben(fahrerakteLesen(*ausstehend_))) return;
+  ausstehend_.reset();
+  if (std::remove(kFahrerakteDatei) == 0) return;
+  if (const std::optional<std::string> alt = dateiZeilen(kFahrerakteZeilen))
+    AlsGeschriebenMerken(*alt, prozessHandle != nullptr ? prozessHandle->startmarke() : 0);
+}
+
+void Memory::AlsGeschriebenMerken(const std::string& inhalt, std::uint64_t marke) {
+  wiederhergestellt_ = inhalt;
   wiederhergestelltId_ = prozessId;
   wiederhergestelltMarke_ = marke;
 }

@@ -22,6 +22,9 @@ void Memory::SpeicherLesenThread() {
 }
 
 void Memory::SpeicherLesenDurchgang() {
+  // Attached or not: once the simulator has closed, nothing else would
+  // bring a record that could not be saved to the disk.
+  FahrerakteNachholen();
   if (!angebunden()) SpeicherLesenVorbereiten();
   if (prozessId == 0 || prozessHandle == nullptr) return;
   FahrerakteLaden();

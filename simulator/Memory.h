@@ -9,9 +9,11 @@
 // a handle another copy still uses). A copy belongs to one thread at a time.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/Fenster.h"
@@ -81,7 +83,14 @@ class Memory {
 
   // Driver record: save the store's record to "savePlugin.cfg"; write a
   // saved record back into the simulator and delete the file.
+  //
+  // A save that fails is tried again for about two seconds; then the record
+  // stays pending in this copy, and FahrerakteNachholen (called at the start
+  // of every pass, attached or not) tries once more, until it is on disk. A
+  // newer record replaces a pending one; while one is pending, the restore
+  // writes it, not an older file, into the simulator. Polling thread only.
   void FahrerakteSpeichern();
+  void FahrerakteNachholen();
   void FahrerakteLaden();
 
   // The attachment and the result slots, in this order.
@@ -117,6 +126,9 @@ class Memory {
   void Zaehlerschritt();
   void NeuAnbinden();
   bool FahrerakteSchreiben(const FahrerakteDatei& akte);
+  void AusstehendeSpeichern(std::chrono::milliseconds frist);
+  void AusstehendeLaden();
+  void AlsGeschriebenMerken(const std::string& inhalt, std::uint64_t marke);
 
   static Memory* instanzPointer;
 
@@ -126,6 +138,8 @@ class Memory {
   std::string wiederhergestellt_;
   std::uint32_t wiederhergestelltId_ = 0;
   std::uint64_t wiederhergestelltMarke_ = 0;
+  // The newest record to save that has not reached the disk yet.
+  std::optional<std::string> ausstehend_;
 
   std::uint64_t basis_ = 0;
   std::uint32_t basisId_ = 0;

@@ -4,7 +4,9 @@ target_include_directories(omsi_test_dateien PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/
 omsi_test(test_dateien SOURCES test_dateien.cpp LIBS omsi_simulator omsi_test_dateien)
 omsi_test(test_fahrerakte SOURCES test_fahrerakte.cpp LIBS omsi_simulator omsi_test_dateien)
 if(NOT WIN32)
-  omsi_test(test_fahrerakte_platte SOURCES test_fahrerakte_platte.cpp LIBS omsi_simulator omsi_test_dateien)
+  # Its passes must find no simulator window: the display is taken away.
+  omsi_test(test_fahrerakte_platte SOURCES test_fahrerakte_platte.cpp
+    LIBS omsi_simulator omsi_test_dateien ENV DISPLAY=)
 endif()
 
 # Against the running stand-in simulator (its window "Omsi 2" is on the

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 
+#include "GesperrterOrt.h"
 #include "TempVerzeichnis.h"
 #include "core/Datenmanager.h"
 #include "files/Fahrerakte.h"
@@ -174,6 +175,35 @@ TEST_F(Abfrage, ARecordForABlockThatIsNotThereYetWaitsForIt) {
   for (int i = 0; i < 3 && fs::exists(kDatei); ++i) schleife.SpeicherLesenDurchgang();
   EXPECT_FALSE(fs::exists(kDatei));
   EXPECT_EQ(ausStandin(standin), record);
+}
+
+// A record that could not be saved is newer than any file on the disk: once
+// the block is there it goes into the simulator in the file's place, and
+// the older file never follows it.
+TEST_F(Abfrage, APendingRecordGoesIntoTheSimulatorInPlaceOfAnOlderFile) {
+  GesperrterOrt ort(verzeichnis.pfad() / "ort", GesperrterOrt::Art::nurLesen);
+  if (!ort.moeglich()) GTEST_SKIP() << "mounting a tmpfs needs root";
+  fs::current_path(verzeichnis.pfad() / "ort");
+  const FahrerakteWerte alt = musterRecord(401);
+  const FahrerakteWerte neu = musterRecord(501);
+  standin.befehl("zaehler unlesbar");
+  dateiSchreiben(kDatei, fahrerakteText(alt));
+  fahrerakteInStore(neu);
+  ASSERT_TRUE(ort.sperren());
+  schleife.SpeicherLesenDurchgang();  // the save of `neu` fails
+  EXPECT_EQ(dateiInhalt(kDatei), fahrerakteText(alt));
+
+  inStandin(standin, FahrerakteWerte{});
+  standin.befehl("zaehler lesbar");
+  schleife.SpeicherLesenDurchgang();
+  EXPECT_EQ(ausStandin(standin), neu);
+  standin.setze("haltestellen", 999);  // the drive goes on
+  schleife.SpeicherLesenDurchgang();
+  ASSERT_TRUE(ort.freigeben());
+  schleife.SpeicherLesenDurchgang();
+  EXPECT_FALSE(fs::exists(kDatei));
+  EXPECT_EQ(standin.liesInt("haltestellen"), 999);
+  fs::current_path(verzeichnis.pfad());
 }
 
 TEST_F(Abfrage, WithoutSimulatorAPassLeavesStoreAndFileAlone) {

@@ -1,40 +1,25 @@
-// A save onto a full disk or into a read-only directory never destroys the
-// previous driver record. Needs root to mount small file systems of its own.
+// Saving the driver record into directories that refuse it, made with the
+// real kernel: a save never destroys the previous record, and a record that
+// could not be saved waits in the program until it can.
 #include <gtest/gtest.h>
-#include <sys/mount.h>
 
+#include <chrono>
 #include <filesystem>
+#include <thread>
 
+#include "GesperrterOrt.h"
 #include "TempVerzeichnis.h"
 #include "core/Datenmanager.h"
+#include "files/Fahrerakte.h"
 #include "simulator/Memory.h"
 
+using namespace std::chrono_literals;
 namespace fs = std::filesystem;
 using D = Datenmanager;
 
 namespace {
 
 constexpr char kDatei[] = "savePlugin.cfg";
-
-// A tmpfs of its own under the temporary directory, unmounted at the end.
-class EigenesDateisystem {
- public:
-  EigenesDateisystem(const fs::path& pfad, const char* optionen) : pfad_(pfad) {
-    fs::create_directory(pfad_);
-    gemountet_ = ::mount("omsi-test", pfad_.c_str(), "tmpfs", 0, optionen) == 0;
-  }
-  ~EigenesDateisystem() {
-    if (gemountet_) ::umount2(pfad_.c_str(), MNT_DETACH);
-  }
-  bool gemountet() const { return gemountet_; }
-  bool nurLesen() {
-    return ::mount(nullptr, pfad_.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) == 0;
-  }
-
- private:
-  fs::path pfad_;
-  bool gemountet_ = false;
-};
 
 TEST(FahrerakteSpeichern, AFailedSaveLeavesThePreviousFileIntact) {
   TempVerzeichnis verzeichnis;
@@ -45,7 +30,7 @@ TEST(FahrerakteSpeichern, AFailedSaveLeavesThePreviousFileIntact) {
     if (!platte.gemountet()) GTEST_SKIP() << "mounting a tmpfs needs root";
     dateiSchreiben(ort / kDatei, vorher);
     if (art[0] == 'r') {
-      ASSERT_TRUE(platte.nurLesen());
+      ASSERT_TRUE(platte.nurLesen(true));
     }
     fs::current_path(ort);
     D::setHaltestellen(3);
@@ -54,6 +39,63 @@ TEST(FahrerakteSpeichern, AFailedSaveLeavesThePreviousFileIntact) {
     fs::current_path(verzeichnis.pfad());
     EXPECT_EQ(dateiInhalt(ort / kDatei), vorher) << art;
     EXPECT_EQ(std::distance(fs::directory_iterator(ort), fs::directory_iterator()), 1) << art;
+  }
+}
+
+// The kinds of refusal, the one that needs no root first.
+constexpr GesperrterOrt::Art kArten[] = {GesperrterOrt::Art::verzeichnisStattDatei,
+                                         GesperrterOrt::Art::nurLesen};
+
+// A file held for a moment (by a reader, a virus scan, a cloud client) is
+// waited out: the save tries again for about two seconds.
+TEST(FahrerakteSpeichern, ASaveThatFailsForAMomentIsTriedAgain) {
+  for (const GesperrterOrt::Art art : kArten) {
+    TempVerzeichnis verzeichnis;
+    GesperrterOrt ort(verzeichnis.pfad() / "ort", art);
+    if (!ort.moeglich()) GTEST_SKIP() << "mounting a tmpfs needs root";
+    SCOPED_TRACE(ort.name());
+    fs::current_path(verzeichnis.pfad() / "ort");
+    ASSERT_TRUE(ort.sperren());
+    D::setHaltestellen(4);
+    std::thread freigeben([&] {
+      std::this_thread::sleep_for(800ms);
+      ort.freigeben();
+    });
+    Memory::getInstance().FahrerakteSpeichern();
+    freigeben.join();
+    EXPECT_EQ(dateiInhalt(kDatei), fahrerakteText(fahrerakteAusStore()));
+    fs::current_path(verzeichnis.pfad());
+  }
+}
+
+// Still refused after that, the record stays pending: every later pass tries
+// again, with no simulator attached; a newer record takes the older one's
+// place; the first pass that can write it brings it to the disk.
+TEST(FahrerakteSpeichern, ARecordThatCouldNotBeSavedIsWrittenByALaterPass) {
+  for (const GesperrterOrt::Art art : kArten) {
+    TempVerzeichnis verzeichnis;
+    GesperrterOrt ort(verzeichnis.pfad() / "ort", art);
+    if (!ort.moeglich()) GTEST_SKIP() << "mounting a tmpfs needs root";
+    SCOPED_TRACE(ort.name());
+    fs::current_path(verzeichnis.pfad() / "ort");
+    ASSERT_TRUE(ort.sperren());
+    Memory schleife = Memory::getInstance();
+    for (const int haltestellen : {5, 6}) {
+      D::setHaltestellen(haltestellen);
+      schleife.FahrerakteSpeichern();
+      schleife.SpeicherLesenDurchgang();
+      EXPECT_FALSE(fs::is_regular_file(kDatei)) << haltestellen;
+    }
+    const std::string neuester = fahrerakteText(fahrerakteAusStore());
+    ASSERT_TRUE(ort.freigeben());
+    schleife.SpeicherLesenDurchgang();
+    EXPECT_FALSE(schleife.angebunden());
+    EXPECT_EQ(dateiInhalt(kDatei), neuester);
+    // Written once: the file goes and does not come back.
+    fs::remove(kDatei);
+    schleife.SpeicherLesenDurchgang();
+    EXPECT_FALSE(fs::exists(kDatei));
+    fs::current_path(verzeichnis.pfad());
   }
 }
 

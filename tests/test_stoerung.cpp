@@ -4,7 +4,6 @@
 // still run, serve the next client, keep its driver record and print nothing
 // but its own console lines.
 #include <gtest/gtest.h>
-#include <sys/mount.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -22,6 +21,7 @@
 #include <sstream>
 #include <thread>
 
+#include "GesperrterOrt.h"
 #include "Kindprozess.h"
 #include "Klient.h"
 #include "TempVerzeichnis.h"
@@ -588,29 +588,6 @@ TEST_F(Klienten, AClientThatNeverSendsHoldsTheNextOneUntilItLeaves) {
 
 // ---- a working directory that refuses files -------------------------------
 
-// A tmpfs of its own, unmounted at the end.
-class EigenesDateisystem {
- public:
-  EigenesDateisystem(const fs::path& pfad, const char* optionen) : pfad_(pfad) {
-    fs::create_directory(pfad_);
-    gemountet_ = ::mount("omsi-test", pfad_.c_str(), "tmpfs", 0, optionen) == 0;
-  }
-  ~EigenesDateisystem() {
-    if (gemountet_) ::umount2(pfad_.c_str(), MNT_DETACH);
-  }
-  EigenesDateisystem(const EigenesDateisystem&) = delete;
-  EigenesDateisystem& operator=(const EigenesDateisystem&) = delete;
-  bool gemountet() const { return gemountet_; }
-  bool nurLesen(bool an) {
-    const unsigned long flags = MS_REMOUNT | (an ? MS_RDONLY : 0);
-    return ::mount(nullptr, pfad_.c_str(), nullptr, flags, nullptr) == 0;
-  }
-
- private:
-  fs::path pfad_;
-  bool gemountet_ = false;
-};
-
 std::vector<std::string> inhalt(const fs::path& ordner) {
   std::vector<std::string> namen;
   for (const auto& e : fs::directory_iterator(ordner)) namen.push_back(e.path().filename().string());
@@ -746,6 +723,35 @@ TEST_F(Dateien, ARecordThatCannotBeDeletedIsWrittenBackOnlyOnce) {
   EXPECT_EQ(standin.liesInt(kNamen[0]), a[0]);
   EXPECT_EQ(programm.frage("fahrerakte"), antwortText(a));
   ASSERT_TRUE(platte.nurLesen(false));
+}
+
+// The simulator closes while its record cannot be saved: the record waits in
+// the program and reaches the disk once the directory takes it, although no
+// simulator is attached any more.
+TEST(Sicherung, ARecordThatCannotBeSavedWhenTheSimulatorClosesReachesTheDiskLater) {
+  for (const auto art :
+       {GesperrterOrt::Art::verzeichnisStattDatei, GesperrterOrt::Art::nurLesen}) {
+    TempVerzeichnis verzeichnis;
+    const fs::path ordner = verzeichnis.pfad() / "ort";
+    GesperrterOrt ort(ordner, art);
+    if (!ort.moeglich()) GTEST_SKIP() << "mounting a tmpfs needs root";
+    SCOPED_TRACE(ort.name());
+    auto standin = std::make_unique<Standin>();
+    Programm programm(ordner);
+    const Akte a = muster(8);
+    inStandin(*standin, a);
+    ASSERT_TRUE(programm.dient(antwortText(a)));
+
+    ASSERT_TRUE(ort.sperren());
+    standin->toeten();
+    std::this_thread::sleep_for(3s);  // past the save's own retries
+    EXPECT_FALSE(fs::is_regular_file(ordner / kDatei));
+    ASSERT_TRUE(ort.freigeben());
+    EXPECT_TRUE(bis([&] { return dateiInhalt(ordner / kDatei) == dateiText(a); }, 2s))
+        << "not saved: " << dateiInhalt(ordner / kDatei);
+    EXPECT_TRUE(haeltNur(ordner, {kDatei}));
+    nurEigeneZeilen(programm);
+  }
 }
 
 TEST_F(Dateien, AFullDiskLosesNoRecord) {
