@@ -8,6 +8,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <thread>
@@ -36,12 +37,20 @@ std::vector<int> deskriptorenBelegen() {
 
 int main(int argc, char** argv) {
   if (argc != 2 && argc != 3) return 2;
+  std::vector<int> belegt;
+  std::atomic<int> schritt = 0;  // 1: the thread runs; 2: `belegt` is filled
   if (argc == 3) {
-    const auto dauer = std::chrono::seconds(std::atoi(argv[2]));
-    std::thread([belegt = deskriptorenBelegen(), dauer] {
+    // The thread runs before the descriptors are gone: the sanitizers' own
+    // checks in a starting thread need one.
+    std::thread([&belegt, &schritt, dauer = std::chrono::seconds(std::atoi(argv[2]))] {
+      schritt.store(1);
+      while (schritt.load() != 2) std::this_thread::sleep_for(std::chrono::milliseconds(1));
       std::this_thread::sleep_for(dauer);
       for (int fd : belegt) ::close(fd);
     }).detach();
+    while (schritt.load() != 1) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    belegt = deskriptorenBelegen();
+    schritt.store(2);
   }
   ServerOmsi::ServerStartenAuf(argv[1]);
   return 0;
