@@ -99,7 +99,8 @@ void Memory::FahrerakteLaden() {
   if (!inhalt) return;
   const std::uint64_t marke = prozessHandle != nullptr ? prozessHandle->startmarke() : 0;
   const bool schonGeschrieben = marke != 0 && *inhalt == wiederhergestellt_ &&
-                                prozessId == wiederhergestelltId_ && marke == wiederhergestelltMarke_;
+                                prozessId == wiederhergestelltId_ &&
+                                marke == wiederhergestelltMarke_;
   // Already in this simulator: only the deletion is tried again, so that the
   // file goes once the directory lets it and no later start writes it over
   // newer counters.
@@ -153,8 +154,8 @@ bool Memory::FahrerakteSchreiben(const FahrerakteDatei& akte) {
         alle &= writeMemoryInt1Offset(orte::kZaehlerWurzel, feld.versatz, e.ganz);
         break;
       case Zaehlerart::Float:
-        alle &= writeMemoryFloat1Offset(orte::kZaehlerWurzel, feld.versatz,
-                                        static_cast<float>(e.zahl));
+        alle &=
+            writeMemoryFloat1Offset(orte::kZaehlerWurzel, feld.versatz, static_cast<float>(e.zahl));
         break;
       case Zaehlerart::Double:
         alle &= writeMemoryDouble1Offset(orte::kZaehlerWurzel, feld.versatz, e.zahl);

@@ -70,7 +70,8 @@ void Memory::Zaehlerschritt() {
         break;
       case Zaehlerart::Double:
         // The store keeps a float: rounded to the nearest one here.
-        werte[zeile] = static_cast<float>(readMemoryDoubleOffset(orte::kZaehlerWurzel, feld.versatz));
+        werte[zeile] =
+            static_cast<float>(readMemoryDoubleOffset(orte::kZaehlerWurzel, feld.versatz));
         break;
     }
   }

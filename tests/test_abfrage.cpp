@@ -22,12 +22,21 @@ namespace {
 constexpr char kDatei[] = "savePlugin.cfg";
 
 // The names of the record's lines in the stand-in, in line order.
-const char* const kNamen[kFahrerakteZeilen] = {
-    "haltestellen",     "haltestellenzuSpaet",         "haltestellenzuFrueh",
-    "gefahreneStrecke", "unfaelle",                    "fahrerflucht",
-    "schwereUnfaelle",  "verletzteFussgaenger",        "ticketsVerkauft",
-    "einnahmen",        "fahrgastkomfort1",            "fahrgastkomfort2",
-    "fahrscheinverkaufBewertung1", "fahrscheinverkaufBewertung2", "fahrstil"};
+const char* const kNamen[kFahrerakteZeilen] = {"haltestellen",
+                                               "haltestellenzuSpaet",
+                                               "haltestellenzuFrueh",
+                                               "gefahreneStrecke",
+                                               "unfaelle",
+                                               "fahrerflucht",
+                                               "schwereUnfaelle",
+                                               "verletzteFussgaenger",
+                                               "ticketsVerkauft",
+                                               "einnahmen",
+                                               "fahrgastkomfort1",
+                                               "fahrgastkomfort2",
+                                               "fahrscheinverkaufBewertung1",
+                                               "fahrscheinverkaufBewertung2",
+                                               "fahrstil"};
 
 // A record whose every line differs: 101, 102, ..., einnahmen 12.5,
 // fahrstil 0.75.
@@ -296,7 +305,8 @@ TEST_F(Steuerung, WithoutACounterBlockTheControlStepStillReachesTheSimulator) {
     EXPECT_EQ(standin.liesInt("pause"), 0);
     EXPECT_EQ(D::isSollPausieren(), -1);
     EXPECT_EQ(standin.liesInt("freiesSpiel"), 1);
-    for (const char* k : {"kollision1", "kollision3", "kollision4"}) EXPECT_EQ(standin.liesInt(k), 0) << k;
+    for (const char* k : {"kollision1", "kollision3", "kollision4"})
+      EXPECT_EQ(standin.liesInt(k), 0) << k;
     EXPECT_EQ(dateiInhalt(kDatei), fahrerakteText(record));
 
     standin.setze("pause", 0);

@@ -23,7 +23,8 @@ constexpr char kDatei[] = "savePlugin.cfg";
 
 TEST(FahrerakteSpeichern, AFailedSaveLeavesThePreviousFileIntact) {
   TempVerzeichnis verzeichnis;
-  const std::string vorher = "7\r\n0\r\n0\r\n0\r\n0\r\n0\r\n0\r\n0\r\n0\r\n1\r\n0\r\n0\r\n0\r\n0\r\n1";
+  const std::string vorher =
+      "7\r\n0\r\n0\r\n0\r\n0\r\n0\r\n0\r\n0\r\n0\r\n1\r\n0\r\n0\r\n0\r\n0\r\n1";
   for (const char* art : {"full disk", "read-only directory"}) {
     const fs::path ort = verzeichnis.pfad() / (art[0] == 'f' ? "voll" : "nurlesen");
     EigenesDateisystem platte(ort, "size=4k");

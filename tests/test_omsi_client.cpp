@@ -64,9 +64,15 @@ class Einzelserver {
 // Runs the client in a mount namespace of its own whose /etc/hosts sends the
 // name "localhost" to 127.0.0.3, where nothing listens. `argumente` follow
 // the program's path.
-std::vector<std::string> mitFremdemLocalhost(const std::string& hosts, const std::string& argumente) {
-  return {"/usr/bin/unshare", "-m", "/bin/sh", "-c",
-          "mount --bind \"$0\" /etc/hosts && exec \"$1\" " + argumente, hosts, OMSI_CLIENT};
+std::vector<std::string> mitFremdemLocalhost(const std::string& hosts,
+                                             const std::string& argumente) {
+  return {"/usr/bin/unshare",
+          "-m",
+          "/bin/sh",
+          "-c",
+          "mount --bind \"$0\" /etc/hosts && exec \"$1\" " + argumente,
+          hosts,
+          OMSI_CLIENT};
 }
 
 int exitCode(Kindprozess& p) {
@@ -79,7 +85,8 @@ TEST(OmsiClient, WithoutAHostItAsksIpv4LoopbackAndNotLocalhost) {
   const std::string hosts = (verzeichnis.pfad() / "hosts").string();
   dateiSchreiben(hosts, "127.0.0.3 localhost\n");
   {
-    Kindprozess probe({"/usr/bin/unshare", "-m", "/bin/sh", "-c", "mount --bind \"$0\" /etc/hosts", hosts});
+    Kindprozess probe(
+        {"/usr/bin/unshare", "-m", "/bin/sh", "-c", "mount --bind \"$0\" /etc/hosts", hosts});
     if (exitCode(probe) != 0) GTEST_SKIP() << "needs a mount namespace of its own (root)";
   }
   Einzelserver server;

@@ -1,7 +1,6 @@
 // The server frame over real loopback sockets, in a process of its own whose
 // console lines the tests read from a pipe.
 #include <gtest/gtest.h>
-
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>

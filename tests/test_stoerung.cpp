@@ -63,12 +63,21 @@ constexpr int kZeilen = 15;
 using Akte = std::array<double, kZeilen>;
 
 // The stand-in's names of the record's lines, in line order.
-const char* const kNamen[kZeilen] = {
-    "haltestellen",     "haltestellenzuSpaet",         "haltestellenzuFrueh",
-    "gefahreneStrecke", "unfaelle",                    "fahrerflucht",
-    "schwereUnfaelle",  "verletzteFussgaenger",        "ticketsVerkauft",
-    "einnahmen",        "fahrgastkomfort1",            "fahrgastkomfort2",
-    "fahrscheinverkaufBewertung1", "fahrscheinverkaufBewertung2", "fahrstil"};
+const char* const kNamen[kZeilen] = {"haltestellen",
+                                     "haltestellenzuSpaet",
+                                     "haltestellenzuFrueh",
+                                     "gefahreneStrecke",
+                                     "unfaelle",
+                                     "fahrerflucht",
+                                     "schwereUnfaelle",
+                                     "verletzteFussgaenger",
+                                     "ticketsVerkauft",
+                                     "einnahmen",
+                                     "fahrgastkomfort1",
+                                     "fahrgastkomfort2",
+                                     "fahrscheinverkaufBewertung1",
+                                     "fahrscheinverkaufBewertung2",
+                                     "fahrstil"};
 
 bool istKomma(int zeile) { return zeile == 9 || zeile == 14; }
 
@@ -152,7 +161,12 @@ class Konsole {
   }
   // Collects until `bedingung` holds or `frist` has passed.
   bool bis(const std::function<bool()>& bedingung, std::chrono::milliseconds frist) {
-    return ::bis([&] { sammeln(); return bedingung(); }, frist);
+    return ::bis(
+        [&] {
+          sammeln();
+          return bedingung();
+        },
+        frist);
   }
 
   int gesendet() const { return gesendet_; }
@@ -249,7 +263,8 @@ void nurEigeneZeilen(Programm& p) {
 }
 
 unsigned saatAusUmgebung() {
-  if (const char* s = std::getenv("OMSI_STOERUNG_SAAT")) return static_cast<unsigned>(std::atoll(s));
+  if (const char* s = std::getenv("OMSI_STOERUNG_SAAT"))
+    return static_cast<unsigned>(std::atoll(s));
   return std::random_device{}();
 }
 
@@ -356,11 +371,8 @@ TEST(Simulatorabsturz, LargeCountersAreSavedExactlyAndSkippedOnRestore) {
   const Zeile zeilen[] = {
       {3, 16777217, false},    // distance: the first integer a float cannot hold
       {8, 2147483647, false},  // tickets: the largest 32-bit integer
-      {4, -2147483647 - 1.0, true},
-      {5, 1000000, false},
-      {6, 999999, true},
-      {11, 16777219, false},
-      {12, -16777217, true},
+      {4, -2147483647 - 1.0, true}, {5, 1000000, false},   {6, 999999, true},
+      {11, 16777219, false},        {12, -16777217, true},
   };
   TempVerzeichnis verzeichnis;
   const fs::path datei = verzeichnis.pfad() / kDatei;
@@ -387,8 +399,8 @@ TEST(Simulatorabsturz, LargeCountersAreSavedExactlyAndSkippedOnRestore) {
   }
   const Akte wieder = ausStandin(*standin);
   for (int i = 0; i < kZeilen; ++i) {
-    EXPECT_EQ(wieder[i], erwartet[i])
-        << kNamen[i] << ": " << std::to_string(wieder[i]) << ", not " << std::to_string(erwartet[i]);
+    EXPECT_EQ(wieder[i], erwartet[i]) << kNamen[i] << ": " << std::to_string(wieder[i]) << ", not "
+                                      << std::to_string(erwartet[i]);
   }
   EXPECT_TRUE(programm.dient(antwortText(erwartet)));
   nurEigeneZeilen(programm);
@@ -523,7 +535,8 @@ TEST_F(Klienten, TenThousandConnectionsThatCloseAtOnce) {
     k.schliessen();
     // In steps, so that the backlog never overflows and the pipe never fills.
     if (i % 100 == 0) {
-      ASSERT_TRUE(programm.konsole().bis([&] { return programm.konsole().geschlossen() - vorher == i; }, 5s))
+      ASSERT_TRUE(programm.konsole().bis(
+          [&] { return programm.konsole().geschlossen() - vorher == i; }, 5s))
           << "served " << programm.konsole().geschlossen() - vorher << " of " << i;
     }
   }
@@ -590,7 +603,8 @@ TEST_F(Klienten, AClientThatNeverSendsHoldsTheNextOneUntilItLeaves) {
 
 std::vector<std::string> inhalt(const fs::path& ordner) {
   std::vector<std::string> namen;
-  for (const auto& e : fs::directory_iterator(ordner)) namen.push_back(e.path().filename().string());
+  for (const auto& e : fs::directory_iterator(ordner))
+    namen.push_back(e.path().filename().string());
   std::sort(namen.begin(), namen.end());
   return namen;
 }
@@ -656,7 +670,7 @@ TEST_F(Dateien, AReadOnlyDirectoryKeepsThePreviousRecordWhole) {
   ASSERT_TRUE(bis([&] { return dateiInhalt(datei) == dateiText(a); }, 3s));
 
   ASSERT_TRUE(platte.nurLesen(true));
-  inStandin(standin, muster(7));  // lost to the program while it cannot read
+  inStandin(standin, muster(7));    // lost to the program while it cannot read
   std::this_thread::sleep_for(1s);  // five passes, each failing to save
   EXPECT_EQ(dateiInhalt(datei), dateiText(a));
   EXPECT_TRUE(haeltNur(datei.parent_path(), {kDatei}));
@@ -729,8 +743,7 @@ TEST_F(Dateien, ARecordThatCannotBeDeletedIsWrittenBackOnlyOnce) {
 // the program and reaches the disk once the directory takes it, although no
 // simulator is attached any more.
 TEST(Sicherung, ARecordThatCannotBeSavedWhenTheSimulatorClosesReachesTheDiskLater) {
-  for (const auto art :
-       {GesperrterOrt::Art::verzeichnisStattDatei, GesperrterOrt::Art::nurLesen}) {
+  for (const auto art : {GesperrterOrt::Art::verzeichnisStattDatei, GesperrterOrt::Art::nurLesen}) {
     TempVerzeichnis verzeichnis;
     const fs::path ordner = verzeichnis.pfad() / "ort";
     GesperrterOrt ort(ordner, art);

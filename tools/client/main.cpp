@@ -28,7 +28,8 @@ int main(int argc, char** argv) {
   plattform::Netzbibliothek netz;
   plattform::Socket socket = plattform::verbinden(host, port);
   if (!socket.gueltig()) {
-    std::fprintf(stderr, "omsi-client: cannot connect to %s port %s (error %d); is the server running?\n",
+    std::fprintf(stderr,
+                 "omsi-client: cannot connect to %s port %s (error %d); is the server running?\n",
                  host, port, plattform::socketFehler());
     return 2;
   }
@@ -39,7 +40,8 @@ int main(int argc, char** argv) {
   }
   std::string antwort;
   char puffer[4096];
-  for (int frist = kAntwortFrist; plattform::lesbarWarten(socket, frist) == 1; frist = kNachzuegler) {
+  for (int frist = kAntwortFrist; plattform::lesbarWarten(socket, frist) == 1;
+       frist = kNachzuegler) {
     const long n = plattform::empfangen(socket, puffer, sizeof puffer);
     if (n <= 0) break;
     antwort.append(puffer, static_cast<std::size_t>(n));
