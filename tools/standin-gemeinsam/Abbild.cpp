@@ -24,13 +24,16 @@ Abbild::Abbild(std::uint32_t basis, std::uint64_t bereich, std::uint64_t seitenA
 
 void Abbild::einrichten() {
   for (Seite s : kBloecke) seiteAnlegen(s);
+  // The values first, the pointers that lead to them last: a program that
+  // attaches in between must find either no block or a finished one, never
+  // a block whose start values are still to overwrite what it wrote.
+  startwerteSetzen();
   zeigerSchreiben(kZeigerZaehler, blockAdresse(Seite::zaehler));
   zeigerSchreiben(kZeigerPosition, blockAdresse(Seite::position));
   zeigerSchreiben(kZeigerPause, blockAdresse(Seite::pause));
   zeigerSchreiben(kZeigerFrei, blockAdresse(Seite::frei));
   const auto innen = static_cast<std::uint32_t>(blockAdresse(Seite::freiInnen));
   std::memcpy(blockBytes(Seite::frei) + kZeigerFreiInnen, &innen, 4);
-  startwerteSetzen();
 }
 
 void Abbild::startwerteSetzen() {

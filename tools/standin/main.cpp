@@ -68,16 +68,18 @@ int main(int argc, char** argv) {
   std::signal(SIGPIPE, SIG_IGN);  // a vanished reader ends us through write()
   const auto optionen = standin::optionenLesen(argc, argv);
   if (!optionen) return 2;
-  std::unique_ptr<standin::Anzeige> anzeige;
   try {
-    anzeige = anzeigeOeffnen(*optionen);
-  } catch (const std::exception& e) {
-    std::fprintf(stderr, "omsi-standin: %s\n", e.what());
-    return 2;
-  }
-  try {
+    // The image is complete before the window appears: a program finds the
+    // simulator by its window and must then find its memory as well.
     standin::Arbeitsverzeichnis verzeichnis("Omsi.exe");
     standin::LinuxAbbild abbild(optionen->basis, verzeichnis.datei());
+    std::unique_ptr<standin::Anzeige> anzeige;
+    try {
+      anzeige = anzeigeOeffnen(*optionen);
+    } catch (const std::exception& e) {
+      std::fprintf(stderr, "omsi-standin: %s\n", e.what());
+      return 2;
+    }
     std::optional<standin::Fahrt> fahrt;
     if (optionen->fahren) fahrt.emplace(abbild);
     standin::Steuerung steuerung(
