@@ -10,6 +10,7 @@
 #include "files/Fahrerakte.h"
 #include "server/ServerOmsi.h"
 #include "simulator/Memory.h"
+#include "simulator/Steuerbefehle.h"
 
 void (*ServerOmsi::schlafen)(std::chrono::seconds) = [](std::chrono::seconds dauer) {
   std::this_thread::sleep_for(dauer);
@@ -49,28 +50,10 @@ std::string fahrerakteAntwort() {
   return text;
 }
 
-std::string omsiFokusieren() {
-  Memory::getInstance().SetForegroundWindowInternal();
-  return kErfolgreich;
-}
-
-std::string pauseMachen() {
-  Datenmanager::setSollPausieren(1);
-  return kErfolgreich;
-}
-
-std::string entpausieren() {
-  Datenmanager::setSollPausieren(0);
-  return kErfolgreich;
-}
-
-std::string kollisionaus() {
-  Datenmanager::setKollisionAus(true);
-  return kErfolgreich;
-}
-
-std::string freiesSpiel() {
-  Datenmanager::setFreiesSpiel(true);
+// The five commands act exactly as the web front's do: one place for both.
+template <Steuerbefehl befehl>
+std::string steuern() {
+  steuerbefehlAusfuehren(befehl);
   return kErfolgreich;
 }
 
@@ -95,11 +78,11 @@ std::string ServerOmsi::AnfrageBearbeiten(const std::string& anfrage) {
   static constexpr std::array<Befehl, 8> kBefehle = {{
       {"koordinaten", &koordinaten},
       {"fahrerakte", nullptr},
-      {"omsiFokusieren", &omsiFokusieren},
-      {"pauseMachen", &pauseMachen},
-      {"entpausieren", &entpausieren},
-      {"kollisionaus", &kollisionaus},
-      {"FreiesSpiel", &freiesSpiel},
+      {"omsiFokusieren", &steuern<Steuerbefehl::Fokussieren>},
+      {"pauseMachen", &steuern<Steuerbefehl::Pausieren>},
+      {"entpausieren", &steuern<Steuerbefehl::Fortsetzen>},
+      {"kollisionaus", &steuern<Steuerbefehl::KollisionenAus>},
+      {"FreiesSpiel", &steuern<Steuerbefehl::FreiesSpiel>},
       {"getTrip", &getTrip},
   }};
   for (const Befehl& befehl : kBefehle) {

@@ -6,6 +6,7 @@
 #include "core/Datenmanager.h"
 #include "files/Fahrerakte.h"
 #include "platform/Fehler.h"
+#include "simulator/Anbindungsstatus.h"
 #include "simulator/Memory.h"
 #include "simulator/Orte.h"
 
@@ -17,6 +18,7 @@ constexpr std::int32_t kHoechsteHaltestellen = 1000000;
 void Memory::SpeicherLesenThread() {
   for (;;) {
     SpeicherLesenDurchgang();
+    Anbindungsstatus::melden(*this);
     std::this_thread::sleep_for(kPause);
   }
 }

@@ -1,0 +1,18 @@
+// The player's five control commands, carried out the same way whichever
+// front (the raw protocol on 4041, the web front on 4042) received them.
+#pragma once
+
+enum class Steuerbefehl {
+  Pausieren,       // pause request for the polling loop (one-shot)
+  Fortsetzen,      // resume request for the polling loop (one-shot)
+  KollisionenAus,  // collisions off for the rest of the run
+  FreiesSpiel,     // free play on for the rest of the run
+  Fokussieren,     // the simulator's window to the front, now
+};
+
+// Carries `befehl` out: the four requests are handed to the polling loop
+// through the store and take effect on one of its next attached passes (a
+// later pause or resume request replaces one not yet carried out); the
+// window is brought to the front before the call returns, through a fresh
+// attachment, whether or not a simulator is there. Any thread may call.
+void steuerbefehlAusfuehren(Steuerbefehl befehl);
