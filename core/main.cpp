@@ -1,5 +1,6 @@
-// The companion server: serves the simulator's data on TCP port 4041 and
-// carries the client's commands into the simulator. No arguments, no
+// The companion server: serves the simulator's data on TCP port 4041 and,
+// for browsers, on HTTP port 4042, and carries the clients' commands into
+// the simulator. No arguments, no
 // configuration; runs until it is stopped from outside.
 #include <cstdio>
 #include <thread>
@@ -9,6 +10,7 @@
 #include "platform/Instanzsperre.h"
 #include "server/ServerOmsi.h"
 #include "simulator/Memory.h"
+#include "web/WebOmsi.h"
 
 int main() {
   // A second copy (started twice by hand, or by hand beside an autostart)
@@ -22,11 +24,13 @@ int main() {
   plattform::arbeitsverzeichnisAusSystemordner();
 
   std::thread server(&ServerOmsi::ServerStarten);
+  std::thread web(&WebOmsi::WebStarten);
   std::thread abfrage([kopie = Memory::getInstance()]() mutable { kopie.SpeicherLesenThread(); });
   std::thread dateien([kopie = Memory::getInstance()]() mutable { kopie.DateiLesenThread(); });
   Datenmanager::setHaltestellen(-1);
   abfrage.join();
   dateien.join();
   server.detach();
+  web.detach();
   return 0;
 }

@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace plattform {
 
@@ -54,6 +56,13 @@ class Socket {
   bool gueltig() const { return griff_ != kKeiner; }
   std::intptr_t griff() const { return griff_; }
   void schliessen();
+  // Hands the handle to a new owner (another library that closes it); this
+  // object is empty afterwards.
+  std::intptr_t freigeben() {
+    const std::intptr_t griff = griff_;
+    griff_ = kKeiner;
+    return griff;
+  }
 
   static constexpr std::intptr_t kKeiner = -1;
 
@@ -89,5 +98,13 @@ Socket verbinden(const char* host, const char* port);
 int lesbarWarten(Socket& socket, int millisekunden);
 // The code of the calling thread's last failed socket operation.
 int socketFehler();
+
+// This machine's name as the system reports it; empty when it cannot be
+// found. Needs a live Netzbibliothek on Windows. Any thread may call.
+std::string rechnername();
+// This machine's IPv4 addresses other than loopback, in dotted form (the
+// addresses under which other devices on the network may reach it); empty
+// when there are none. Needs a live Netzbibliothek on Windows.
+std::vector<std::string> lokaleAdressen();
 
 }  // namespace plattform

@@ -1,6 +1,8 @@
 // Sockets on Linux: BSD sockets. The socket library needs no start.
 #include "platform/Netz.h"
 
+#include <arpa/inet.h>
+#include <ifaddrs.h>
 #include <netdb.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -128,5 +130,26 @@ int lesbarWarten(Socket& socket, int millisekunden) {
 }
 
 int socketFehler() { return tSocketFehler; }
+
+std::string rechnername() {
+  char name[256] = {};
+  if (::gethostname(name, sizeof name - 1) != 0) return std::string();
+  return name;
+}
+
+std::vector<std::string> lokaleAdressen() {
+  std::vector<std::string> adressen;
+  ifaddrs* liste = nullptr;
+  if (::getifaddrs(&liste) != 0) return adressen;
+  for (const ifaddrs* a = liste; a != nullptr; a = a->ifa_next) {
+    if (a->ifa_addr == nullptr || a->ifa_addr->sa_family != AF_INET) continue;
+    const in_addr ip = reinterpret_cast<const sockaddr_in*>(a->ifa_addr)->sin_addr;
+    if ((ntohl(ip.s_addr) >> 24) == 127) continue;
+    char text[INET_ADDRSTRLEN] = {};
+    if (::inet_ntop(AF_INET, &ip, text, sizeof text) != nullptr) adressen.emplace_back(text);
+  }
+  ::freeifaddrs(liste);
+  return adressen;
+}
 
 }  // namespace plattform

@@ -6,6 +6,7 @@
 #include <winsock2.h>
 #include <ws2tcpip.h>
 
+#include <algorithm>
 #include <climits>
 
 namespace plattform {
@@ -143,5 +144,31 @@ int lesbarWarten(Socket& socket, int millisekunden) {
 }
 
 int socketFehler() { return tSocketFehler; }
+
+std::string rechnername() {
+  char name[256] = {};
+  if (::gethostname(name, sizeof name - 1) != 0) return std::string();
+  return name;
+}
+
+// The addresses the machine's own name resolves to: every IPv4 address of
+// its adapters, without a further library.
+std::vector<std::string> lokaleAdressen() {
+  std::vector<std::string> adressen;
+  const std::string name = rechnername();
+  addrinfo hinweise{};
+  hinweise.ai_family = AF_INET;
+  addrinfo* liste = nullptr;
+  if (name.empty() || ::getaddrinfo(name.c_str(), nullptr, &hinweise, &liste) != 0) return adressen;
+  for (const addrinfo* a = liste; a != nullptr; a = a->ai_next) {
+    const in_addr ip = reinterpret_cast<const sockaddr_in*>(a->ai_addr)->sin_addr;
+    if ((ntohl(ip.s_addr) >> 24) == 127) continue;
+    char text[INET_ADDRSTRLEN] = {};
+    if (::inet_ntop(AF_INET, &ip, text, sizeof text) == nullptr) continue;
+    if (std::find(adressen.begin(), adressen.end(), text) == adressen.end()) adressen.emplace_back(text);
+  }
+  ::freeaddrinfo(liste);
+  return adressen;
+}
 
 }  // namespace plattform

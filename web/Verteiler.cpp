@@ -1,0 +1,100 @@
+#include "web/Verteiler.h"
+
+#include "simulator/Anbindungsstatus.h"
+#include "simulator/Memory.h"
+#include "web/Zustand.h"
+
+class Verteiler::Platz {
+ public:
+  explicit Platz(Verteiler& verteiler) : verteiler_(verteiler) {}
+  ~Platz() { verteiler_.abmelden(); }
+  Platz(const Platz&) = delete;
+  Platz& operator=(const Platz&) = delete;
+
+ private:
+  Verteiler& verteiler_;
+};
+
+Verteiler::Verteiler(std::size_t hoechstens)
+    : hoechstens_(hoechstens),
+      seit_(std::chrono::steady_clock::now()),
+      thread_([this] { laufen(); }) {}
+
+Verteiler::~Verteiler() {
+  {
+    const std::lock_guard<std::mutex> halten(sperre_);
+    ende_ = true;
+  }
+  geweckt_.notify_all();
+  neu_.notify_all();
+  thread_.join();
+}
+
+std::shared_ptr<Verteiler::Platz> Verteiler::anmelden() {
+  {
+    const std::lock_guard<std::mutex> halten(sperre_);
+    if (ende_ || offen_ >= hoechstens_) return nullptr;
+    ++offen_;
+  }
+  geweckt_.notify_all();
+  return std::make_shared<Platz>(*this);
+}
+
+void Verteiler::abmelden() {
+  const std::lock_guard<std::mutex> halten(sperre_);
+  --offen_;
+}
+
+std::string Verteiler::jetzt() const {
+  return zustandLesen(Anbindungsstatus::lesen(), std::chrono::steady_clock::now(), seit_).dump();
+}
+
+std::optional<Verteiler::Ereignis> Verteiler::naechstes(std::uint64_t gesehen,
+                                                        std::chrono::milliseconds frist) {
+  std::unique_lock<std::mutex> halten(sperre_);
+  if (!neu_.wait_for(halten, frist, [&] { return ende_ || letztes_.nummer > gesehen; }) || ende_)
+    return std::nullopt;
+  return letztes_;
+}
+
+std::uint64_t Verteiler::letzteNummer() {
+  const std::lock_guard<std::mutex> halten(sperre_);
+  return letztes_.nummer;
+}
+
+void Verteiler::veroeffentlichen(std::string json, const std::string& ohneAlter) {
+  {
+    const std::lock_guard<std::mutex> halten(sperre_);
+    if (ohneAlter == letztesOhneAlter_) return;
+    letztesOhneAlter_ = ohneAlter;
+    letztes_.json = std::move(json);
+    ++letztes_.nummer;
+  }
+  neu_.notify_all();
+}
+
+void Verteiler::laufen() {
+  // An attachment of its own, kept from one refresh to the next: the
+  // polling thread's belongs to that thread alone.
+  Memory kopie = Memory::getInstance();
+  auto naechsterSchritt = std::chrono::steady_clock::now();
+  for (;;) {
+    {
+      std::unique_lock<std::mutex> halten(sperre_);
+      geweckt_.wait(halten, [this] { return ende_ || offen_ > 0; });
+      if (ende_) return;
+    }
+    std::this_thread::sleep_until(naechsterSchritt);
+    kopie.positionAktualisieren();
+    if (kopie.angebunden()) kopie.linieAktualisieren();
+    const Anbindung anbindung = Anbindungsstatus::lesen();
+    nlohmann::ordered_json zustand = zustandLesen(anbindung, std::chrono::steady_clock::now(), seit_);
+    const std::string json = zustand.dump();
+    zustand.erase("age_ms");
+    veroeffentlichen(json, zustand.dump());
+    naechsterSchritt = std::chrono::steady_clock::now() + kPeriode;
+    // A finished polling pass brings new counters: look at once (the next
+    // step still keeps its distance from this one).
+    Anbindungsstatus::warten(anbindung.durchgang, kPeriode);
+  }
+}

@@ -1,0 +1,22 @@
+// The guards of the web front's commands: a page of another site must not
+// drive the simulator through the player's browser, neither directly (its
+// Origin gives it away) nor through a name of its own that it points at this
+// machine (DNS rebinding: its Host gives it away).
+#pragma once
+
+#include <optional>
+#include <string_view>
+
+// Whether a command request may act. `host` is its Host header (nothing when
+// it has none), `origin` its Origin header (nothing when it has none: a
+// program such as curl or the companion app, never a browser's request from
+// another site), `rechner` this machine's name. Allowed when the Host names
+// an IP address, "localhost" or `rechner` (letter case aside), with a port
+// or without, and an Origin, if any, is exactly this server's own origin,
+// "http://" followed by that Host. Pure; any thread may call.
+bool befehlErlaubt(std::optional<std::string_view> host, std::optional<std::string_view> origin,
+                   std::string_view rechner);
+
+// Whether `name` is an IPv4 address in dotted form, or an IPv6 address in
+// brackets as a Host header carries it.
+bool istIpAdresse(std::string_view name);

@@ -1,0 +1,102 @@
+// The web front's frame: bind port 4042 through the platform layer (the same
+// exclusive bind and retry rules as port 4041), then hand the listening
+// socket to the HTTP library, whose worker threads serve the requests.
+#include "web/WebOmsi.h"
+
+#include <cstdio>
+#include <thread>
+
+#include "platform/Netz.h"
+#include "web/Routen.h"
+#include "web/Verteiler.h"
+
+namespace {
+
+constexpr char kPort[] = "4042";
+constexpr auto kNeuBinden = std::chrono::seconds(3);
+// Every open stream holds one worker; the rest serve the other requests.
+constexpr std::size_t kArbeiter = kHoechstensStroeme + 16;
+// A connection that sends nothing, or reads nothing, holds its worker no
+// longer than this; a request of more than this many body bytes is refused.
+constexpr int kFristSekunden = 5;
+constexpr std::size_t kHoechstensKoerper = 4096;
+
+void fehlerZeile(const char* operation, int code) {
+  std::printf("web front: %s failed with error: %d\n", operation, code);
+  std::fflush(stdout);
+}
+
+// Prints a failure only when it differs from the one printed last.
+class Wiederholungsmeldung {
+ public:
+  void melden(const char* operation, int code) {
+    if (operation == operation_ && code == code_) return;
+    operation_ = operation;
+    code_ = code;
+    fehlerZeile(operation, code);
+  }
+
+ private:
+  const char* operation_ = nullptr;
+  int code_ = 0;
+};
+
+// Resolves, creates, binds and listens; retries until all of it succeeded.
+plattform::Socket lauschenAuf(const char* port, Wiederholungsmeldung& meldung) {
+  for (;; std::this_thread::sleep_for(kNeuBinden)) {
+    plattform::Adressliste adressen;
+    if (const int code = plattform::aufloesen(port, adressen); code != 0) {
+      meldung.melden("getaddrinfo", code);
+      continue;
+    }
+    plattform::Socket lauscher = plattform::socketOeffnen(adressen);
+    if (!lauscher.gueltig()) {
+      meldung.melden("socket", plattform::socketFehler());
+      continue;
+    }
+    if (plattform::binden(lauscher, adressen) != 0) {
+      meldung.melden("bind", plattform::socketFehler());
+      continue;
+    }
+    if (plattform::lauschen(lauscher) != 0) {
+      meldung.melden("listen", plattform::socketFehler());
+      continue;
+    }
+    return lauscher;
+  }
+}
+
+// The library's server, listening on a socket bound elsewhere.
+class HttpServer : public httplib::Server {
+ public:
+  explicit HttpServer(Verteiler& verteiler) {
+    new_task_queue = [] { return new httplib::ThreadPool(kArbeiter); };
+    set_read_timeout(kFristSekunden);
+    set_write_timeout(kFristSekunden);
+    set_keep_alive_timeout(kFristSekunden);
+    set_payload_max_length(kHoechstensKoerper);
+    routenEintragen(*this, verteiler);
+  }
+  // Serves on `lauscher` until accepting fails; the socket is the library's
+  // from now on and closed by it.
+  bool bedienen(plattform::Socket lauscher) {
+    svr_sock_ = static_cast<socket_t>(lauscher.freigeben());
+    return listen_after_bind();
+  }
+};
+
+}  // namespace
+
+void WebOmsi::WebStarten() { WebStartenAuf(kPort); }
+
+void WebOmsi::WebStartenAuf(const char* port) {
+  plattform::Netzbibliothek netz;
+  if (netz.ergebnis() != 0) return fehlerZeile("WSAStartup", netz.ergebnis());
+  Verteiler verteiler(kHoechstensStroeme);
+  Wiederholungsmeldung meldung;
+  for (;; std::this_thread::sleep_for(kNeuBinden)) {
+    HttpServer server(verteiler);
+    server.bedienen(lauschenAuf(port, meldung));
+    meldung.melden("accept", plattform::socketFehler());
+  }
+}

@@ -1,0 +1,74 @@
+#include "web/Zustand.h"
+
+#include <array>
+#include <string_view>
+
+#include "core/Datenmanager.h"
+#include "files/Fahrerakte.h"
+
+namespace {
+
+// The record's keys, in the line order of the driver record.
+constexpr std::array<std::string_view, kFahrerakteZeilen> kAkteSchluessel = {
+    "stops",         "late",     "early",    "distance",       "accidents",
+    "hit_and_run",   "serious_accidents",    "injured_pedestrians",
+    "tickets",       "takings",  "comfort1", "comfort2",       "ticket_rating1",
+    "ticket_rating2", "driving_style"};
+
+// A float as the store holds it: widened to double, which keeps it exact.
+double genau(float wert) { return static_cast<double>(wert); }
+
+nlohmann::ordered_json akte() {
+  nlohmann::ordered_json werte = nlohmann::ordered_json::object();
+  for (int zeile = 0; zeile < kFahrerakteZeilen; ++zeile) {
+    const FahrerakteFeld& feld = kFahrerakte[zeile];
+    const std::string schluessel(kAkteSchluessel[zeile]);
+    if (feld.art == Zaehlerart::Int)
+      werte[schluessel] = feld.getInt();
+    else
+      werte[schluessel] = genau(feld.getFloat());
+  }
+  return werte;
+}
+
+nlohmann::ordered_json position() {
+  using D = Datenmanager;
+  return {{"x", genau(D::getX())},
+          {"y", genau(D::getY())},
+          {"tile", D::getKachel()},
+          {"zeile45", genau(D::getZeile45())},
+          {"zeile47", genau(D::getZeile47())}};
+}
+
+nlohmann::ordered_json fahrt() {
+  using D = Datenmanager;
+  return {{"line", D::getLinie()},
+          {"block", D::getUmlauf()},
+          {"trip", D::getTrip()},
+          {"timetable", D::getFahrplanaktivInt()}};
+}
+
+}  // namespace
+
+std::string sitzung(const Anbindung& anbindung) {
+  return std::to_string(anbindung.prozessId) + "-" + std::to_string(anbindung.startmarke);
+}
+
+nlohmann::ordered_json zustandLesen(const Anbindung& anbindung,
+                                    std::chrono::steady_clock::time_point jetzt,
+                                    std::chrono::steady_clock::time_point seit) {
+  const auto gelesen =
+      anbindung.gelesen == std::chrono::steady_clock::time_point{} ? seit : anbindung.gelesen;
+  const auto alter = std::chrono::duration_cast<std::chrono::milliseconds>(jetzt - gelesen);
+  nlohmann::ordered_json zustand;
+  zustand["attached"] = anbindung.angebunden;
+  zustand["session"] = anbindung.angebunden ? nlohmann::ordered_json(sitzung(anbindung))
+                                            : nlohmann::ordered_json(nullptr);
+  zustand["age_ms"] = alter.count() < 0 ? 0 : alter.count();
+  zustand["position"] = position();
+  zustand["trip"] = fahrt();
+  zustand["record"] = akte();
+  zustand["switches"] = {{"collisions_off", Datenmanager::isKollisionAus()},
+                         {"free_play", Datenmanager::isFreiesSpiel()}};
+  return zustand;
+}

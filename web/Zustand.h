@@ -1,0 +1,22 @@
+// The web front's view of the program's state: the store's position, trip,
+// driver record and switches, and the polling thread's attachment, as the
+// JSON document of GET /api/state and of every pushed event.
+#pragma once
+
+#include <chrono>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "simulator/Anbindungsstatus.h"
+
+// "<process id>-<start mark>" of an attachment: a restarted simulator gets
+// another one even when the system gives it the same process id.
+std::string sitzung(const Anbindung& anbindung);
+
+// The state document, keys in a fixed order. The values are read from the
+// store one by one, each under its own lock. `age_ms` counts from the last
+// attached pass, or from `seit` when there was none. Any thread may call.
+nlohmann::ordered_json zustandLesen(const Anbindung& anbindung,
+                                    std::chrono::steady_clock::time_point jetzt,
+                                    std::chrono::steady_clock::time_point seit);

@@ -1,0 +1,23 @@
+# Writes a C++ source file holding the files given as byte arrays, with the
+# table of web/Seiten.h. Run as a script:
+#   cmake -DAUSGABE=out.cpp -DEINTRAEGE="url|type|file;..." -P einbetten.cmake
+set(text "// Generated from the files under web/seiten/ at build time.\n#include \"web/Seiten.h\"\n\nnamespace {\n")
+set(tabelle "")
+set(nummer 0)
+foreach(eintrag IN LISTS EINTRAEGE)
+  string(REPLACE "|" ";" teile "${eintrag}")
+  list(GET teile 0 url)
+  list(GET teile 1 typ)
+  list(GET teile 2 datei)
+  file(READ "${datei}" hex HEX)
+  string(LENGTH "${hex}" hexlaenge)
+  math(EXPR laenge "${hexlaenge} / 2")
+  string(REGEX REPLACE "([0-9a-f][0-9a-f])" "0x\\1," bytes "${hex}")
+  string(REGEX REPLACE "(0x..,0x..,0x..,0x..,0x..,0x..,0x..,0x..,0x..,0x..,0x..,0x..,0x..,0x..,0x..,0x..,)" "\\1\n" bytes "${bytes}")
+  string(APPEND text "const unsigned char kDatei${nummer}[] = {\n${bytes}0};\n")
+  string(APPEND tabelle "    {\"${url}\", \"${typ}; charset=utf-8\", {reinterpret_cast<const char*>(kDatei${nummer}), ${laenge}}},\n")
+  math(EXPR nummer "${nummer} + 1")
+endforeach()
+string(APPEND text "}  // namespace\n\nconst Seite kSeiten[] = {\n${tabelle}};\nconst std::size_t kSeitenAnzahl = ${nummer};\n")
+file(WRITE "${AUSGABE}.neu" "${text}")
+file(COPY_FILE "${AUSGABE}.neu" "${AUSGABE}" ONLY_IF_DIFFERENT)

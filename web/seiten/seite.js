@@ -1,0 +1,171 @@
+// The live page: fields, plots and commands, fed by the event stream.
+"use strict";
+
+const SPUR_DAUER_MS = 5 * 60 * 1000;
+const spur = [];       // {x, y, tile, t}
+const einnahmen = [];  // {t, wert}
+let zustand = null;
+let verbunden = false;
+
+function akteAufbauen() {
+  const liste = document.getElementById("akte");
+  for (const [pfad, feld] of Object.entries(FELDER)) {
+    if (!pfad.startsWith("record.")) continue;
+    const zeile = document.createElement("div");
+    const name = document.createElement("dt");
+    name.textContent = feld.label;
+    const wert = document.createElement("dd");
+    const zahl = document.createElement("span");
+    zahl.dataset.field = pfad;
+    zahl.textContent = "–";
+    wert.append(zahl);
+    if (feld.unit) wert.append(" " + feld.unit);
+    zeile.append(name, wert);
+    liste.append(zeile);
+  }
+}
+
+function leinwand(id) {
+  const canvas = document.getElementById(id);
+  const dichte = window.devicePixelRatio || 1;
+  const breite = canvas.clientWidth, hoehe = canvas.clientHeight;
+  if (canvas.width !== Math.round(breite * dichte)) {
+    canvas.width = Math.round(breite * dichte);
+    canvas.height = Math.round(hoehe * dichte);
+  }
+  const g = canvas.getContext("2d");
+  g.setTransform(dichte, 0, 0, dichte, 0, 0);
+  g.clearRect(0, 0, breite, hoehe);
+  return { g, breite, hoehe };
+}
+
+// Maps values in [min, max] onto [rand, laenge - rand].
+function skala(min, max, laenge, rand) {
+  const spanne = Math.max(max - min, 1e-9);
+  return (wert) => rand + ((wert - min) / spanne) * (laenge - 2 * rand);
+}
+
+function spurZeichnen() {
+  const { g, breite, hoehe } = leinwand("spur");
+  if (spur.length === 0) return;
+  const xs = spur.map((p) => p.x), ys = spur.map((p) => p.y);
+  let minX = Math.min(...xs), maxX = Math.max(...xs), minY = Math.min(...ys), maxY = Math.max(...ys);
+  // The same scale on both axes, so the track keeps its shape.
+  const spanne = Math.max(maxX - minX, maxY - minY, 20);
+  const mitteX = (minX + maxX) / 2, mitteY = (minY + maxY) / 2;
+  const seite = Math.min(breite, hoehe) - 24;
+  const fx = (x) => breite / 2 + ((x - mitteX) / spanne) * seite;
+  const fy = (y) => hoehe / 2 - ((y - mitteY) / spanne) * seite;
+  g.lineWidth = 3;
+  g.lineJoin = "round";
+  g.strokeStyle = getComputedStyle(document.body).getPropertyValue("--spur");
+  g.beginPath();
+  spur.forEach((p, i) => {
+    // A new tile starts a new piece: its coordinates start again.
+    if (i === 0 || p.tile !== spur[i - 1].tile) g.moveTo(fx(p.x), fy(p.y));
+    else g.lineTo(fx(p.x), fy(p.y));
+  });
+  g.stroke();
+  const letzter = spur[spur.length - 1];
+  g.fillStyle = getComputedStyle(document.body).getPropertyValue("--akzent");
+  g.beginPath();
+  g.arc(fx(letzter.x), fy(letzter.y), 6, 0, 2 * Math.PI);
+  g.fill();
+}
+
+function einnahmenZeichnen() {
+  const { g, breite, hoehe } = leinwand("einnahmen");
+  if (einnahmen.length === 0) return;
+  const t0 = einnahmen[0].t, t1 = Math.max(einnahmen[einnahmen.length - 1].t, t0 + 60000);
+  const max = Math.max(...einnahmen.map((p) => p.wert), 1);
+  const fx = skala(t0, t1, breite, 12), fy = (w) => hoehe - skala(0, max, hoehe, 16)(w);
+  g.strokeStyle = getComputedStyle(document.body).getPropertyValue("--linie");
+  g.lineWidth = 1;
+  g.beginPath();
+  g.moveTo(12, hoehe - 16);
+  g.lineTo(breite - 12, hoehe - 16);
+  g.stroke();
+  g.strokeStyle = getComputedStyle(document.body).getPropertyValue("--akzent");
+  g.lineWidth = 3;
+  g.beginPath();
+  einnahmen.forEach((p, i) => (i === 0 ? g.moveTo(fx(p.t), fy(p.wert)) : g.lineTo(fx(p.t), fy(p.wert))));
+  g.stroke();
+  g.fillStyle = getComputedStyle(document.body).getPropertyValue("--text");
+  g.font = "14px system-ui, sans-serif";
+  g.fillText(formatieren("record.takings", max), 16, 20);
+}
+
+function merken(neu) {
+  const t = Date.now();
+  if (neu.attached) {
+    const p = neu.position;
+    const letzter = spur[spur.length - 1];
+    if (!letzter || letzter.x !== p.x || letzter.y !== p.y || letzter.tile !== p.tile)
+      spur.push({ x: p.x, y: p.y, tile: p.tile, t });
+    while (spur.length && spur[0].t < t - SPUR_DAUER_MS) spur.shift();
+    const letzte = einnahmen[einnahmen.length - 1];
+    if (!letzte || letzte.wert !== neu.record.takings) einnahmen.push({ t, wert: neu.record.takings });
+  }
+}
+
+function zeigen() {
+  if (zustand) felderSchreiben(document, zustand, verbunden);
+  else felderSchreiben(document, { attached: false }, verbunden);
+}
+
+let zeichnenGeplant = false;
+function zeichnen() {
+  if (zeichnenGeplant) return;
+  zeichnenGeplant = true;
+  requestAnimationFrame(() => {
+    zeichnenGeplant = false;
+    spurZeichnen();
+    einnahmenZeichnen();
+  });
+}
+
+async function befehlSenden(knopf) {
+  const meldung = document.getElementById("meldung");
+  knopf.disabled = true;
+  try {
+    const antwort = await fetch("/api/" + knopf.dataset.command, { method: "POST" });
+    meldung.textContent = antwort.ok ? knopf.textContent + ": sent" : knopf.textContent + ": refused (" + antwort.status + ")";
+  } catch (fehler) {
+    meldung.textContent = knopf.textContent + ": no connection";
+  } finally {
+    knopf.disabled = false;
+  }
+}
+
+async function adressenZeigen() {
+  const liste = document.getElementById("adressen");
+  try {
+    const info = await (await fetch("/api/info")).json();
+    const namen = info.addresses.length ? info.addresses : [location.hostname];
+    liste.replaceChildren(...namen.map((adresse) => {
+      const eintrag = document.createElement("li");
+      const link = document.createElement("a");
+      link.href = link.textContent = "http://" + adresse + ":" + info.port + "/";
+      eintrag.append(link);
+      return eintrag;
+    }));
+  } catch (fehler) {
+    liste.replaceChildren();
+  }
+}
+
+akteAufbauen();
+zeigen();
+for (const knopf of document.querySelectorAll("button[data-command]"))
+  knopf.addEventListener("click", () => befehlSenden(knopf));
+addEventListener("resize", zeichnen);
+adressenZeigen();
+stromOeffnen((neu) => {
+  zustand = neu;
+  merken(neu);
+  zeigen();
+  zeichnen();
+}, (offen) => {
+  verbunden = offen;
+  zeigen();
+});
