@@ -77,6 +77,10 @@ Socket socketOeffnen(const Adressliste& liste);
 // (address reuse where that is safe, exclusive use where it is not).
 // Returns 0, or -1 on failure.
 int binden(Socket& socket, const Adressliste& liste);
+// Fixes the send buffer of `socket` (and of the connections a listening
+// socket accepts) at `bytes`, instead of letting the system grow it: a
+// client that stops reading then holds no more than that. Returns 0, or -1.
+int sendepufferSetzen(Socket& socket, int bytes);
 // Listens with the platform's largest backlog. Returns 0, or -1.
 int lauschen(Socket& socket);
 // Accepts the next client; invalid socket on failure.
@@ -98,6 +102,10 @@ Socket verbinden(const char* host, const char* port);
 int lesbarWarten(Socket& socket, int millisekunden);
 // The code of the calling thread's last failed socket operation.
 int socketFehler();
+
+// The system's own code of the calling thread's last failed socket call,
+// also of one made by another library (errno, or WSAGetLastError).
+int systemSocketFehler();
 
 // This machine's name as the system reports it; empty when it cannot be
 // found. Needs a live Netzbibliothek on Windows. Any thread may call.

@@ -20,6 +20,10 @@ constexpr std::size_t kArbeiter = kHoechstensStroeme + 16;
 // longer than this; a request of more than this many body bytes is refused.
 constexpr int kFristSekunden = 5;
 constexpr std::size_t kHoechstensKoerper = 4096;
+// What a connection may have waiting to be sent: a few seconds of events,
+// several times the largest page. A stream whose client stops reading fills
+// it soon and then ends after the write time-out.
+constexpr int kSendepuffer = 32 * 1024;
 
 void fehlerZeile(const char* operation, int code) {
   std::printf("web front: %s failed with error: %d\n", operation, code);
@@ -56,6 +60,10 @@ plattform::Socket lauschenAuf(const char* port, Wiederholungsmeldung& meldung) {
     }
     if (plattform::binden(lauscher, adressen) != 0) {
       meldung.melden("bind", plattform::socketFehler());
+      continue;
+    }
+    if (plattform::sendepufferSetzen(lauscher, kSendepuffer) != 0) {
+      meldung.melden("setsockopt", plattform::socketFehler());
       continue;
     }
     if (plattform::lauschen(lauscher) != 0) {
@@ -97,6 +105,6 @@ void WebOmsi::WebStartenAuf(const char* port) {
   for (;; std::this_thread::sleep_for(kNeuBinden)) {
     HttpServer server(verteiler);
     server.bedienen(lauschenAuf(port, meldung));
-    meldung.melden("accept", plattform::socketFehler());
+    meldung.melden("accept", plattform::systemSocketFehler());
   }
 }

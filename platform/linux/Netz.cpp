@@ -75,6 +75,10 @@ int binden(Socket& socket, const Adressliste& liste) {
   return merken(::bind(fd(socket), a->ai_addr, a->ai_addrlen)) < 0 ? -1 : 0;
 }
 
+int sendepufferSetzen(Socket& socket, int bytes) {
+  return merken(::setsockopt(fd(socket), SOL_SOCKET, SO_SNDBUF, &bytes, sizeof bytes)) < 0 ? -1 : 0;
+}
+
 int lauschen(Socket& socket) { return merken(::listen(fd(socket), SOMAXCONN)) < 0 ? -1 : 0; }
 
 Socket annehmen(Socket& lauscher) {
@@ -130,6 +134,8 @@ int lesbarWarten(Socket& socket, int millisekunden) {
 }
 
 int socketFehler() { return tSocketFehler; }
+
+int systemSocketFehler() { return errno; }
 
 std::string rechnername() {
   char name[256] = {};

@@ -92,6 +92,13 @@ int binden(Socket& socket, const Adressliste& liste) {
   return merken(::bind(s(socket), a->ai_addr, static_cast<int>(a->ai_addrlen)) != 0) ? -1 : 0;
 }
 
+int sendepufferSetzen(Socket& socket, int bytes) {
+  return merken(::setsockopt(s(socket), SOL_SOCKET, SO_SNDBUF, reinterpret_cast<const char*>(&bytes),
+                             sizeof bytes) != 0)
+             ? -1
+             : 0;
+}
+
 int lauschen(Socket& socket) { return merken(::listen(s(socket), SOMAXCONN) != 0) ? -1 : 0; }
 
 Socket annehmen(Socket& lauscher) { return neu(::accept(s(lauscher), nullptr, nullptr)); }
@@ -144,6 +151,8 @@ int lesbarWarten(Socket& socket, int millisekunden) {
 }
 
 int socketFehler() { return tSocketFehler; }
+
+int systemSocketFehler() { return ::WSAGetLastError(); }
 
 std::string rechnername() {
   char name[256] = {};

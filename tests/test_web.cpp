@@ -1,0 +1,320 @@
+// The web front over real HTTP beside a running stand-in simulator: the
+// state document, the attachment across a simulator restart, the commands
+// and their guards, bad input, and event streams (several, full, stalled).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <functional>
+#include <limits>
+#include <memory>
+#include <thread>
+#include <vector>
+
+#include "Kindprozess.h"
+#include "Klient.h"
+#include "TempVerzeichnis.h"
+#include "WebKlient.h"
+#include "support/Standin.h"
+
+using namespace std::chrono_literals;
+using Json = nlohmann::json;
+using Uhr = std::chrono::steady_clock;
+
+namespace {
+
+// Waits up to `frist` for `bedingung`, looking every 20 ms.
+bool bis(const std::function<bool()>& bedingung, std::chrono::milliseconds frist = 5s) {
+  const auto ende = Uhr::now() + frist;
+  while (!bedingung()) {
+    if (Uhr::now() > ende) return false;
+    std::this_thread::sleep_for(20ms);
+  }
+  return true;
+}
+
+Standin fahrender() {
+  Standin::Optionen o;
+  o.fahren = true;
+  return Standin(o);
+}
+
+// The polling thread and the web front on a port of their own, working in a
+// temporary directory.
+class Web : public ::testing::Test {
+ protected:
+  TempVerzeichnis verzeichnis;
+  int port = freierPort();
+  Kindprozess host{{OMSI_WEB_HOST, std::to_string(port)}, "", false};
+
+  void SetUp() override {
+    ASSERT_TRUE(bis([&] { return zustandOderNichts().has_value(); })) << "web front did not start";
+  }
+
+  std::optional<Json> zustandOderNichts() {
+    try {
+      const HttpAntwort a = http(port, "GET", "/api/state");
+      if (a.status == 200) return a.json();
+    } catch (const std::exception&) {
+    }
+    return std::nullopt;
+  }
+  Json zustand() {
+    const HttpAntwort a = http(port, "GET", "/api/state");
+    EXPECT_EQ(a.status, 200);
+    EXPECT_NE(a.kopf.find("Content-Type: application/json"), std::string::npos) << a.kopf;
+    return a.json();
+  }
+  bool angebunden() { return zustand()["attached"] == true; }
+};
+
+TEST_F(Web, StateHasItsShapeAndTheStoresValuesExactly) {
+  Standin s;
+  const std::int32_t kMax = std::numeric_limits<std::int32_t>::max();
+  const std::int32_t kMin = std::numeric_limits<std::int32_t>::min();
+  const std::vector<std::pair<const char*, double>> werte = {
+      {"haltestellenzuSpaet", kMax}, {"haltestellenzuFrueh", kMin},
+      {"gefahreneStrecke", 123456},  {"unfaelle", 3},
+      {"fahrerflucht", 1},           {"schwereUnfaelle", 2},
+      {"verletzteFussgaenger", 4},   {"ticketsVerkauft", 99},
+      {"einnahmen", 0.1},            {"fahrgastkomfort1", -7},
+      {"fahrgastkomfort2", 8},       {"fahrscheinverkaufBewertung1", 9},
+      {"fahrscheinverkaufBewertung2", 10}, {"fahrstil", 92.123456789},
+      {"x", 12.5},  {"y", -3.25}, {"kachel", 7}, {"zeile45", 0.1}, {"zeile47", 1},
+      {"linie", 5}, {"umlauf", 2}, {"trip", 14}, {"fahrplanaktivInt", 1},
+      {"haltestellen", 17}};
+  for (const auto& [name, wert] : werte) s.setze(name, wert);
+  ASSERT_TRUE(bis([&] { return zustand()["record"]["stops"] == 17; }));
+  // Position and trip are refreshed from the simulator while a stream is open.
+  Ereignisstrom strom(port);
+  ASSERT_TRUE(bis([&] {
+    auto e = strom.naechstes(1s);
+    return e && (*e)["trip"]["trip"] == 14;
+  }));
+
+  const HttpAntwort antwort = http(port, "GET", "/api/state");
+  const auto z = nlohmann::ordered_json::parse(antwort.koerper);
+  std::vector<std::string> schluessel;
+  for (const auto& [k, v] : z.items()) schluessel.push_back(k);
+  EXPECT_EQ(schluessel, (std::vector<std::string>{"attached", "session", "age_ms", "position",
+                                                  "trip", "record", "switches"}));
+  std::vector<std::string> akte;
+  for (const auto& [k, v] : z["record"].items()) akte.push_back(k);
+  EXPECT_EQ(akte, (std::vector<std::string>{
+                      "stops", "late", "early", "distance", "accidents", "hit_and_run",
+                      "serious_accidents", "injured_pedestrians", "tickets", "takings",
+                      "comfort1", "comfort2", "ticket_rating1", "ticket_rating2",
+                      "driving_style"}));
+  const Json r = z["record"];
+  for (const char* ganz : {"stops", "late", "early", "distance", "tickets", "comfort1"})
+    EXPECT_TRUE(r[ganz].is_number_integer()) << ganz;
+  EXPECT_EQ(r["stops"], 17);
+  EXPECT_EQ(r["late"], kMax);
+  EXPECT_EQ(r["early"], kMin);
+  EXPECT_EQ(r["distance"], 123456);
+  EXPECT_EQ(r["accidents"], 3);
+  EXPECT_EQ(r["hit_and_run"], 1);
+  EXPECT_EQ(r["serious_accidents"], 2);
+  EXPECT_EQ(r["injured_pedestrians"], 4);
+  EXPECT_EQ(r["tickets"], 99);
+  EXPECT_EQ(r["comfort1"], -7);
+  EXPECT_EQ(r["comfort2"], 8);
+  EXPECT_EQ(r["ticket_rating1"], 9);
+  EXPECT_EQ(r["ticket_rating2"], 10);
+  // Floats as the store holds them: the float, widened without loss.
+  EXPECT_EQ(r["takings"].get<double>(), static_cast<double>(0.1f));
+  EXPECT_EQ(r["driving_style"].get<double>(), static_cast<double>(static_cast<float>(92.123456789)));
+  const Json p = z["position"];
+  EXPECT_EQ(p["x"].get<double>(), 12.5);
+  EXPECT_EQ(p["y"].get<double>(), -3.25);
+  EXPECT_EQ(p["tile"], 7);
+  EXPECT_TRUE(p["tile"].is_number_integer());
+  EXPECT_EQ(p["zeile45"].get<double>(), static_cast<double>(0.1f));
+  EXPECT_EQ(p["zeile47"].get<double>(), 1.0);
+  using Geordnet = nlohmann::ordered_json;
+  EXPECT_EQ(z["trip"], Geordnet::parse(R"({"line":5,"block":2,"trip":14,"timetable":1})"));
+  EXPECT_EQ(z["switches"], Geordnet::parse(R"({"collisions_off":false,"free_play":false})"));
+  EXPECT_EQ(z["attached"], true);
+  EXPECT_TRUE(z["session"].is_string());
+  EXPECT_TRUE(z["age_ms"].is_number_integer());
+  EXPECT_LT(z["age_ms"].get<int>(), 1000);
+}
+
+TEST_F(Web, AttachedEndsWithinAPassAndTheSessionChangesWithTheSimulator) {
+  auto erster = std::make_unique<Standin>();
+  ASSERT_TRUE(bis([&] { return angebunden(); }));
+  const Json vorher = zustand();
+  const std::string sitzung = vorher["session"];
+  erster->toeten();
+  const auto getoetet = Uhr::now();
+  ASSERT_TRUE(bis([&] { return !angebunden(); }, 3s));
+  const auto dauer = std::chrono::duration_cast<std::chrono::milliseconds>(Uhr::now() - getoetet);
+  // One pass: the 200 ms pause and the pass itself (slow under sanitizers).
+  EXPECT_LT(dauer.count(), 1000);
+  const Json ohne = zustand();
+  EXPECT_TRUE(ohne["session"].is_null());
+  // The values stay, as the store holds them, but are not live any more.
+  EXPECT_EQ(ohne["record"], vorher["record"]);
+
+  Standin zweiter;
+  ASSERT_TRUE(bis([&] { return angebunden(); }));
+  const Json neu = zustand();
+  EXPECT_TRUE(neu["session"].is_string());
+  EXPECT_NE(neu["session"], sitzung);
+  EXPECT_LT(neu["age_ms"].get<int>(), 1000);
+}
+
+TEST_F(Web, CommandsActOnTheSimulatorAsTheRawOnesDo) {
+  Standin s;
+  ASSERT_TRUE(bis([&] { return angebunden(); }));
+  auto befehl = [&](const char* pfad) {
+    const HttpAntwort a = http(port, "POST", pfad);
+    EXPECT_EQ(a.status, 200) << pfad;
+    EXPECT_EQ(a.koerper, R"({"ok":true})") << pfad;
+  };
+  befehl("/api/pause");
+  EXPECT_TRUE(bis([&] { return s.liesInt("pause") == 1; }, 2s));
+  befehl("/api/resume");
+  EXPECT_TRUE(bis([&] { return s.liesInt("pause") == 0; }, 2s));
+  befehl("/api/collisions-off");
+  EXPECT_TRUE(bis([&] { return s.liesInt("kollision1") == 0 && s.liesInt("kollision4") == 0; }, 2s));
+  befehl("/api/free-play");
+  EXPECT_TRUE(bis([&] { return s.liesInt("freiesSpiel") == 1; }, 2s));
+  EXPECT_EQ(zustand()["switches"], Json::parse(R"({"collisions_off":true,"free_play":true})"));
+  const std::string vorFokus = s.befehl("fokus");
+  befehl("/api/focus");
+  EXPECT_NE(s.befehl("fokus"), vorFokus);
+}
+
+TEST_F(Web, CommandsFromOtherSitesOrForeignHostsAreRefusedWithoutEffect) {
+  Standin s;
+  ASSERT_TRUE(bis([&] { return angebunden(); }));
+  const std::string eigen = "127.0.0.1:" + std::to_string(port);
+  auto roh = [&](const std::string& kopf) {
+    return httpRoh(port, "POST /api/pause HTTP/1.1\r\n" + kopf +
+                             "Content-Length: 0\r\nConnection: close\r\n\r\n");
+  };
+  const std::string verboten[] = {
+      "Host: " + eigen + "\r\nOrigin: http://evil.example\r\n",
+      "Host: " + eigen + "\r\nOrigin: null\r\n",
+      "Host: " + eigen + "\r\nOrigin: http://127.0.0.1:1\r\n",
+      "Host: evil.example:" + std::to_string(port) + "\r\n",
+      "Host: evil.example\r\nOrigin: http://evil.example\r\n",
+      "",
+  };
+  for (const std::string& kopf : verboten) {
+    const HttpAntwort a = roh(kopf);
+    EXPECT_EQ(a.status, 403) << kopf;
+    EXPECT_EQ(a.json()["ok"], false) << kopf;
+  }
+  std::this_thread::sleep_for(600ms);  // three passes: nothing was asked for
+  EXPECT_EQ(s.liesInt("pause"), 0);
+  EXPECT_EQ(roh("Host: " + eigen + "\r\nOrigin: http://" + eigen + "\r\n").status, 200);
+  EXPECT_TRUE(bis([&] { return s.liesInt("pause") == 1; }, 2s));
+}
+
+TEST_F(Web, BadInputGetsItsStatusAndASilentClientHoldsNobody) {
+  EXPECT_EQ(httpRoh(port, "NONSENSE\r\n\r\n").status, 400);
+  EXPECT_EQ(httpRoh(port, "GET\r\nConnection: close\r\n\r\n").status, 400);
+  EXPECT_EQ(httpRoh(port, "GET /api/state HTTP/1.1\nConnection: close\n\n").status, 400);
+  EXPECT_EQ(http(port, "GET", "/nowhere").status, 404);
+  EXPECT_EQ(http(port, "GET", "/api/pause").status, 404);
+  EXPECT_EQ(http(port, "POST", "/api/nothing").status, 404);
+  const HttpAntwort langerKopf =
+      http(port, "GET", "/api/state", "X-Long: " + std::string(20000, 'a') + "\r\n");
+  EXPECT_GE(langerKopf.status, 400);
+  EXPECT_LT(langerKopf.status, 500);
+  EXPECT_GE(http(port, "GET", "/" + std::string(20000, 'a')).status, 400);
+  const HttpAntwort langerKoerper = httpRoh(
+      port, "POST /api/pause HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n"
+            "Content-Length: 100000\r\n\r\n" +
+                std::string(100000, 'x'));
+  EXPECT_EQ(langerKoerper.status, 413);
+  // A command without Content-Length has no body and is served at once.
+  const auto vorher = Uhr::now();
+  EXPECT_EQ(httpRoh(port, "POST /api/resume HTTP/1.1\r\nHost: 127.0.0.1\r\n"
+                          "Connection: close\r\n\r\n").status, 200);
+  EXPECT_LT(Uhr::now() - vorher, 1s);
+
+  // Silent clients: each holds at most its own worker, for a few seconds.
+  std::vector<std::unique_ptr<Klient>> stumme;
+  for (int i = 0; i < 8; ++i) {
+    stumme.push_back(std::make_unique<Klient>(port));
+    if (i % 2 == 0) stumme.back()->senden("GET /api/st");
+  }
+  const auto start = Uhr::now();
+  EXPECT_EQ(http(port, "GET", "/api/state").status, 200);
+  EXPECT_LT(Uhr::now() - start, 1s);
+  for (auto& stumm : stumme) EXPECT_TRUE(stumm->geschlossen(10s));
+}
+
+TEST_F(Web, SeveralStreamsGetEveryChangeAndTheirNumberIsBounded) {
+  Standin s = fahrender();
+  std::vector<std::unique_ptr<Ereignisstrom>> stroeme;
+  for (int i = 0; i < 8; ++i) stroeme.push_back(std::make_unique<Ereignisstrom>(port));
+  for (auto& strom : stroeme) {
+    std::vector<double> xs;
+    const auto start = Uhr::now();
+    while (xs.size() < 6 && Uhr::now() - start < 5s)
+      if (auto e = strom->naechstes(1s); e && (*e)["attached"] == true)
+        xs.push_back((*e)["position"]["x"].get<double>());
+    ASSERT_EQ(xs.size(), 6u);
+    EXPECT_NE(xs.front(), xs.back()) << "the bus moves";
+    EXPECT_NE(strom->kopf().find("Content-Type: text/event-stream"), std::string::npos);
+  }
+  // At most ten events a second per stream.
+  const auto start = Uhr::now();
+  int anzahl = 0;
+  while (Uhr::now() - start < 2s)
+    if (stroeme[0]->naechstes(500ms)) ++anzahl;
+  EXPECT_GE(anzahl, 10);
+  EXPECT_LE(anzahl, 22);
+
+  while (stroeme.size() < 32) stroeme.push_back(std::make_unique<Ereignisstrom>(port));
+  for (auto& strom : stroeme) ASSERT_TRUE(strom->naechstes(5s));
+  const HttpAntwort voll = http(port, "GET", "/api/events");
+  EXPECT_EQ(voll.status, 503);
+  EXPECT_EQ(http(port, "GET", "/api/state").status, 200);
+  stroeme.pop_back();
+  Ereignisstrom wieder(port);
+  EXPECT_TRUE(bis([&] {
+    try {
+      Ereignisstrom versuch(port);
+      return versuch.naechstes(1s).has_value();
+    } catch (const std::exception&) {
+      return false;
+    }
+  }));
+}
+
+TEST_F(Web, AStreamThatStopsReadingIsDroppedAndStallsNobody) {
+  Standin s = fahrender();
+  Ereignisstrom stockend(port, true);
+  ASSERT_TRUE(stockend.naechstes(5s));
+  Ereignisstrom lesend(port);
+  // The stalled one never reads again: its server-side queue (32 KiB)
+  // fills within seconds, then a write waits out its time-out (5 s) and the
+  // stream ends.
+  auto letztes = Uhr::now();
+  std::chrono::milliseconds groessteLuecke{0};
+  int ereignisse = 0;
+  const auto start = Uhr::now();
+  while (Uhr::now() - start < 20s) {
+    ASSERT_TRUE(lesend.naechstes(2s)) << "the reading stream stalled";
+    const auto jetzt = Uhr::now();
+    groessteLuecke = std::max(groessteLuecke,
+                              std::chrono::duration_cast<std::chrono::milliseconds>(jetzt - letztes));
+    letztes = jetzt;
+    ++ereignisse;
+    if (ereignisse % 20 == 0) {
+      const auto vorher = Uhr::now();
+      EXPECT_EQ(http(port, "GET", "/api/state").status, 200);
+      EXPECT_LT(Uhr::now() - vorher, 1s);
+    }
+  }
+  EXPECT_LT(groessteLuecke, 1000ms);
+  // By now the server has given the stalled stream up: it reads to the end.
+  EXPECT_TRUE(stockend.endetBinnen(5s));
+}
+
+}  // namespace

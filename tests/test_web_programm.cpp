@@ -1,0 +1,82 @@
+// The whole program on its real ports: the web front on 4042 beside the raw
+// protocol on 4041, an exclusive bind, and a taken port waited for.
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <functional>
+#include <thread>
+
+#include "Kindprozess.h"
+#include "Klient.h"
+#include "TempVerzeichnis.h"
+#include "WebKlient.h"
+#include "support/Standin.h"
+
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr int kWebPort = 4042;
+
+// A listening socket on 4042, taken as another program would, with both
+// reuse options.
+int portBelegen(int port) {
+  const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  const int an = 1;
+  ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &an, sizeof an);
+  ::setsockopt(fd, SOL_SOCKET, SO_REUSEPORT, &an, sizeof an);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_port = htons(static_cast<std::uint16_t>(port));
+  if (::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || ::listen(fd, 4) != 0) {
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+bool bis(const std::function<bool()>& bedingung, std::chrono::milliseconds frist) {
+  const auto ende = std::chrono::steady_clock::now() + frist;
+  while (!bedingung()) {
+    if (std::chrono::steady_clock::now() > ende) return false;
+    std::this_thread::sleep_for(50ms);
+  }
+  return true;
+}
+
+int status(const char* pfad) {
+  try {
+    return http(kWebPort, "GET", pfad).status;
+  } catch (const std::exception&) {
+    return 0;
+  }
+}
+
+TEST(WebProgramm, WaitsForATakenPortThenServesItAloneBesideTheRawPort) {
+  TempVerzeichnis verzeichnis;
+  Standin s;
+  for (const char* name : {"y", "kachel", "zeile45", "zeile47"}) s.setze(name, 0);
+  s.setze("x", 12.5);
+  int besetzt = portBelegen(kWebPort);
+  ASSERT_GE(besetzt, 0) << "port 4042 is in use on this machine";
+  Kindprozess programm{{OMSI_PROGRAMM}};
+  EXPECT_EQ(programm.zeile(5s), "web front: bind failed with error: 98");
+  // The raw port does not wait for the web front.
+  Klient roh(4041);
+  EXPECT_EQ(roh.frage("koordinaten", 39, 5s), "12.500000#0.000000#0#0.000000#0.000000");
+  // Printed once while the failure stays the same; served once it is free.
+  for (const std::string& zeile : programm.zeilenBis(4s))
+    EXPECT_EQ(zeile.find("web front"), std::string::npos) << zeile;
+  ::close(besetzt);
+  EXPECT_TRUE(bis([] { return status("/api/state") == 200; }, 5s));
+  EXPECT_EQ(status("/"), 200);
+  EXPECT_EQ(status("/overlay"), 200);
+  // Nobody can bind the port beside it, not even with SO_REUSEPORT.
+  besetzt = portBelegen(kWebPort);
+  EXPECT_LT(besetzt, 0);
+  if (besetzt >= 0) ::close(besetzt);
+}
+
+}  // namespace

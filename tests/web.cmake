@@ -1,0 +1,24 @@
+# The web front (port 4042): its guards as a pure function, the HTTP
+# interface against the stand-in through a host program on a port of its
+# own, and the whole program on the real ports.
+omsi_test(test_web_waechter SOURCES test_web_waechter.cpp LIBS omsi_web)
+if(TARGET omsi_standin_support AND TARGET omsi_test_support)
+  add_library(omsi_web_klient STATIC support/WebKlient.cpp)
+  target_include_directories(omsi_web_klient PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/support)
+  target_link_libraries(omsi_web_klient PUBLIC omsi_json)
+
+  add_executable(omsi-web-host support/WebHost.cpp)
+  target_link_libraries(omsi-web-host PRIVATE omsi_web)
+
+  omsi_test(test_web SOURCES test_web.cpp
+    LIBS omsi_web_klient omsi_test_support omsi_standin_support omsi_test_dateien
+    LABELS threaded LOCK xdisplay)
+  target_compile_definitions(test_web PRIVATE OMSI_WEB_HOST="$<TARGET_FILE:omsi-web-host>")
+  add_dependencies(test_web omsi-web-host)
+
+  omsi_test(test_web_programm SOURCES test_web_programm.cpp
+    LIBS omsi_web_klient omsi_test_support omsi_standin_support omsi_test_dateien
+    LOCK port4041 port4042 xdisplay)
+  target_compile_definitions(test_web_programm PRIVATE OMSI_PROGRAMM="$<TARGET_FILE:omsi-server>")
+  add_dependencies(test_web_programm omsi-server)
+endif()
