@@ -60,10 +60,10 @@ std::string steuern() {
 std::string getTrip() {
   Memory::getInstance().linieAktualisieren();
   using D = Datenmanager;
-  return verbinden({ServerOmsi::ConvertInt(D::getLinie()), ServerOmsi::ConvertInt(D::getUmlauf()),
-                    ServerOmsi::ConvertInt(D::getTrip()),
-                    ServerOmsi::ConvertInt(D::getFahrplanaktivInt())},
-                   "#");
+  return verbinden(
+      {ServerOmsi::ConvertInt(D::getLinie()), ServerOmsi::ConvertInt(D::getUmlauf()),
+       ServerOmsi::ConvertInt(D::getTrip()), ServerOmsi::ConvertInt(D::getFahrplanaktivInt())},
+      "#");
 }
 
 struct Befehl {

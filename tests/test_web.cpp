@@ -72,17 +72,30 @@ TEST_F(Web, StateHasItsShapeAndTheStoresValuesExactly) {
   Standin s;
   const std::int32_t kMax = std::numeric_limits<std::int32_t>::max();
   const std::int32_t kMin = std::numeric_limits<std::int32_t>::min();
-  const std::vector<std::pair<const char*, double>> werte = {
-      {"haltestellenzuSpaet", kMax}, {"haltestellenzuFrueh", kMin},
-      {"gefahreneStrecke", 123456},  {"unfaelle", 3},
-      {"fahrerflucht", 1},           {"schwereUnfaelle", 2},
-      {"verletzteFussgaenger", 4},   {"ticketsVerkauft", 99},
-      {"einnahmen", 0.1},            {"fahrgastkomfort1", -7},
-      {"fahrgastkomfort2", 8},       {"fahrscheinverkaufBewertung1", 9},
-      {"fahrscheinverkaufBewertung2", 10}, {"fahrstil", 92.123456789},
-      {"x", 12.5},  {"y", -3.25}, {"kachel", 7}, {"zeile45", 0.1}, {"zeile47", 1},
-      {"linie", 5}, {"umlauf", 2}, {"trip", 14}, {"fahrplanaktivInt", 1},
-      {"haltestellen", 17}};
+  const std::vector<std::pair<const char*, double>> werte = {{"haltestellenzuSpaet", kMax},
+                                                             {"haltestellenzuFrueh", kMin},
+                                                             {"gefahreneStrecke", 123456},
+                                                             {"unfaelle", 3},
+                                                             {"fahrerflucht", 1},
+                                                             {"schwereUnfaelle", 2},
+                                                             {"verletzteFussgaenger", 4},
+                                                             {"ticketsVerkauft", 99},
+                                                             {"einnahmen", 0.1},
+                                                             {"fahrgastkomfort1", -7},
+                                                             {"fahrgastkomfort2", 8},
+                                                             {"fahrscheinverkaufBewertung1", 9},
+                                                             {"fahrscheinverkaufBewertung2", 10},
+                                                             {"fahrstil", 92.123456789},
+                                                             {"x", 12.5},
+                                                             {"y", -3.25},
+                                                             {"kachel", 7},
+                                                             {"zeile45", 0.1},
+                                                             {"zeile47", 1},
+                                                             {"linie", 5},
+                                                             {"umlauf", 2},
+                                                             {"trip", 14},
+                                                             {"fahrplanaktivInt", 1},
+                                                             {"haltestellen", 17}};
   for (const auto& [name, wert] : werte) s.setze(name, wert);
   ASSERT_TRUE(bis([&] { return zustand()["record"]["stops"] == 17; }));
   // Position and trip are refreshed from the simulator while a stream is open.
@@ -102,9 +115,8 @@ TEST_F(Web, StateHasItsShapeAndTheStoresValuesExactly) {
   for (const auto& [k, v] : z["record"].items()) akte.push_back(k);
   EXPECT_EQ(akte, (std::vector<std::string>{
                       "stops", "late", "early", "distance", "accidents", "hit_and_run",
-                      "serious_accidents", "injured_pedestrians", "tickets", "takings",
-                      "comfort1", "comfort2", "ticket_rating1", "ticket_rating2",
-                      "driving_style"}));
+                      "serious_accidents", "injured_pedestrians", "tickets", "takings", "comfort1",
+                      "comfort2", "ticket_rating1", "ticket_rating2", "driving_style"}));
   const Json r = z["record"];
   for (const char* ganz : {"stops", "late", "early", "distance", "tickets", "comfort1"})
     EXPECT_TRUE(r[ganz].is_number_integer()) << ganz;
@@ -123,7 +135,8 @@ TEST_F(Web, StateHasItsShapeAndTheStoresValuesExactly) {
   EXPECT_EQ(r["ticket_rating2"], 10);
   // Floats as the store holds them: the float, widened without loss.
   EXPECT_EQ(r["takings"].get<double>(), static_cast<double>(0.1f));
-  EXPECT_EQ(r["driving_style"].get<double>(), static_cast<double>(static_cast<float>(92.123456789)));
+  EXPECT_EQ(r["driving_style"].get<double>(),
+            static_cast<double>(static_cast<float>(92.123456789)));
   const Json p = z["position"];
   EXPECT_EQ(p["x"].get<double>(), 12.5);
   EXPECT_EQ(p["y"].get<double>(), -3.25);
@@ -177,7 +190,8 @@ TEST_F(Web, CommandsActOnTheSimulatorAsTheRawOnesDo) {
   befehl("/api/resume");
   EXPECT_TRUE(bis([&] { return s.liesInt("pause") == 0; }, 2s));
   befehl("/api/collisions-off");
-  EXPECT_TRUE(bis([&] { return s.liesInt("kollision1") == 0 && s.liesInt("kollision4") == 0; }, 2s));
+  EXPECT_TRUE(
+      bis([&] { return s.liesInt("kollision1") == 0 && s.liesInt("kollision4") == 0; }, 2s));
   befehl("/api/free-play");
   EXPECT_TRUE(bis([&] { return s.liesInt("freiesSpiel") == 1; }, 2s));
   EXPECT_EQ(zustand()["switches"], Json::parse(R"({"collisions_off":true,"free_play":true})"));
@@ -225,15 +239,19 @@ TEST_F(Web, BadInputGetsItsStatusAndASilentClientHoldsNobody) {
   EXPECT_GE(langerKopf.status, 400);
   EXPECT_LT(langerKopf.status, 500);
   EXPECT_GE(http(port, "GET", "/" + std::string(20000, 'a')).status, 400);
-  const HttpAntwort langerKoerper = httpRoh(
-      port, "POST /api/pause HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n"
-            "Content-Length: 100000\r\n\r\n" +
-                std::string(100000, 'x'));
+  const HttpAntwort langerKoerper =
+      httpRoh(port,
+              "POST /api/pause HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n"
+              "Content-Length: 100000\r\n\r\n" +
+                  std::string(100000, 'x'));
   EXPECT_EQ(langerKoerper.status, 413);
   // A command without Content-Length has no body and is served at once.
   const auto vorher = Uhr::now();
-  EXPECT_EQ(httpRoh(port, "POST /api/resume HTTP/1.1\r\nHost: 127.0.0.1\r\n"
-                          "Connection: close\r\n\r\n").status, 200);
+  EXPECT_EQ(httpRoh(port,
+                    "POST /api/resume HTTP/1.1\r\nHost: 127.0.0.1\r\n"
+                    "Connection: close\r\n\r\n")
+                .status,
+            200);
   EXPECT_LT(Uhr::now() - vorher, 1s);
 
   // Silent clients: each holds at most its own worker, for a few seconds.
@@ -302,8 +320,8 @@ TEST_F(Web, AStreamThatStopsReadingIsDroppedAndStallsNobody) {
   while (Uhr::now() - start < 20s) {
     ASSERT_TRUE(lesend.naechstes(2s)) << "the reading stream stalled";
     const auto jetzt = Uhr::now();
-    groessteLuecke = std::max(groessteLuecke,
-                              std::chrono::duration_cast<std::chrono::milliseconds>(jetzt - letztes));
+    groessteLuecke = std::max(
+        groessteLuecke, std::chrono::duration_cast<std::chrono::milliseconds>(jetzt - letztes));
     letztes = jetzt;
     ++ereignisse;
     if (ereignisse % 20 == 0) {

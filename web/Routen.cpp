@@ -1,10 +1,9 @@
 #include "web/Routen.h"
 
 #include <array>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
-
-#include <nlohmann/json.hpp>
 
 #include "platform/Netz.h"
 #include "simulator/Steuerbefehle.h"
@@ -142,13 +141,17 @@ void befehlAnnehmen(Verteiler& verteiler, const httplib::Request& anfrage,
                      plattform::rechnername()))
     return fehler(antwort, 403, "forbidden");
   for (const Route& route : kRouten)
-    if (route.post && anfrage.path == route.pfad) return route.bearbeiten(verteiler, anfrage, antwort);
+    if (route.post && anfrage.path == route.pfad)
+      return route.bearbeiten(verteiler, anfrage, antwort);
   fehler(antwort, 404, "not found");
 }
 
 void fehlerseite(const httplib::Request&, httplib::Response& antwort) {
   if (!antwort.body.empty()) return;
-  jsonAntwort(antwort, {{"ok", false}, {"error", antwort.status == 404 ? "not found" : antwort.status == 413 ? "too large" : "bad request"}});
+  jsonAntwort(antwort, {{"ok", false},
+                        {"error", antwort.status == 404   ? "not found"
+                                  : antwort.status == 413 ? "too large"
+                                                          : "bad request"}});
 }
 
 }  // namespace
@@ -156,10 +159,10 @@ void fehlerseite(const httplib::Request&, httplib::Response& antwort) {
 void routenEintragen(httplib::Server& server, Verteiler& verteiler) {
   for (const Route& route : kRouten) {
     if (route.post) continue;
-    server.Get(genau(route.pfad), [&verteiler, route](const httplib::Request& anfrage,
-                                                      httplib::Response& antwort) {
-      route.bearbeiten(verteiler, anfrage, antwort);
-    });
+    server.Get(genau(route.pfad),
+               [&verteiler, route](const httplib::Request& anfrage, httplib::Response& antwort) {
+                 route.bearbeiten(verteiler, anfrage, antwort);
+               });
   }
   for (std::size_t i = 0; i < kSeitenAnzahl; ++i) seiteEintragen(server, kSeiten[i]);
   server.Post(".*", [&verteiler](const httplib::Request& anfrage, httplib::Response& antwort,

@@ -2,10 +2,10 @@
 // server of the library.
 #pragma once
 
+#include <httplib.h>
+
 #include <chrono>
 #include <cstddef>
-
-#include <httplib.h>
 
 #include "web/Verteiler.h"
 

@@ -88,7 +88,8 @@ void Verteiler::laufen() {
     kopie.positionAktualisieren();
     if (kopie.angebunden()) kopie.linieAktualisieren();
     const Anbindung anbindung = Anbindungsstatus::lesen();
-    nlohmann::ordered_json zustand = zustandLesen(anbindung, std::chrono::steady_clock::now(), seit_);
+    nlohmann::ordered_json zustand =
+        zustandLesen(anbindung, std::chrono::steady_clock::now(), seit_);
     const std::string json = zustand.dump();
     zustand.erase("age_ms");
     veroeffentlichen(json, zustand.dump());

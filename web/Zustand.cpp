@@ -10,10 +10,22 @@ namespace {
 
 // The record's keys, in the line order of the driver record.
 constexpr std::array<std::string_view, kFahrerakteZeilen> kAkteSchluessel = {
-    "stops",         "late",     "early",    "distance",       "accidents",
-    "hit_and_run",   "serious_accidents",    "injured_pedestrians",
-    "tickets",       "takings",  "comfort1", "comfort2",       "ticket_rating1",
-    "ticket_rating2", "driving_style"};
+    "stops",
+    "late",
+    "early",
+    "distance",
+    "accidents",
+    "hit_and_run",
+    "serious_accidents",
+    "injured_pedestrians",
+    "tickets",
+    "takings",
+    "comfort1",
+    "comfort2",
+    "ticket_rating1",
+    "ticket_rating2",
+    "driving_style",
+};
 
 // A float as the store holds it: widened to double, which keeps it exact.
 double genau(float wert) { return static_cast<double>(wert); }

@@ -93,8 +93,8 @@ int binden(Socket& socket, const Adressliste& liste) {
 }
 
 int sendepufferSetzen(Socket& socket, int bytes) {
-  return merken(::setsockopt(s(socket), SOL_SOCKET, SO_SNDBUF, reinterpret_cast<const char*>(&bytes),
-                             sizeof bytes) != 0)
+  return merken(::setsockopt(s(socket), SOL_SOCKET, SO_SNDBUF,
+                             reinterpret_cast<const char*>(&bytes), sizeof bytes) != 0)
              ? -1
              : 0;
 }
@@ -174,7 +174,8 @@ std::vector<std::string> lokaleAdressen() {
     if ((ntohl(ip.s_addr) >> 24) == 127) continue;
     char text[INET_ADDRSTRLEN] = {};
     if (::inet_ntop(AF_INET, &ip, text, sizeof text) == nullptr) continue;
-    if (std::find(adressen.begin(), adressen.end(), text) == adressen.end()) adressen.emplace_back(text);
+    if (std::find(adressen.begin(), adressen.end(), text) == adressen.end())
+      adressen.emplace_back(text);
   }
   ::freeaddrinfo(liste);
   return adressen;

@@ -36,8 +36,8 @@ void allesSenden(int fd, const std::string& daten) {
 
 // Appends what arrives within the time left; false at the end or time-out.
 bool empfangen(int fd, std::string& puffer, std::chrono::steady_clock::time_point bis) {
-  const auto rest = std::chrono::duration_cast<std::chrono::milliseconds>(
-      bis - std::chrono::steady_clock::now());
+  const auto rest =
+      std::chrono::duration_cast<std::chrono::milliseconds>(bis - std::chrono::steady_clock::now());
   pollfd p{fd, POLLIN, 0};
   if (rest.count() <= 0 || ::poll(&p, 1, static_cast<int>(rest.count())) <= 0) return false;
   char block[4096];
@@ -94,8 +94,8 @@ HttpAntwort httpRoh(int port, const std::string& roh, std::chrono::milliseconds 
 
 HttpAntwort http(int port, const std::string& methode, const std::string& pfad,
                  const std::string& kopf) {
-  std::string roh = methode + " " + pfad + " HTTP/1.1\r\nHost: 127.0.0.1:" +
-                    std::to_string(port) + "\r\nConnection: close\r\n" + kopf;
+  std::string roh = methode + " " + pfad + " HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port) +
+                    "\r\nConnection: close\r\n" + kopf;
   if (methode == "POST") roh += "Content-Length: 0\r\n";
   return httpRoh(port, roh + "\r\n");
 }

@@ -4,15 +4,14 @@
 #pragma once
 
 #include <chrono>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 
-#include <nlohmann/json.hpp>
-
 struct HttpAntwort {
-  int status = 0;          // 0: no status line came
-  std::string kopf;        // the header lines
-  std::string koerper;     // the body, chunked framing removed
+  int status = 0;       // 0: no status line came
+  std::string kopf;     // the header lines
+  std::string koerper;  // the body, chunked framing removed
   nlohmann::json json() const { return nlohmann::json::parse(koerper); }
 };
 
