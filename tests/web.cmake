@@ -22,3 +22,12 @@ if(TARGET omsi_standin_support AND TARGET omsi_test_support)
   target_compile_definitions(test_web_programm PRIVATE OMSI_PROGRAMM="$<TARGET_FILE:omsi-server>")
   add_dependencies(test_web_programm omsi-server)
 endif()
+
+# The page and the overlay in Debian's Chromium, driven by Playwright under
+# node's test runner (tests/browser/laufen.sh installs it from the lock file).
+if(TARGET omsi-web-host AND TARGET omsi-standin)
+  add_test(NAME Browser.PageAndOverlay COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/browser/laufen.sh)
+  set_tests_properties(Browser.PageAndOverlay PROPERTIES
+    ENVIRONMENT "OMSI_STANDIN=$<TARGET_FILE:omsi-standin>;OMSI_WEB_HOST=$<TARGET_FILE:omsi-web-host>"
+    SKIP_RETURN_CODE 77 RESOURCE_LOCK xdisplay LABELS browser TIMEOUT 240)
+endif()

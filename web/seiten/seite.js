@@ -56,17 +56,23 @@ function spurZeichnen() {
   const seite = Math.min(breite, hoehe) - 24;
   const fx = (x) => breite / 2 + ((x - mitteX) / spanne) * seite;
   const fy = (y) => hoehe / 2 - ((y - mitteY) / spanne) * seite;
+  const letzter = spur[spur.length - 1];
   g.lineWidth = 3;
   g.lineJoin = "round";
   g.strokeStyle = getComputedStyle(document.body).getPropertyValue("--spur");
-  g.beginPath();
-  spur.forEach((p, i) => {
-    // A new tile starts a new piece: its coordinates start again.
-    if (i === 0 || p.tile !== spur[i - 1].tile) g.moveTo(fx(p.x), fy(p.y));
-    else g.lineTo(fx(p.x), fy(p.y));
-  });
-  g.stroke();
-  const letzter = spur[spur.length - 1];
+  // Coordinates count within a tile: the pieces on earlier tiles are drawn
+  // faintly, the current tile's piece in full.
+  for (const aktuell of [false, true]) {
+    g.globalAlpha = aktuell ? 1 : 0.3;
+    g.beginPath();
+    spur.forEach((p, i) => {
+      if ((p.tile === letzter.tile) !== aktuell) return;
+      if (i === 0 || p.tile !== spur[i - 1].tile) g.moveTo(fx(p.x), fy(p.y));
+      else g.lineTo(fx(p.x), fy(p.y));
+    });
+    g.stroke();
+  }
+  g.globalAlpha = 1;
   g.fillStyle = getComputedStyle(document.body).getPropertyValue("--akzent");
   g.beginPath();
   g.arc(fx(letzter.x), fy(letzter.y), 6, 0, 2 * Math.PI);
@@ -141,8 +147,13 @@ async function adressenZeigen() {
   const liste = document.getElementById("adressen");
   try {
     const info = await (await fetch("/api/info")).json();
-    const namen = info.addresses.length ? info.addresses : [location.hostname];
-    liste.replaceChildren(...namen.map((adresse) => {
+    if (!info.addresses.length) {
+      const eintrag = document.createElement("li");
+      eintrag.textContent = "This computer has no network address: connect it to the network first.";
+      liste.replaceChildren(eintrag);
+      return;
+    }
+    liste.replaceChildren(...info.addresses.map((adresse) => {
       const eintrag = document.createElement("li");
       const link = document.createElement("a");
       link.href = link.textContent = "http://" + adresse + ":" + info.port + "/";

@@ -1,0 +1,107 @@
+// What the browser tests run against: the stand-in simulator in drive mode,
+// the polling thread and the web front on a free port (omsi-web-host), and
+// Debian's Chromium driven by Playwright. Every process started here is
+// ended by schliessen().
+import { spawn } from "node:child_process";
+import { mkdtempSync, rmSync } from "node:fs";
+import { createServer } from "node:net";
+import { tmpdir } from "node:os";
+import { join, resolve } from "node:path";
+import { createInterface } from "node:readline";
+import { chromium } from "playwright-core";
+
+export const CHROMIUM = process.env.OMSI_CHROMIUM || "/usr/bin/chromium";
+
+// Without the networking switches Chromium reaches out to the internet at
+// start, and a closed network refuses its connections.
+const CHROMIUM_SCHALTER = [
+  "--no-sandbox", "--disable-gpu", "--disable-quic", "--no-first-run",
+  "--disable-background-networking", "--disable-component-update", "--disable-sync",
+];
+
+function freierPort() {
+  return new Promise((fertig, fehler) => {
+    const server = createServer();
+    server.once("error", fehler);
+    server.listen(0, "127.0.0.1", () => {
+      const { port } = server.address();
+      server.close(() => fertig(port));
+    });
+  });
+}
+
+export const warte = (ms) => new Promise((fertig) => setTimeout(fertig, ms));
+
+// Waits up to `frist` ms for `bedingung()` (may be async) to hold.
+export async function bis(bedingung, frist = 5000) {
+  const ende = Date.now() + frist;
+  for (;;) {
+    if (await bedingung()) return true;
+    if (Date.now() > ende) return false;
+    await warte(50);
+  }
+}
+
+// The stand-in, driven through its line protocol on stdin and stdout.
+class Standin {
+  constructor(pfad, optionen) {
+    this.prozess = spawn(pfad, optionen, { stdio: ["pipe", "pipe", "inherit"] });
+    this.zeilen = [];
+    this.wartende = [];
+    createInterface({ input: this.prozess.stdout }).on("line", (zeile) => {
+      const wartend = this.wartende.shift();
+      if (wartend) wartend(zeile);
+      else this.zeilen.push(zeile);
+    });
+  }
+  naechsteZeile(frist = 5000) {
+    if (this.zeilen.length) return Promise.resolve(this.zeilen.shift());
+    return new Promise((fertig, fehler) => {
+      const uhr = setTimeout(() => fehler(new Error("the stand-in did not answer")), frist);
+      this.wartende.push((zeile) => { clearTimeout(uhr); fertig(zeile); });
+    });
+  }
+  async befehl(zeile) {
+    this.prozess.stdin.write(zeile + "\n");
+    return this.naechsteZeile();
+  }
+  async lies(name) {
+    const antwort = await this.befehl("get " + name);
+    if (!antwort.startsWith("ok ")) throw new Error(antwort);
+    return Number(antwort.slice(3));
+  }
+  beenden() { this.prozess.kill("SIGKILL"); }
+}
+
+export async function starten() {
+  const umgebung = { verzeichnis: mkdtempSync(join(tmpdir(), "omsi-browser-")) };
+  umgebung.standin = new Standin(resolve(process.env.OMSI_STANDIN), ["--fahren"]);
+  const bereit = await umgebung.standin.naechsteZeile(10000);
+  if (!bereit.startsWith("bereit")) throw new Error("stand-in: " + bereit);
+  umgebung.port = await freierPort();
+  umgebung.host = spawn(resolve(process.env.OMSI_WEB_HOST), [String(umgebung.port)],
+                        { cwd: umgebung.verzeichnis, stdio: ["ignore", "ignore", "inherit"] });
+  umgebung.adresse = `http://127.0.0.1:${umgebung.port}`;
+  const laeuft = await bis(async () => {
+    try {
+      return (await (await fetch(umgebung.adresse + "/api/state")).json()).attached === true;
+    } catch {
+      return false;
+    }
+  }, 10000);
+  if (!laeuft) throw new Error("the web front did not attach to the stand-in");
+  umgebung.profil = mkdtempSync(join(tmpdir(), "omsi-chromium-"));
+  umgebung.browser = await chromium.launchPersistentContext(umgebung.profil, {
+    executablePath: CHROMIUM, headless: true, args: CHROMIUM_SCHALTER,
+  });
+  return umgebung;
+}
+
+export async function schliessen(umgebung) {
+  if (!umgebung) return;
+  await umgebung.browser?.close();
+  umgebung.host?.kill("SIGKILL");
+  umgebung.standin?.beenden();
+  for (const ordner of [umgebung.profil, umgebung.verzeichnis])
+    if (ordner) rmSync(ordner, { recursive: true, force: true });
+}
