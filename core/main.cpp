@@ -1,7 +1,7 @@
 // The companion server: serves the simulator's data on TCP port 4041 and,
 // for browsers, on HTTP port 4042, and carries the clients' commands into
-// the simulator. No arguments, no
-// configuration; runs until it is stopped from outside.
+// the simulator. No arguments, no configuration; runs until it is stopped
+// from outside.
 #include <cstdio>
 #include <thread>
 

@@ -70,7 +70,17 @@ class Standin {
     if (!antwort.startsWith("ok ")) throw new Error(antwort);
     return Number(antwort.slice(3));
   }
-  beenden() { this.prozess.kill("SIGKILL"); }
+  beenden() { return beenden(this.prozess); }
+}
+
+// Kills `prozess` and waits for its end, so that the next test finds no
+// simulator of this one.
+function beenden(prozess) {
+  if (prozess.exitCode !== null || prozess.signalCode !== null) return Promise.resolve();
+  return new Promise((fertig) => {
+    prozess.once("exit", fertig);
+    prozess.kill("SIGKILL");
+  });
 }
 
 export async function starten() {
@@ -100,8 +110,8 @@ export async function starten() {
 export async function schliessen(umgebung) {
   if (!umgebung) return;
   await umgebung.browser?.close();
-  umgebung.host?.kill("SIGKILL");
-  umgebung.standin?.beenden();
+  if (umgebung.host) await beenden(umgebung.host);
+  await umgebung.standin?.beenden();
   for (const ordner of [umgebung.profil, umgebung.verzeichnis])
     if (ordner) rmSync(ordner, { recursive: true, force: true });
 }
