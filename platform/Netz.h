@@ -81,6 +81,11 @@ int binden(Socket& socket, const Adressliste& liste);
 // socket accepts) at `bytes`, instead of letting the system grow it: a
 // client that stops reading then holds no more than that. Returns 0, or -1.
 int sendepufferSetzen(Socket& socket, int bytes);
+// Sends every write of `socket` (and of the connections a listening socket
+// accepts) at once instead of holding small ones back until the last is
+// acknowledged: a reply written in pieces then arrives without waiting for
+// a delayed acknowledgement. Returns 0, or -1.
+int sofortSenden(Socket& socket);
 // Listens with the platform's largest backlog. Returns 0, or -1.
 int lauschen(Socket& socket);
 // Accepts the next client; invalid socket on failure.

@@ -62,40 +62,46 @@ std::uint64_t Verteiler::letzteNummer() {
   return letztes_.nummer;
 }
 
-void Verteiler::veroeffentlichen(std::string json, const std::string& ohneAlter) {
+bool Verteiler::veroeffentlichen(std::string json, const std::string& ohneAlter) {
   {
     const std::lock_guard<std::mutex> halten(sperre_);
-    if (ohneAlter == letztesOhneAlter_) return;
+    if (ohneAlter == letztesOhneAlter_) return false;
     letztesOhneAlter_ = ohneAlter;
     letztes_.json = std::move(json);
     ++letztes_.nummer;
   }
   neu_.notify_all();
+  return true;
 }
 
 void Verteiler::laufen() {
   // An attachment of its own, kept from one refresh to the next: the
   // polling thread's belongs to that thread alone.
   Memory kopie = Memory::getInstance();
-  auto naechsterSchritt = std::chrono::steady_clock::now();
   for (;;) {
     {
       std::unique_lock<std::mutex> halten(sperre_);
       geweckt_.wait(halten, [this] { return ende_ || offen_ > 0; });
       if (ende_) return;
     }
-    std::this_thread::sleep_until(naechsterSchritt);
     kopie.positionAktualisieren();
     if (kopie.angebunden()) kopie.linieAktualisieren();
     const Anbindung anbindung = Anbindungsstatus::lesen();
     nlohmann::ordered_json zustand =
         zustandLesen(anbindung, std::chrono::steady_clock::now(), seit_);
     const std::string json = zustand.dump();
+    // The age alone changes every time; that the values have become stale
+    // is news (a polling thread that stopped reading, say).
+    const bool veraltet = zustand["age_ms"].get<std::int64_t>() > kVeraltetMs;
     zustand.erase("age_ms");
-    veroeffentlichen(json, zustand.dump());
-    naechsterSchritt = std::chrono::steady_clock::now() + kPeriode;
-    // A finished polling pass brings new counters: look at once (the next
-    // step still keeps its distance from this one).
+    zustand["stale"] = veraltet;
+    if (veroeffentlichen(json, zustand.dump())) {
+      // No two events closer than one period; then look again at once.
+      std::this_thread::sleep_for(kPeriode);
+      continue;
+    }
+    // The next look comes with the next polling pass (new counters), or
+    // after one period (the position), whichever is first.
     Anbindungsstatus::warten(anbindung.durchgang, kPeriode);
   }
 }

@@ -25,6 +25,9 @@ class Verteiler {
 
   // The period of the push: no two events closer than this.
   static constexpr std::chrono::milliseconds kPeriode{100};
+  // Values older than this are stale although the simulator is attached
+  // (five polling passes); the page shows them so.
+  static constexpr std::int64_t kVeraltetMs = 1000;
 
   // Starts the thread; `hoechstens` streams may be open at once.
   explicit Verteiler(std::size_t hoechstens);
@@ -50,7 +53,9 @@ class Verteiler {
  private:
   void laufen();
   void abmelden();
-  void veroeffentlichen(std::string json, const std::string& ohneAlter);
+  // Makes an event of `json` unless it equals the last one but for its age;
+  // whether it did.
+  bool veroeffentlichen(std::string json, const std::string& ohneAlter);
 
   const std::size_t hoechstens_;
   const std::chrono::steady_clock::time_point seit_;

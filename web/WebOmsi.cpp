@@ -62,7 +62,8 @@ plattform::Socket lauschenAuf(const char* port, Wiederholungsmeldung& meldung) {
       meldung.melden("bind", plattform::socketFehler());
       continue;
     }
-    if (plattform::sendepufferSetzen(lauscher, kSendepuffer) != 0) {
+    if (plattform::sendepufferSetzen(lauscher, kSendepuffer) != 0 ||
+        plattform::sofortSenden(lauscher) != 0) {
       meldung.melden("setsockopt", plattform::socketFehler());
       continue;
     }
@@ -82,6 +83,8 @@ class HttpServer : public httplib::Server {
     set_read_timeout(kFristSekunden);
     set_write_timeout(kFristSekunden);
     set_keep_alive_timeout(kFristSekunden);
+    // A page and its files, and a phone's commands, on one connection.
+    set_keep_alive_max_count(100);
     set_payload_max_length(kHoechstensKoerper);
     routenEintragen(*this, verteiler);
   }

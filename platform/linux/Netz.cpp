@@ -5,6 +5,7 @@
 #include <ifaddrs.h>
 #include <netdb.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -77,6 +78,11 @@ int binden(Socket& socket, const Adressliste& liste) {
 
 int sendepufferSetzen(Socket& socket, int bytes) {
   return merken(::setsockopt(fd(socket), SOL_SOCKET, SO_SNDBUF, &bytes, sizeof bytes)) < 0 ? -1 : 0;
+}
+
+int sofortSenden(Socket& socket) {
+  const int an = 1;
+  return merken(::setsockopt(fd(socket), IPPROTO_TCP, TCP_NODELAY, &an, sizeof an)) < 0 ? -1 : 0;
 }
 
 int lauschen(Socket& socket) { return merken(::listen(fd(socket), SOMAXCONN)) < 0 ? -1 : 0; }

@@ -99,6 +99,14 @@ int sendepufferSetzen(Socket& socket, int bytes) {
              : 0;
 }
 
+int sofortSenden(Socket& socket) {
+  const BOOL an = TRUE;
+  return merken(::setsockopt(s(socket), IPPROTO_TCP, TCP_NODELAY,
+                             reinterpret_cast<const char*>(&an), sizeof an) != 0)
+             ? -1
+             : 0;
+}
+
 int lauschen(Socket& socket) { return merken(::listen(s(socket), SOMAXCONN) != 0) ? -1 : 0; }
 
 Socket annehmen(Socket& lauscher) { return neu(::accept(s(lauscher), nullptr, nullptr)); }

@@ -1,6 +1,9 @@
 // Takes the README's pictures of the page against the stand-in in drive
 // mode: after half a minute of driving, the desktop view and a phone's.
 //
+// OMSI_WEB_PORT=4042 shows the real port in the page (in a network
+// namespace of its own, where nothing else listens).
+//
 //   OMSI_STANDIN=build/gcc/tools/standin/omsi-standin \
 //   OMSI_WEB_HOST=build/gcc/tests/omsi-web-host \
 //   node tests/browser/bildschirmfoto.mjs docs/web-seite.png docs/web-telefon.png

@@ -88,7 +88,7 @@ export async function starten() {
   umgebung.standin = new Standin(resolve(process.env.OMSI_STANDIN), ["--fahren"]);
   const bereit = await umgebung.standin.naechsteZeile(10000);
   if (!bereit.startsWith("bereit")) throw new Error("stand-in: " + bereit);
-  umgebung.port = await freierPort();
+  umgebung.port = Number(process.env.OMSI_WEB_PORT) || await freierPort();
   umgebung.host = spawn(resolve(process.env.OMSI_WEB_HOST), [String(umgebung.port)],
                         { cwd: umgebung.verzeichnis, stdio: ["ignore", "ignore", "inherit"] });
   umgebung.adresse = `http://127.0.0.1:${umgebung.port}`;
