@@ -54,10 +54,13 @@ TEST(WindowsWeb, StateEventsAndCommandsBesideTheWindowsStandin) {
   httplib::Client klient("127.0.0.1", 4042);
   klient.set_read_timeout(10, 0);
   Json z;
-  ASSERT_TRUE(warteBis([&] {
-    z = zustand(klient);
-    return z.is_object() && z["attached"] == true && z["record"]["accidents"] == 2;
-  }, 20s)) << z.dump();
+  ASSERT_TRUE(warteBis(
+      [&] {
+        z = zustand(klient);
+        return z.is_object() && z["attached"] == true && z["record"]["accidents"] == 2;
+      },
+      20s))
+      << z.dump();
   EXPECT_TRUE(z["session"].is_string());
   EXPECT_EQ(z["trip"]["line"].is_number_integer(), true);
 
