@@ -1,7 +1,8 @@
 // The driver record: the fifteen statistics of a drive, in the line order of
 // "savePlugin.cfg" (also the field order of the "fahrerakte" reply and the
-// order in which the polling loop stores them), with each line's place in the
-// simulator's counter block and its store accessors. Declared once here.
+// order in which the polling loop stores them), each line with its kind and
+// the store field it holds. Declared once here; where a line lies in the
+// simulator is the simulator's own business (simulator/Orte.h).
 #pragma once
 
 #include <array>
@@ -11,16 +12,15 @@
 #include <string_view>
 
 #include "core/Datenmanager.h"
-#include "simulator/Orte.h"
 
 enum class Zaehlerart {
-  Int,    // int in the store, 32-bit int in the simulator
-  Float,  // float in the store, 32-bit float in the simulator
-  Double  // float in the store, 64-bit float in the simulator
+  Int,    // an integer: "%d" in the file, int in the store and the simulator
+  Float,  // a float everywhere: "%g" in the file; below the float range it is skipped
+  Double  // float in the store, "%g" in the file, kept as a double by the simulator
 };
 
 struct FahrerakteFeld {
-  std::uint32_t versatz;  // place in the counter block
+  std::string_view name;  // the store field, also the stand-in's name for the value
   Zaehlerart art;
   std::int32_t (*getInt)();
   void (*setInt)(std::int32_t);
@@ -29,45 +29,55 @@ struct FahrerakteFeld {
 };
 
 namespace fahrerakte_detail {
-using D = Datenmanager;
-namespace z = orte::zaehler;
-constexpr FahrerakteFeld ganz(std::uint32_t v, std::int32_t (*g)(), void (*s)(std::int32_t)) {
-  return {v, Zaehlerart::Int, g, s, nullptr, nullptr};
+constexpr FahrerakteFeld feld(std::string_view n, Zaehlerart a, std::int32_t (*g)(),
+                              void (*s)(std::int32_t)) {
+  return {n, a, g, s, nullptr, nullptr};
 }
-constexpr FahrerakteFeld komma(std::uint32_t v, Zaehlerart a, float (*g)(), void (*s)(float)) {
-  return {v, a, nullptr, nullptr, g, s};
+constexpr FahrerakteFeld feld(std::string_view n, Zaehlerart a, float (*g)(), void (*s)(float)) {
+  return {n, a, nullptr, nullptr, g, s};
 }
 }  // namespace fahrerakte_detail
 
 inline constexpr int kFahrerakteZeilen = 15;
 
-inline constexpr std::array<FahrerakteFeld, kFahrerakteZeilen> kFahrerakte = [] {
-  using namespace fahrerakte_detail;
-  return std::array<FahrerakteFeld, kFahrerakteZeilen>{
-      ganz(z::kHaltestellen, &D::getHaltestellen, &D::setHaltestellen),
-      ganz(z::kHaltestellenzuSpaet, &D::getHaltestellenzuSpaet, &D::setHaltestellenzuSpaet),
-      ganz(z::kHaltestellenzuFrueh, &D::getHaltestellenzuFrueh, &D::setHaltestellenzuFrueh),
-      ganz(z::kGefahreneStrecke, &D::getGefahreneStrecke, &D::setGefahreneStrecke),
-      ganz(z::kUnfaelle, &D::getUnfaelle, &D::setUnfaelle),
-      ganz(z::kFahrerflucht, &D::getFahrerflucht, &D::setFahrerflucht),
-      ganz(z::kSchwereUnfaelle, &D::getSchwereUnfaelle, &D::setSchwereUnfaelle),
-      ganz(z::kVerletzteFussgaenger, &D::getVerletzteFussgaenger, &D::setVerletzteFussgaenger),
-      ganz(z::kTicketsVerkauft, &D::getTicketsVerkauft, &D::setTicketsVerkauft),
-      komma(z::kEinnahmen, Zaehlerart::Float, &D::getEinnahmen, &D::setEinnahmen),
-      ganz(z::kFahrgastkomfort1, &D::getFahrgastkomfort1, &D::setFahrgastkomfort1),
-      ganz(z::kFahrgastkomfort2, &D::getFahrgastkomfort2, &D::setFahrgastkomfort2),
-      ganz(z::kFahrscheinverkaufBewertung1, &D::getFahrscheinverkaufBewertung1,
-           &D::setFahrscheinverkaufBewertung1),
-      ganz(z::kFahrscheinverkaufBewertung2, &D::getFahrscheinverkaufBewertung2,
-           &D::setFahrscheinverkaufBewertung2),
-      komma(z::kFahrstil, Zaehlerart::Double, &D::getFahrstil, &D::setFahrstil),
-  };
-}();
+// The name and the accessors come from one token, so they cannot part.
+#define OMSI_ZEILE(feldname, Stamm, art)                                         \
+  fahrerakte_detail::feld(#feldname, Zaehlerart::art, &Datenmanager::get##Stamm, \
+                          &Datenmanager::set##Stamm)
+inline constexpr std::array<FahrerakteFeld, kFahrerakteZeilen> kFahrerakte = {
+    OMSI_ZEILE(haltestellen, Haltestellen, Int),
+    OMSI_ZEILE(haltestellenzuSpaet, HaltestellenzuSpaet, Int),
+    OMSI_ZEILE(haltestellenzuFrueh, HaltestellenzuFrueh, Int),
+    OMSI_ZEILE(gefahreneStrecke, GefahreneStrecke, Int),
+    OMSI_ZEILE(unfaelle, Unfaelle, Int),
+    OMSI_ZEILE(fahrerflucht, Fahrerflucht, Int),
+    OMSI_ZEILE(schwereUnfaelle, SchwereUnfaelle, Int),
+    OMSI_ZEILE(verletzteFussgaenger, VerletzteFussgaenger, Int),
+    OMSI_ZEILE(ticketsVerkauft, TicketsVerkauft, Int),
+    OMSI_ZEILE(einnahmen, Einnahmen, Float),
+    OMSI_ZEILE(fahrgastkomfort1, Fahrgastkomfort1, Int),
+    OMSI_ZEILE(fahrgastkomfort2, Fahrgastkomfort2, Int),
+    OMSI_ZEILE(fahrscheinverkaufBewertung1, FahrscheinverkaufBewertung1, Int),
+    OMSI_ZEILE(fahrscheinverkaufBewertung2, FahrscheinverkaufBewertung2, Int),
+    OMSI_ZEILE(fahrstil, Fahrstil, Double),
+};
+#undef OMSI_ZEILE
 
-// The order in which the polling loop reads the counter block: lines 4 to 15,
-// then 1 to 3, so that the stop count is read last.
-inline constexpr std::array<int, kFahrerakteZeilen> kLeseReihenfolge = {
-    3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 0, 1, 2};
+// Every line's kind fits the type of its store field.
+static_assert([] {
+  for (const FahrerakteFeld& f : kFahrerakte) {
+    if ((f.art == Zaehlerart::Int) != (f.getInt != nullptr)) return false;
+  }
+  return true;
+}());
+
+// The line that holds the store field `name`; -1 when none does.
+constexpr int fahrerakteZeile(std::string_view name) {
+  for (int zeile = 0; zeile < kFahrerakteZeilen; ++zeile) {
+    if (kFahrerakte[zeile].name == name) return zeile;
+  }
+  return -1;
+}
 
 // A record as numbers; every int and float value is exact in a double.
 using FahrerakteWerte = std::array<double, kFahrerakteZeilen>;

@@ -1,7 +1,5 @@
 // Request handling: command words, their actions and the reply formats.
 #include <array>
-#include <locale>
-#include <sstream>
 #include <string_view>
 #include <thread>
 
@@ -97,9 +95,4 @@ std::string ServerOmsi::AnfrageBearbeiten(const std::string& anfrage) {
   return std::string();
 }
 
-std::string ServerOmsi::ConvertInt(int wert) {
-  std::ostringstream text;
-  text.imbue(std::locale::classic());
-  text << wert;
-  return text.str();
-}
+std::string ServerOmsi::ConvertInt(int wert) { return ganzText(wert); }

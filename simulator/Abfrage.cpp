@@ -9,6 +9,7 @@
 #include "simulator/Anbindungsstatus.h"
 #include "simulator/Memory.h"
 #include "simulator/Orte.h"
+#include "simulator/Zaehlerblock.h"
 
 namespace {
 constexpr auto kPause = std::chrono::milliseconds(200);
@@ -62,18 +63,17 @@ void Memory::Zaehlerschritt() {
   plattform::letztenFehlerSetzen(0);
   FahrerakteWerte werte{};
   for (int zeile : kLeseReihenfolge) {
-    const FahrerakteFeld& feld = kFahrerakte[zeile];
-    switch (feld.art) {
+    const std::uint32_t versatz = kZaehlerVersatz[zeile];
+    switch (kFahrerakte[zeile].art) {
       case Zaehlerart::Int:
-        werte[zeile] = readMemoryIntOffset(orte::kZaehlerWurzel, feld.versatz);
+        werte[zeile] = readMemoryIntOffset(orte::kZaehlerWurzel, versatz);
         break;
       case Zaehlerart::Float:
-        werte[zeile] = readMemoryFloatOffset(orte::kZaehlerWurzel, feld.versatz);
+        werte[zeile] = readMemoryFloatOffset(orte::kZaehlerWurzel, versatz);
         break;
       case Zaehlerart::Double:
         // The store keeps a float: rounded to the nearest one here.
-        werte[zeile] =
-            static_cast<float>(readMemoryDoubleOffset(orte::kZaehlerWurzel, feld.versatz));
+        werte[zeile] = static_cast<float>(readMemoryDoubleOffset(orte::kZaehlerWurzel, versatz));
         break;
     }
   }
@@ -100,6 +100,8 @@ void Memory::NeuAnbinden() {
 void Memory::Steuerschritt() {
   kollisionByte1 = readMemoryByte(orte::kKollision1);
   kollisionByte2 = readMemoryByte(orte::kKollision2);
+  // The third byte holds 0x462804 and the fourth 0x462803, in this order on
+  // purpose: each is compared with, and written back to, its own place.
   kollisionByte3 = readMemoryByte(orte::kKollision4);
   kollisionByte4 = readMemoryByte(orte::kKollision3);
   ruecksetzByte = readMemoryByte(orte::kRuecksetz);

@@ -9,17 +9,15 @@
 // a handle another copy still uses). A copy belongs to one thread at a time.
 #pragma once
 
-#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
-#include <optional>
-#include <string>
 
+#include "files/Fahrerakte.h"
+#include "files/Fahrerakteablage.h"
+#include "platform/Dateisystem.h"
 #include "platform/Fenster.h"
 #include "platform/Prozess.h"
-
-struct FahrerakteDatei;
 
 class Memory {
  public:
@@ -126,20 +124,15 @@ class Memory {
   void Zaehlerschritt();
   void NeuAnbinden();
   bool FahrerakteSchreiben(const FahrerakteDatei& akte);
-  void AusstehendeSpeichern(std::chrono::milliseconds frist);
-  void AusstehendeLaden();
-  void AlsGeschriebenMerken(const std::string& inhalt, std::uint64_t marke);
+
+  friend struct MemoryTestzugang;
 
   static Memory* instanzPointer;
 
-  // The saved record last written into the simulator, and the process it
-  // went to: a file that cannot be deleted is written back once, not on
-  // every pass over the simulator's live counters.
-  std::string wiederhergestellt_;
-  std::uint32_t wiederhergestelltId_ = 0;
-  std::uint64_t wiederhergestelltMarke_ = 0;
-  // The newest record to save that has not reached the disk yet.
-  std::optional<std::string> ausstehend_;
+  // The files of the driver record and the marker files go through this.
+  plattform::Dateisystem* dateien_ = &plattform::Dateisystem::standard();
+  // The record's file, and a record that has not reached it yet.
+  Fahrerakteablage ablage_;
 
   std::uint64_t basis_ = 0;
   std::uint32_t basisId_ = 0;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 namespace orte {
 
@@ -30,6 +31,30 @@ inline constexpr std::uint32_t kFahrgastkomfort2 = 0x54;
 inline constexpr std::uint32_t kTicketsVerkauft = 0x58;
 inline constexpr std::uint32_t kEinnahmen = 0x5C;  // 32-bit float
 }  // namespace zaehler
+
+// Each line of the driver record, named by the store field it holds, at its
+// place in the counter block; in the block's order.
+struct Zaehlerort {
+  std::string_view feld;
+  std::uint32_t versatz;
+};
+inline constexpr Zaehlerort kZaehlerorte[] = {
+    {"haltestellen", zaehler::kHaltestellen},
+    {"haltestellenzuSpaet", zaehler::kHaltestellenzuSpaet},
+    {"haltestellenzuFrueh", zaehler::kHaltestellenzuFrueh},
+    {"gefahreneStrecke", zaehler::kGefahreneStrecke},
+    {"unfaelle", zaehler::kUnfaelle},
+    {"fahrerflucht", zaehler::kFahrerflucht},
+    {"schwereUnfaelle", zaehler::kSchwereUnfaelle},
+    {"verletzteFussgaenger", zaehler::kVerletzteFussgaenger},
+    {"fahrstil", zaehler::kFahrstil},
+    {"fahrgastkomfort1", zaehler::kFahrgastkomfort1},
+    {"fahrscheinverkaufBewertung2", zaehler::kFahrscheinverkaufBewertung2},
+    {"fahrscheinverkaufBewertung1", zaehler::kFahrscheinverkaufBewertung1},
+    {"fahrgastkomfort2", zaehler::kFahrgastkomfort2},
+    {"ticketsVerkauft", zaehler::kTicketsVerkauft},
+    {"einnahmen", zaehler::kEinnahmen},
+};
 
 // Position and line block: pointer at this offset.
 inline constexpr std::uint32_t kPositionWurzel = 0x461500;

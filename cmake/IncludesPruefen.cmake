@@ -1,0 +1,32 @@
+# cmake -DWURZEL=<source dir> -DREGELN=<folder:allowed,...|...> -P IncludesPruefen.cmake
+# Fails when a file in a layer's folder includes "x/..." for a layer folder x
+# that the layer does not use, and names every such include.
+cmake_minimum_required(VERSION 3.25)
+string(REPLACE "|" ";" regeln "${REGELN}")
+set(ordner "")
+foreach(regel ${regeln})
+  string(REGEX REPLACE ":.*" "" o "${regel}")
+  list(APPEND ordner ${o})
+endforeach()
+
+set(verstoesse "")
+foreach(regel ${regeln})
+  string(REGEX REPLACE ":.*" "" o "${regel}")
+  string(REGEX REPLACE ".*:" "" text "${regel}")
+  string(REPLACE "," ";" erlaubt "${text}")
+  file(GLOB_RECURSE dateien RELATIVE ${WURZEL} ${WURZEL}/${o}/*.h ${WURZEL}/${o}/*.cpp)
+  foreach(datei ${dateien})
+    file(STRINGS ${WURZEL}/${datei} zeilen REGEX "^[ \t]*#[ \t]*include[ \t]*\"[^\"/]+/")
+    foreach(zeile ${zeilen})
+      string(REGEX REPLACE "^[^\"]*\"([^\"/]+)/.*" "\\1" ziel "${zeile}")
+      if(ziel IN_LIST ordner AND NOT ziel IN_LIST erlaubt)
+        string(STRIP "${zeile}" zeile)
+        string(APPEND verstoesse "\n  ${datei}: ${zeile} (${o}/ uses only ${text})")
+      endif()
+    endforeach()
+  endforeach()
+endforeach()
+
+if(verstoesse)
+  message(FATAL_ERROR "A layer includes a layer above it:${verstoesse}")
+endif()

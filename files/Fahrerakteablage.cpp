@@ -1,0 +1,105 @@
+#include "files/Fahrerakteablage.h"
+
+#include <thread>
+
+namespace {
+
+// A save that fails is tried again for this long before the record is kept
+// as pending: a reader, a virus scan, the search indexer or a cloud client
+// holds the file for a moment, and a full disk may just have been cleared.
+constexpr auto kSpeicherFrist = std::chrono::seconds(2);
+constexpr auto kSpeicherPause = std::chrono::milliseconds(100);
+// Far more than fifteen lines of numbers: a file this long was not written
+// by this program, and only its first lines count.
+constexpr std::size_t kHoechstensLesen = 1 << 16;
+
+// The first `hoechstens` lines of the record file, each with its LF, or
+// nothing when the file cannot be opened.
+std::optional<std::string> dateiZeilen(plattform::Dateisystem& dateien, int hoechstens) {
+  const std::optional<std::string> inhalt =
+      dateien.lesen(Fahrerakteablage::kDatei, kHoechstensLesen);
+  if (!inhalt) return std::nullopt;
+  std::string zeilen;
+  std::size_t anfang = 0;
+  for (int n = 0; n < hoechstens && anfang < inhalt->size(); ++n) {
+    std::size_t lf = inhalt->find('\n', anfang);
+    if (lf == std::string::npos) lf = inhalt->size();
+    zeilen.append(*inhalt, anfang, lf - anfang);
+    zeilen += '\n';
+    anfang = lf + 1;
+  }
+  return zeilen;
+}
+
+bool gleicherEmpfaenger(AkteEmpfaenger a, AkteEmpfaenger b) {
+  return a.startmarke != 0 && a.id == b.id && a.startmarke == b.startmarke;
+}
+
+}  // namespace
+
+void Fahrerakteablage::speichern(plattform::Dateisystem& dateien, const FahrerakteWerte& werte) {
+  if (werte[0] <= 0) return;
+  std::string text = fahrerakteText(werte);
+  // While the counters stay unreadable every pass saves; a record that is
+  // pending already is tried again at the start of each pass, and one the
+  // file already holds is not written (and flushed to disk) again.
+  if (ausstehend_ == text) return;
+  if (dateiZeilen(dateien, kFahrerakteZeilen + 1) == text + '\n') {
+    ausstehend_.reset();
+    return;
+  }
+  ausstehend_ = std::move(text);
+  ausstehendeSpeichern(dateien, kSpeicherFrist);
+}
+
+void Fahrerakteablage::nachholen(plattform::Dateisystem& dateien) {
+  if (ausstehend_) ausstehendeSpeichern(dateien, std::chrono::milliseconds(0));
+}
+
+// A failed attempt leaves the previous file whole; there is nobody to tell.
+void Fahrerakteablage::ausstehendeSpeichern(plattform::Dateisystem& dateien,
+                                            std::chrono::milliseconds frist) {
+  const auto ende = std::chrono::steady_clock::now() + frist;
+  while (!dateien.ersetzen(kDatei, *ausstehend_)) {
+    if (std::chrono::steady_clock::now() + kSpeicherPause > ende) return;
+    std::this_thread::sleep_for(kSpeicherPause);
+  }
+  ausstehend_.reset();
+}
+
+void Fahrerakteablage::laden(plattform::Dateisystem& dateien, AkteEmpfaenger empfaenger,
+                             const Schreiber& schreiben) {
+  if (ausstehend_) return ausstehendeLaden(dateien, empfaenger, schreiben);
+  const std::optional<std::string> inhalt = dateiZeilen(dateien, kFahrerakteZeilen);
+  if (!inhalt) return;
+  // Already in this process: only the deletion is tried again, so that the
+  // file goes once the directory lets it and no later start writes it over
+  // newer counters.
+  if (*inhalt == wiederhergestellt_ && gleicherEmpfaenger(empfaenger, wiederhergestelltIn_)) {
+    if (dateien.loeschen(kDatei)) wiederhergestellt_.clear();
+    return;
+  }
+  // The file goes only once every value it holds is in the simulator;
+  // otherwise it stays and the next attached pass tries again.
+  if (!schreiben(fahrerakteLesen(*inhalt))) return;
+  // It could not be deleted: the simulator has the record, and writing it
+  // again on every pass would freeze the live counters at the saved values.
+  if (!dateien.loeschen(kDatei)) alsGeschriebenMerken(*inhalt, empfaenger);
+}
+
+// A record still waiting for the disk is newer than any file there, so it
+// goes into the simulator in the file's place, when the block is there as
+// for a file; the older file must then never follow it.
+void Fahrerakteablage::ausstehendeLaden(plattform::Dateisystem& dateien, AkteEmpfaenger empfaenger,
+                                        const Schreiber& schreiben) {
+  if (!schreiben(fahrerakteLesen(*ausstehend_))) return;
+  ausstehend_.reset();
+  if (dateien.loeschen(kDatei)) return;
+  if (const std::optional<std::string> alt = dateiZeilen(dateien, kFahrerakteZeilen))
+    alsGeschriebenMerken(*alt, empfaenger);
+}
+
+void Fahrerakteablage::alsGeschriebenMerken(const std::string& inhalt, AkteEmpfaenger empfaenger) {
+  wiederhergestellt_ = inhalt;
+  wiederhergestelltIn_ = empfaenger;
+}

@@ -1,0 +1,65 @@
+// The driver record on the disk: "savePlugin.cfg" in the working directory,
+// written whole or not at all, and a record that could not be written yet.
+// All file access goes through the plattform::Dateisystem handed in, so a
+// test can make any step fail.
+//
+// A plain, copyable value; a copy belongs to one thread at a time (the
+// polling thread's state copy holds the program's one).
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "files/Fahrerakte.h"
+#include "platform/Dateisystem.h"
+
+// The process a record was written into: its id and its start mark (0 when
+// the mark is unknown; such a process is never taken for the same one).
+struct AkteEmpfaenger {
+  std::uint32_t id = 0;
+  std::uint64_t startmarke = 0;
+};
+
+class Fahrerakteablage {
+ public:
+  // Writes a parsed record into the receiver; true only when every value it
+  // holds arrived there.
+  using Schreiber = std::function<bool(const FahrerakteDatei&)>;
+
+  // Saves `werte` unless no stop was served (line 1 not above 0). A record
+  // the file already holds is not written again. A save that fails is tried
+  // again for about two seconds; then the record stays pending here, and
+  // nachholen() tries once more, until it is on disk. A newer record
+  // replaces a pending one.
+  void speichern(plattform::Dateisystem& dateien, const FahrerakteWerte& werte);
+  // One more attempt at a pending record, without waiting; nothing when
+  // none is pending.
+  void nachholen(plattform::Dateisystem& dateien);
+  // Writes the saved record into `empfaenger` through `schreiben`: a
+  // pending record if there is one (the newer; an older file must then
+  // never follow it), else the file's. The file is deleted only once every
+  // value it holds has arrived; one that cannot be deleted is written into
+  // the same process only once, and deleted as soon as that works.
+  void laden(plattform::Dateisystem& dateien, AkteEmpfaenger empfaenger,
+             const Schreiber& schreiben);
+
+  // The name of the record's file.
+  static constexpr char kDatei[] = "savePlugin.cfg";
+
+ private:
+  void ausstehendeSpeichern(plattform::Dateisystem& dateien, std::chrono::milliseconds frist);
+  void ausstehendeLaden(plattform::Dateisystem& dateien, AkteEmpfaenger empfaenger,
+                        const Schreiber& schreiben);
+  void alsGeschriebenMerken(const std::string& inhalt, AkteEmpfaenger empfaenger);
+
+  // The newest record to save that has not reached the disk yet.
+  std::optional<std::string> ausstehend_;
+  // The file's record last written into a process, and that process: a
+  // file that cannot be deleted is written back once, not on every pass
+  // over the simulator's live counters.
+  std::string wiederhergestellt_;
+  AkteEmpfaenger wiederhergestelltIn_;
+};

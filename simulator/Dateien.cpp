@@ -1,0 +1,71 @@
+// The file thread's loop, and the driver record between the simulator and
+// its file: the file side is files/, what goes into the simulator is here.
+#include <chrono>
+#include <thread>
+
+#include "core/Datenmanager.h"
+#include "files/Fahrerakte.h"
+#include "files/Kollisionsanfrage.h"
+#include "platform/Fehler.h"
+#include "simulator/Memory.h"
+#include "simulator/Orte.h"
+#include "simulator/Zaehlerblock.h"
+
+namespace {
+constexpr auto kDateiPause = std::chrono::seconds(3);
+}  // namespace
+
+void Memory::DateiLesenThread() {
+  for (;;) {
+    DateiLesenDurchgang();
+    std::this_thread::sleep_for(kDateiPause);
+  }
+}
+
+void Memory::DateiLesenDurchgang() {
+  if (kollisionsanfrageAnnehmen(*dateien_)) Datenmanager::setKollisionAus(true);
+}
+
+void Memory::FahrerakteSpeichern() { ablage_.speichern(*dateien_, fahrerakteAusStore()); }
+
+void Memory::FahrerakteNachholen() { ablage_.nachholen(*dateien_); }
+
+void Memory::FahrerakteLaden() {
+  const AkteEmpfaenger empfaenger{prozessId,
+                                  prozessHandle != nullptr ? prozessHandle->startmarke() : 0};
+  ablage_.laden(*dateien_, empfaenger,
+                [this](const FahrerakteDatei& akte) { return FahrerakteSchreiben(akte); });
+}
+
+bool Memory::FahrerakteSchreiben(const FahrerakteDatei& akte) {
+  // Only a counter block that is there can take the record: its root must
+  // read without error and must not be 0, and the block itself must read.
+  // (A write could reach a page the simulator has closed to every access;
+  // the next read would fail, save the record and start over each pass.)
+  std::uint32_t wurzel = 0;
+  std::int32_t probe = 0;
+  if (!lesen(adresseVon(orte::kZaehlerWurzel), &wurzel, sizeof wurzel) || wurzel == 0 ||
+      !lesen(wurzel + orte::zaehler::kHaltestellen, &probe, sizeof probe))
+    return false;
+  plattform::letztenFehlerSetzen(0);
+  bool alle = true;
+  for (int zeile = 0; zeile < kFahrerakteZeilen; ++zeile) {
+    if (!akte.zeilen[zeile]) continue;
+    const FahrerakteEintrag& e = *akte.zeilen[zeile];
+    const std::uint32_t versatz = kZaehlerVersatz[zeile];
+    switch (kFahrerakte[zeile].art) {
+      case Zaehlerart::Int:
+        alle &= writeMemoryInt1Offset(orte::kZaehlerWurzel, versatz, e.ganz);
+        break;
+      case Zaehlerart::Float:
+        alle &= writeMemoryFloat1Offset(orte::kZaehlerWurzel, versatz, static_cast<float>(e.zahl));
+        break;
+      case Zaehlerart::Double:
+        alle &= writeMemoryDouble1Offset(orte::kZaehlerWurzel, versatz, e.zahl);
+        break;
+    }
+  }
+  // A root pointer that failed to read in between would have sent a value to
+  // a stale place: that shows only in the error code.
+  return alle && plattform::letzterFehler() == 0;
+}
