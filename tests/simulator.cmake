@@ -3,6 +3,15 @@ target_include_directories(omsi_test_dateien PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/
 
 omsi_test(test_dateien SOURCES test_dateien.cpp LIBS omsi_simulator omsi_test_dateien)
 omsi_test(test_fahrerakte SOURCES test_fahrerakte.cpp LIBS omsi_simulator omsi_test_dateien)
+# File faults through a wrapper of the file interface, on every system. Its
+# passes must find no simulator window: the display is taken away (under
+# Wine, where that hides nothing, no stand-in may run beside it).
+set(sperre "")
+if(WIN32)
+  set(sperre LOCK xdisplay)
+endif()
+omsi_test(test_fahrerakteablage SOURCES test_fahrerakteablage.cpp
+  LIBS omsi_simulator omsi_test_dateien ENV DISPLAY= ${sperre})
 if(NOT WIN32)
   # Its passes must find no simulator window: the display is taken away.
   omsi_test(test_fahrerakte_platte SOURCES test_fahrerakte_platte.cpp

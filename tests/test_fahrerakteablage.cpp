@@ -1,0 +1,163 @@
+// The driver record's file when the files refuse: a full disk, a read-only
+// directory, a rename refused. The faults come from a wrapper of the file
+// interface, so these need no root and no tmpfs (the tests with the real
+// kernel are in test_fahrerakte_platte.cpp).
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <vector>
+
+#include "GestoertesDateisystem.h"
+#include "MemoryTestzugang.h"
+#include "TempVerzeichnis.h"
+#include "core/Datenmanager.h"
+#include "files/Fahrerakteablage.h"
+#include "simulator/Memory.h"
+
+namespace fs = std::filesystem;
+using Stoerung = GestoertesDateisystem::Stoerung;
+
+namespace {
+
+constexpr char kDatei[] = "savePlugin.cfg";
+
+FahrerakteWerte akte(double haltestellen) {
+  FahrerakteWerte w{};
+  w[0] = haltestellen;
+  w[9] = 12.5;
+  return w;
+}
+
+struct Fehlerart {
+  const char* name;
+  Stoerung stoerung;
+};
+constexpr Fehlerart kFehlerarten[] = {{"full disk", Stoerung::platteVoll},
+                                      {"read-only directory", Stoerung::nurLesen},
+                                      {"rename refused", Stoerung::umbenennenVerweigert}};
+
+// What the restore hands to the simulator: the stop counts it was given.
+struct Simulator {
+  bool nimmt = true;
+  std::vector<std::int32_t> erhalten;
+  Fahrerakteablage::Schreiber schreiber() {
+    return [this](const FahrerakteDatei& d) {
+      if (!nimmt) return false;
+      erhalten.push_back(d.zeilen[0] ? d.zeilen[0]->ganz : -1);
+      return true;
+    };
+  }
+};
+
+TEST(Fahrerakteablage, ARefusedSaveKeepsThePreviousFileAndTheRecordUntilItCanBeWritten) {
+  for (const Fehlerart& art : kFehlerarten) {
+    SCOPED_TRACE(art.name);
+    TempVerzeichnis verzeichnis;
+    GestoertesDateisystem dateien;
+    Fahrerakteablage ablage;
+    ablage.speichern(dateien, akte(3));
+    const std::string vorher = dateiInhalt(kDatei);
+    ASSERT_EQ(vorher, fahrerakteText(akte(3)));
+
+    dateien.stoeren(art.stoerung);
+    const auto start = std::chrono::steady_clock::now();
+    ablage.speichern(dateien, akte(4));
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1800))
+        << "not tried again for about two seconds";
+    EXPECT_GT(dateien.ersetzungen(), 10);
+    EXPECT_EQ(dateiInhalt(kDatei), vorher);
+    ablage.nachholen(dateien);
+    EXPECT_EQ(dateiInhalt(kDatei), vorher);
+
+    // A newer record takes the pending one's place; the first attempt after
+    // the fault has gone writes it.
+    ablage.speichern(dateien, akte(5));
+    dateien.stoeren(Stoerung::keine);
+    ablage.nachholen(dateien);
+    EXPECT_EQ(dateiInhalt(kDatei), fahrerakteText(akte(5)));
+    EXPECT_EQ(std::distance(fs::directory_iterator("."), fs::directory_iterator()), 1);
+  }
+}
+
+TEST(Fahrerakteablage, ASaveRefusedForAMomentIsWrittenAtOnce) {
+  TempVerzeichnis verzeichnis;
+  GestoertesDateisystem dateien;
+  dateien.ersetzenScheitert(3);
+  Fahrerakteablage ablage;
+  ablage.speichern(dateien, akte(7));
+  EXPECT_EQ(dateien.ersetzungen(), 4);
+  EXPECT_EQ(dateiInhalt(kDatei), fahrerakteText(akte(7)));
+  // Saved: a later attempt has nothing to do.
+  ablage.nachholen(dateien);
+  EXPECT_EQ(dateien.ersetzungen(), 4);
+}
+
+TEST(Fahrerakteablage, APendingRecordIsRestoredInsteadOfTheOlderFile) {
+  TempVerzeichnis verzeichnis;
+  GestoertesDateisystem dateien;
+  Fahrerakteablage ablage;
+  ablage.speichern(dateien, akte(3));
+  dateien.stoeren(Stoerung::nurLesen);
+  ablage.speichern(dateien, akte(9));
+
+  Simulator simulator;
+  ablage.laden(dateien, {100, 1}, simulator.schreiber());
+  EXPECT_EQ(simulator.erhalten, std::vector<std::int32_t>{9});
+  // The old file could not go, and is never written over the newer record.
+  ablage.laden(dateien, {100, 1}, simulator.schreiber());
+  EXPECT_EQ(simulator.erhalten, std::vector<std::int32_t>{9});
+  dateien.stoeren(Stoerung::keine);
+  ablage.laden(dateien, {100, 1}, simulator.schreiber());
+  EXPECT_FALSE(fs::exists(kDatei));
+  EXPECT_EQ(simulator.erhalten, std::vector<std::int32_t>{9});
+}
+
+TEST(Fahrerakteablage, AFileThatCannotBeDeletedIsRestoredOncePerProcess) {
+  for (const Stoerung stoerung : {Stoerung::nurLesen, Stoerung::umbenennenVerweigert}) {
+    TempVerzeichnis verzeichnis;
+    GestoertesDateisystem dateien;
+    Fahrerakteablage ablage;
+    dateiSchreiben(kDatei, fahrerakteText(akte(6)));
+    dateien.stoeren(stoerung);
+
+    Simulator simulator;
+    simulator.nimmt = false;  // the block is not there yet: the file stays
+    ablage.laden(dateien, {100, 1}, simulator.schreiber());
+    simulator.nimmt = true;
+    for (int durchgang = 0; durchgang < 3; ++durchgang)
+      ablage.laden(dateien, {100, 1}, simulator.schreiber());
+    EXPECT_EQ(simulator.erhalten, std::vector<std::int32_t>{6});
+    // A process with another start mark (the id reused) or without one is
+    // another simulator: it gets the record.
+    ablage.laden(dateien, {100, 2}, simulator.schreiber());
+    ablage.laden(dateien, {100, 0}, simulator.schreiber());
+    EXPECT_EQ(simulator.erhalten, (std::vector<std::int32_t>{6, 6, 6}));
+
+    dateien.stoeren(Stoerung::keine);
+    ablage.laden(dateien, {100, 0}, simulator.schreiber());
+    EXPECT_FALSE(fs::exists(kDatei));
+  }
+}
+
+// The polling loop tries a pending record at the start of every pass, with
+// no simulator attached (the display is taken away: no window is found).
+TEST(Fahrerakteablage, ThePollingLoopWritesAPendingRecordWithoutASimulator) {
+  for (const Fehlerart& art : kFehlerarten) {
+    SCOPED_TRACE(art.name);
+    TempVerzeichnis verzeichnis;
+    GestoertesDateisystem dateien;
+    dateien.stoeren(art.stoerung);
+    Memory schleife = Memory::getInstance();
+    MemoryTestzugang::dateisystem(schleife, dateien);
+    Datenmanager::setHaltestellen(8);
+    schleife.FahrerakteSpeichern();
+    schleife.SpeicherLesenDurchgang();
+    EXPECT_FALSE(fs::exists(kDatei));
+    dateien.stoeren(Stoerung::keine);
+    schleife.SpeicherLesenDurchgang();
+    EXPECT_FALSE(schleife.angebunden());
+    EXPECT_EQ(dateiInhalt(kDatei), fahrerakteText(fahrerakteAusStore()));
+  }
+}
+
+}  // namespace
