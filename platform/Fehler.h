@@ -14,6 +14,10 @@ inline constexpr std::uint32_t kTeilkopie = 299;
 inline constexpr std::uint32_t kUngueltigerGriff = 6;
 // A privilege that exists but is not held by this program.
 inline constexpr std::uint32_t kNichtAlleZugewiesen = 1300;
+// No such process, or an argument this layer refuses before any system call.
+inline constexpr std::uint32_t kUngueltigerParameter = 87;
+// The process exists, but this program may not open it.
+inline constexpr std::uint32_t kZugriffVerweigert = 5;
 
 // The calling thread's last-error code. Operations of this layer set it when
 // they fail and leave it alone when they succeed, as the system's own

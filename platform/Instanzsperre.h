@@ -13,23 +13,26 @@ namespace plattform {
 // no stale mark is ever left behind. Move-only; any thread may create one.
 class Instanzsperre {
  public:
-  struct Impl;  // defined by each backend
+  struct Impl;  // the system's mark, defined by each backend
+  // Destroys an Impl where its type is complete: in the backend.
+  struct ImplFreigabe {
+    void operator()(Impl* impl) const;
+  };
+  using ImplZeiger = std::unique_ptr<Impl, ImplFreigabe>;
 
-  // Takes the mark called `name` (letters, digits and '-'). When another
-  // living process holds it (on Windows also when a copy started as
-  // administrator holds it and this one may not even open it), holds nothing
-  // and andereKopieLaeuft() is true. When the mark cannot be made for any
-  // other reason (out of handles), holds nothing either and reports no other
-  // copy: the program then runs unguarded rather than not at all.
+  // Takes the mark called `name`, which must be a non-empty run of letters,
+  // digits and '-'. When another living process holds it (on Windows also
+  // when a copy started as administrator holds it and this one may not even
+  // open it), holds nothing and andereKopieLaeuft() is true. For any other
+  // name, or when the mark cannot be made for any other reason (out of
+  // handles), holds nothing either and reports no other copy: the program
+  // then runs unguarded rather than not at all.
   explicit Instanzsperre(std::string_view name);
-  ~Instanzsperre();
-  Instanzsperre(Instanzsperre&&) noexcept;
-  Instanzsperre& operator=(Instanzsperre&&) noexcept;
 
   bool andereKopieLaeuft() const { return andereKopie_; }
 
  private:
-  std::unique_ptr<Impl> impl_;
+  ImplZeiger impl_;
   bool andereKopie_ = false;
 };
 

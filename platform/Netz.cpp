@@ -1,8 +1,75 @@
-// What the socket types do the same on every system; closing is the
-// backend's.
+// The socket operations as the rest of the program sees them: the arguments
+// are checked, the address list kept and the failed calls' codes noted here,
+// once for every system; the backend makes the system calls.
 #include "platform/Netz.h"
 
+#include <algorithm>
+#include <climits>
+#include <string>
+#include <vector>
+
+#include "platform/backend/Netz.h"
+
 namespace plattform {
+namespace {
+
+thread_local int tSocketFehler = 0;
+
+// Returns `ergebnis` after noting the system's code when it signals failure.
+template <typename T>
+T merken(T ergebnis) {
+  if (ergebnis < 0) tSocketFehler = backend::socketfehler();
+  return ergebnis;
+}
+
+// Notes `code` for a call refused here; returns what the call returns then.
+int abweisen(int code) {
+  tSocketFehler = code;
+  return -1;
+}
+
+// Both systems count one transfer in int; the callers send and receive
+// longer buffers in parts.
+int begrenzt(std::size_t laenge) {
+  return laenge > static_cast<std::size_t>(INT_MAX) ? INT_MAX : static_cast<int>(laenge);
+}
+
+}  // namespace
+
+struct Adressliste::Impl {
+  std::vector<backend::Adresse> adressen;
+};
+
+namespace {
+
+// The first address of `liste`, or null when it has none.
+const backend::Adresse* erste(const Adressliste& liste) {
+  if (liste.impl() == nullptr || liste.impl()->adressen.empty()) return nullptr;
+  return &liste.impl()->adressen.front();
+}
+
+}  // namespace
+
+Netzbibliothek::Netzbibliothek() : ergebnis_(backend::bibliothekStarten()) {}
+
+Netzbibliothek::~Netzbibliothek() {
+  if (ergebnis_ == 0) backend::bibliothekBeenden();
+}
+
+Adressliste::Adressliste() = default;
+Adressliste::Adressliste(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+Adressliste::~Adressliste() = default;
+Adressliste::Adressliste(Adressliste&&) noexcept = default;
+Adressliste& Adressliste::operator=(Adressliste&&) noexcept = default;
+
+int aufloesen(const char* port, Adressliste& liste) {
+  auto impl = std::make_unique<Adressliste::Impl>();
+  const int code =
+      backend::aufloesen(nullptr, port, backend::Adressart::lauschenIPv4, impl->adressen);
+  if (code != 0) return code;
+  liste = Adressliste(std::move(impl));
+  return 0;
+}
 
 Socket::~Socket() { schliessen(); }
 
@@ -15,6 +82,114 @@ Socket& Socket::operator=(Socket&& other) noexcept {
     other.griff_ = kKeiner;
   }
   return *this;
+}
+
+void Socket::schliessen() {
+  if (griff_ != kKeiner) backend::socketSchliessen(griff_);
+  griff_ = kKeiner;
+}
+
+Socket socketOeffnen(const Adressliste& liste) {
+  const backend::Adresse* adresse = erste(liste);
+  if (adresse == nullptr) {
+    abweisen(backend::kSocketfehlerKeineAdresse);
+    return Socket();
+  }
+  return Socket(merken(backend::socketOeffnen(*adresse)));
+}
+
+int binden(Socket& socket, const Adressliste& liste) {
+  if (!socket.gueltig()) return abweisen(backend::kSocketfehlerKeinSocket);
+  const backend::Adresse* adresse = erste(liste);
+  if (adresse == nullptr) return abweisen(backend::kSocketfehlerKeineAdresse);
+  return merken(backend::binden(socket.griff(), *adresse)) < 0 ? -1 : 0;
+}
+
+int sendepufferSetzen(Socket& socket, int bytes) {
+  if (!socket.gueltig()) return abweisen(backend::kSocketfehlerKeinSocket);
+  return merken(backend::sendepufferSetzen(socket.griff(), bytes)) < 0 ? -1 : 0;
+}
+
+int sofortSenden(Socket& socket) {
+  if (!socket.gueltig()) return abweisen(backend::kSocketfehlerKeinSocket);
+  return merken(backend::sofortSenden(socket.griff())) < 0 ? -1 : 0;
+}
+
+int lauschen(Socket& socket) {
+  if (!socket.gueltig()) return abweisen(backend::kSocketfehlerKeinSocket);
+  return merken(backend::lauschen(socket.griff())) < 0 ? -1 : 0;
+}
+
+Socket annehmen(Socket& lauscher) {
+  if (!lauscher.gueltig()) {
+    abweisen(backend::kSocketfehlerKeinSocket);
+    return Socket();
+  }
+  return Socket(merken(backend::annehmen(lauscher.griff())));
+}
+
+long empfangen(Socket& socket, char* puffer, std::size_t laenge) {
+  if (!socket.gueltig()) return abweisen(backend::kSocketfehlerKeinSocket);
+  const long n = merken(backend::empfangen(socket.griff(), puffer, begrenzt(laenge)));
+  return n < 0 ? -1 : n;
+}
+
+long senden(Socket& socket, const char* daten, std::size_t laenge) {
+  if (!socket.gueltig()) return abweisen(backend::kSocketfehlerKeinSocket);
+  const long n = merken(backend::senden(socket.griff(), daten, begrenzt(laenge)));
+  return n < 0 ? -1 : n;
+}
+
+int sendeseiteSchliessen(Socket& socket) {
+  if (!socket.gueltig()) return abweisen(backend::kSocketfehlerKeinSocket);
+  return merken(backend::sendeseiteSchliessen(socket.griff())) < 0 ? -1 : 0;
+}
+
+Socket verbinden(const char* host, const char* port) {
+  std::vector<backend::Adresse> adressen;
+  if (const int code = backend::aufloesen(host, port, backend::Adressart::beliebig, adressen);
+      code != 0) {
+    abweisen(code);
+    return Socket();
+  }
+  if (adressen.empty()) abweisen(backend::kSocketfehlerKeineAdresse);
+  Socket socket;
+  for (const backend::Adresse& adresse : adressen) {
+    socket = Socket(merken(backend::socketOeffnen(adresse)));
+    if (socket.gueltig() && merken(backend::verbinden(socket.griff(), adresse)) == 0) break;
+    socket.schliessen();
+  }
+  return socket;
+}
+
+int lesbarWarten(Socket& socket, int millisekunden) {
+  if (!socket.gueltig()) return abweisen(backend::kSocketfehlerKeinSocket);
+  const int n = merken(backend::lesbarWarten(socket.griff(), millisekunden));
+  return n < 0 ? -1 : n;
+}
+
+int socketFehler() { return tSocketFehler; }
+
+int systemSocketFehler() { return backend::socketfehler(); }
+
+std::string rechnername() {
+  char name[256] = {};
+  if (backend::rechnernameLesen(name, sizeof name - 1) != 0) return std::string();
+  return name;
+}
+
+std::vector<std::string> lokaleAdressen() {
+  std::vector<std::string> adressen;
+  for (const std::uint32_t ip : backend::ipv4Adressen()) {
+    if ((ip >> 24) == 127) continue;
+    std::string text = std::to_string(ip >> 24) + '.' + std::to_string((ip >> 16) & 0xFF) + '.' +
+                       std::to_string((ip >> 8) & 0xFF) + '.' + std::to_string(ip & 0xFF);
+    // An address on two adapters is one address to reach this machine by.
+    if (std::find(adressen.begin(), adressen.end(), text) == adressen.end()) {
+      adressen.push_back(std::move(text));
+    }
+  }
+  return adressen;
 }
 
 }  // namespace plattform

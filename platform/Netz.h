@@ -1,5 +1,8 @@
-// TCP sockets for the command server: a passive IPv4 endpoint, one client at
-// a time. Every failing call leaves its code in socketFehler().
+// TCP sockets for the command server and its client: a passive IPv4
+// endpoint, one client at a time. Every failing call leaves its code in
+// socketFehler(): the system's own socket code (errno on Linux, the WSA code
+// on Windows). Sockets and lists may be used by one thread at a time; each
+// thread has its own socketFehler().
 #pragma once
 
 #include <cstddef>
@@ -11,7 +14,8 @@
 namespace plattform {
 
 // Starts the socket library for as long as the object lives (a no-op where
-// the system needs none). `ergebnis()` is 0 on success, else the error code.
+// the system needs none). `ergebnis()` is 0 on success, else the error code;
+// nothing else of this header works before a successful start. Not copyable.
 class Netzbibliothek {
  public:
   Netzbibliothek();
@@ -24,7 +28,8 @@ class Netzbibliothek {
   int ergebnis_;
 };
 
-// The resolved passive endpoint (all local IPv4 addresses, TCP) of a port.
+// The resolved addresses of an endpoint, owned by the list. Move-only; a
+// default-constructed or moved-from list is empty.
 class Adressliste {
  public:
   struct Impl;
@@ -39,11 +44,13 @@ class Adressliste {
   std::unique_ptr<Impl> impl_;
 };
 
-// Resolves the passive IPv4 TCP endpoint of `port` into `liste`. Returns 0,
-// or the resolver's own error code (which is not a socketFehler()).
+// Resolves the passive IPv4 TCP endpoint of `port` (all local addresses) into
+// `liste`. Returns 0, or the resolver's own error code (which is not a
+// socketFehler()); `liste` is then left as it was.
 int aufloesen(const char* port, Adressliste& liste);
 
-// A socket that closes itself exactly once. Move-only.
+// A socket that closes itself exactly once: when destroyed, assigned over or
+// closed. Move-only; a moved-from socket holds none.
 class Socket {
  public:
   Socket() = default;
@@ -55,6 +62,7 @@ class Socket {
   Socket& operator=(const Socket&) = delete;
   bool gueltig() const { return griff_ != kKeiner; }
   std::intptr_t griff() const { return griff_; }
+  // Closes now; afterwards the socket holds none.
   void schliessen();
   // Hands the handle to a new owner (another library that closes it); this
   // object is empty afterwards.
@@ -70,7 +78,11 @@ class Socket {
   std::intptr_t griff_ = kKeiner;
 };
 
-// A socket for the first entry of `liste`; invalid on failure.
+// The calls below fail for an invalid socket and an empty list without
+// asking the system, with the code the system gives for those.
+
+// A new socket for the first entry of `liste`, owned by the caller; invalid
+// on failure.
 Socket socketOeffnen(const Adressliste& liste);
 // Binds to the first entry of `liste`. A restarted server must be able to
 // bind again at once, and no other program may take the port from under it
@@ -88,24 +100,29 @@ int sendepufferSetzen(Socket& socket, int bytes);
 int sofortSenden(Socket& socket);
 // Listens with the platform's largest backlog. Returns 0, or -1.
 int lauschen(Socket& socket);
-// Accepts the next client; invalid socket on failure.
+// Waits for and accepts the next client, a socket owned by the caller;
+// invalid socket on failure.
 Socket annehmen(Socket& lauscher);
-// Receives up to `laenge` bytes: the count (> 0), 0 when the peer closed its
-// side, -1 on failure. Interrupted calls are resumed.
+// Receives up to `laenge` bytes into the caller's buffer: the count (> 0), 0
+// when the peer closed its side, -1 on failure. Interrupted calls are
+// resumed.
 long empfangen(Socket& socket, char* puffer, std::size_t laenge);
-// Sends up to `laenge` bytes once: the count sent, or -1 on failure. A peer
-// that has gone gives -1, never a signal that ends the program.
+// Sends up to `laenge` bytes once: the count sent (perhaps fewer), or -1 on
+// failure. A peer that has gone gives -1, never a signal that ends the
+// program.
 long senden(Socket& socket, const char* daten, std::size_t laenge);
 // Shuts down the sending side. Returns 0, or -1.
 int sendeseiteSchliessen(Socket& socket);
-// Client side: connects to `host`:`port` over TCP. Invalid socket on failure;
-// socketFehler() then holds the connect error, or the resolver's code when the
-// host could not be resolved.
+// Client side: connects to `host`:`port` over TCP, trying each address the
+// resolver gives in its order. A socket owned by the caller, or an invalid
+// one on failure; socketFehler() then holds the last connect error, or the
+// resolver's code when the host could not be resolved.
 Socket verbinden(const char* host, const char* port);
-// Waits up to `millisekunden` until bytes (or the peer's close) can be read:
-// 1 when they can, 0 on time-out, -1 on failure.
+// Waits up to `millisekunden` (negative: without limit) until bytes (or the
+// peer's close) can be read: 1 when they can, 0 on time-out, -1 on failure.
 int lesbarWarten(Socket& socket, int millisekunden);
-// The code of the calling thread's last failed socket operation.
+// The code of the calling thread's last failed socket operation; 0 before
+// any failed. Any thread may call.
 int socketFehler();
 
 // The system's own code of the calling thread's last failed socket call,

@@ -1,13 +1,14 @@
-#include "platform/Datei.h"
+#include "platform/backend/Datei.h"
 
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
-#include <string>
 
-namespace plattform {
+#include "platform/linux/Dateideskriptor.h"
+
+namespace plattform::backend {
 namespace {
 
 bool allesSchreiben(int fd, std::string_view inhalt) {
@@ -22,15 +23,16 @@ bool allesSchreiben(int fd, std::string_view inhalt) {
 
 }  // namespace
 
-bool dateiErsetzen(const char* name, std::string_view inhalt) {
-  const std::string temp = std::string(name) + ".neu";
-  const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) return false;
-  bool gut = allesSchreiben(fd, inhalt) && ::fsync(fd) == 0;
-  gut = (::close(fd) == 0) && gut;
-  if (gut && std::rename(temp.c_str(), name) == 0) return true;
-  ::unlink(temp.c_str());
-  return false;
+bool dateiSchreibenUndSichern(const char* name, std::string_view inhalt) {
+  Dateideskriptor datei(::open(name, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
+  if (!datei.gueltig()) return false;
+  const bool gut = allesSchreiben(datei.fd(), inhalt) && ::fsync(datei.fd()) == 0;
+  // A failing close can be the first report of a failed write.
+  return datei.schliessen() && gut;
 }
 
-}  // namespace plattform
+bool dateiUmbenennen(const char* von, const char* nach) { return std::rename(von, nach) == 0; }
+
+void dateiLoeschen(const char* name) { ::unlink(name); }
+
+}  // namespace plattform::backend

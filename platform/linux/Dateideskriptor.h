@@ -12,8 +12,7 @@ class Dateideskriptor {
   Dateideskriptor() = default;
   explicit Dateideskriptor(int fd) : fd_(fd) {}
   ~Dateideskriptor() { schliessen(); }
-  Dateideskriptor(Dateideskriptor&& other) noexcept
-      : fd_(std::exchange(other.fd_, -1)) {}
+  Dateideskriptor(Dateideskriptor&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
   Dateideskriptor& operator=(Dateideskriptor&& other) noexcept {
     if (this != &other) {
       schliessen();
@@ -26,12 +25,13 @@ class Dateideskriptor {
 
   bool gueltig() const { return fd_ >= 0; }
   int fd() const { return fd_; }
-
- private:
-  void schliessen() {
-    if (fd_ >= 0) ::close(std::exchange(fd_, -1));
+  // Closes now; true when there was nothing to close or closing succeeded.
+  bool schliessen() {
+    if (fd_ < 0) return true;
+    return ::close(std::exchange(fd_, -1)) == 0;
   }
 
+ private:
   int fd_ = -1;
 };
 

@@ -4,7 +4,7 @@
 // namespace, the same scope as port 4041: a copy in another one is as
 // separate as one on another machine. The user id in the name keeps the
 // copies of different users apart.
-#include "platform/Instanzsperre.h"
+#include "platform/backend/Instanzsperre.h"
 
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -23,9 +23,11 @@ struct Instanzsperre::Impl {
   Dateideskriptor name;
 };
 
-Instanzsperre::Instanzsperre(std::string_view name) {
+void Instanzsperre::ImplFreigabe::operator()(Impl* impl) const { delete impl; }
+
+Instanzsperre::ImplZeiger backend::instanzsperreNehmen(std::string_view name, bool& andereKopie) {
   Dateideskriptor fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
-  if (!fd.gueltig()) return;
+  if (!fd.gueltig()) return nullptr;
   const std::string voll = std::string(name) + "-" + std::to_string(::getuid());
   sockaddr_un adresse{};
   adresse.sun_family = AF_UNIX;
@@ -34,15 +36,11 @@ Instanzsperre::Instanzsperre(std::string_view name) {
   const std::size_t laenge = std::min(voll.size(), sizeof adresse.sun_path - 1);
   voll.copy(adresse.sun_path + 1, laenge);
   const auto adresslaenge = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + laenge);
-  if (::bind(fd.fd(), reinterpret_cast<const sockaddr*>(&adresse), adresslaenge) == 0) {
-    impl_ = std::make_unique<Impl>(Impl{std::move(fd)});
-  } else {
-    andereKopie_ = errno == EADDRINUSE;
+  if (::bind(fd.fd(), reinterpret_cast<const sockaddr*>(&adresse), adresslaenge) != 0) {
+    andereKopie = errno == EADDRINUSE;
+    return nullptr;
   }
+  return Instanzsperre::ImplZeiger(new Instanzsperre::Impl{std::move(fd)});
 }
-
-Instanzsperre::~Instanzsperre() = default;
-Instanzsperre::Instanzsperre(Instanzsperre&&) noexcept = default;
-Instanzsperre& Instanzsperre::operator=(Instanzsperre&&) noexcept = default;
 
 }  // namespace plattform

@@ -1,5 +1,6 @@
 // The debug privilege on Linux: held when this program may read other
-// processes' memory, which is what the simulator access needs.
+// processes' memory, which is what the simulator access needs. There is no
+// token to open; the state is the program's own.
 #include <unistd.h>
 
 #include <cstdlib>
@@ -8,13 +9,15 @@
 #include <string>
 
 #include "platform/Fehler.h"
-#include "platform/Prozess.h"
+#include "platform/backend/Prozess.h"
 
 namespace plattform {
 
 struct Zugriffstoken::Impl {
   bool debugAn = false;
 };
+
+void Zugriffstoken::ImplFreigabe::operator()(Impl* impl) const { delete impl; }
 
 namespace {
 
@@ -42,33 +45,27 @@ bool yamaErlaubtGleichenBenutzer() {
 }
 
 bool darfFremdenSpeicherLesen() {
-  return ::geteuid() == 0 || hatPtraceFaehigkeit() ||
-         yamaErlaubtGleichenBenutzer();
+  return ::geteuid() == 0 || hatPtraceFaehigkeit() || yamaErlaubtGleichenBenutzer();
 }
 
 }  // namespace
 
-Zugriffstoken::Zugriffstoken(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
-Zugriffstoken::~Zugriffstoken() = default;
-Zugriffstoken::Zugriffstoken(Zugriffstoken&&) noexcept = default;
-Zugriffstoken& Zugriffstoken::operator=(Zugriffstoken&&) noexcept = default;
+namespace backend {
 
-Zugriffstoken eigenesTokenOeffnen() {
-  return Zugriffstoken(std::make_unique<Zugriffstoken::Impl>());
+Zugriffstoken::ImplZeiger eigenesTokenOeffnen(std::uint32_t&) {
+  return Zugriffstoken::ImplZeiger(new Zugriffstoken::Impl);
 }
 
-int privilegSetzen(const Zugriffstoken& token, const char* name, int an) {
-  if (name == nullptr || std::strcmp(name, "SeDebugPrivilege") != 0) return 0;
-  if (!token.offen()) {
-    letztenFehlerSetzen(kUngueltigerGriff);
-    return 0;
-  }
-  if (an != 0 && !darfFremdenSpeicherLesen()) {
-    letztenFehlerSetzen(kNichtAlleZugewiesen);
-    return 0;
-  }
-  token.impl()->debugAn = an != 0;
-  return 1;
+std::optional<Privileg> privilegSuchen(const char* name) {
+  if (std::strcmp(name, "SeDebugPrivilege") != 0) return std::nullopt;
+  return Privileg{0};
 }
 
+std::uint32_t privilegSetzen(Zugriffstoken::Impl& token, Privileg, bool an) {
+  if (an && !darfFremdenSpeicherLesen()) return kNichtAlleZugewiesen;
+  token.debugAn = an;
+  return 0;
+}
+
+}  // namespace backend
 }  // namespace plattform

@@ -1,31 +1,26 @@
 // Opening another process: a pidfd for its identity, /proc/<pid>/mem for
 // access, and the check that both refer to the same, still running process.
+#include "platform/backend/Prozess.h"
+
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
-#include <climits>
 #include <string>
 
-#include "platform/Fehler.h"
 #include "platform/linux/ProzessImpl.h"
+#include "platform/linux/Systemfehler.h"
 
 namespace plattform {
+
+void Prozess::ImplFreigabe::operator()(Impl* impl) const { delete impl; }
+
 namespace {
-
-// The system's numbering for "no such process / bad argument" and "access
-// denied", which callers log when prozessOeffnen gives null.
-constexpr std::uint32_t kUngueltigerParameter = 87;
-constexpr std::uint32_t kZugriffVerweigert = 5;
-
-std::uint32_t fehlerAus(int errnoWert) {
-  return (errnoWert == EACCES || errnoWert == EPERM) ? kZugriffVerweigert
-                                                     : kUngueltigerParameter;
-}
 
 Dateideskriptor pidfdOeffnen(pid_t pid) {
   return Dateideskriptor(static_cast<int>(::syscall(SYS_pidfd_open, pid, 0)));
@@ -51,9 +46,8 @@ std::uint64_t startzeit(pid_t pid) {
   return feld != nullptr ? std::strtoull(feld + 1, nullptr, 10) : 0;
 }
 
-std::shared_ptr<const Prozess> scheitern(std::uint32_t code) {
-  letztenFehlerSetzen(code);
-  return nullptr;
+backend::GeoeffneterProzess scheitern(int errnoWert) {
+  return {nullptr, 0, backend::systemfehler(errnoWert)};
 }
 
 }  // namespace
@@ -68,31 +62,25 @@ bool lebt(const Prozess::Impl& impl) {
   return bereit == 0;
 }
 
-Prozess::Prozess(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
-Prozess::~Prozess() = default;
-std::uint32_t Prozess::id() const { return static_cast<std::uint32_t>(impl_->pid); }
+namespace backend {
 
-std::shared_ptr<const Prozess> prozessOeffnen(std::uint32_t pid) {
-  if (pid == 0 || pid > static_cast<std::uint32_t>(INT_MAX)) {
-    return scheitern(kUngueltigerParameter);
-  }
-  auto impl = std::make_unique<Prozess::Impl>();
+GeoeffneterProzess prozessOeffnen(std::uint32_t pid) {
+  if (pid > static_cast<std::uint32_t>(INT_MAX)) return scheitern(ESRCH);
+  Prozess::ImplZeiger impl(new Prozess::Impl);
   impl->pid = static_cast<pid_t>(pid);
   impl->pidfd = pidfdOeffnen(impl->pid);
-  if (!impl->pidfd.gueltig()) return scheitern(fehlerAus(errno));
+  if (!impl->pidfd.gueltig()) return scheitern(errno);
   impl->speicher = speicherOeffnen(impl->pid);
   // A process this program may not trace still opens: its reads and writes
   // then fail with kTeilkopie, which callers already treat as memory that
   // cannot be read, instead of an attachment that silently never forms.
-  if (!impl->speicher.gueltig() && errno != EACCES && errno != EPERM)
-    return scheitern(fehlerAus(errno));
+  if (!impl->speicher.gueltig() && errno != EACCES && errno != EPERM) return scheitern(errno);
   // Both fds were taken by pid; only if the process behind the pidfd still
   // runs now can the pid not have been reused in between.
   const std::uint64_t marke = startzeit(impl->pid);
-  if (!lebt(*impl)) return scheitern(kUngueltigerParameter);
-  auto prozess = std::make_shared<Prozess>(std::move(impl));
-  prozess->startmarkeSetzen(marke);
-  return prozess;
+  if (!lebt(*impl)) return scheitern(ESRCH);
+  return {std::move(impl), marke, 0};
 }
 
+}  // namespace backend
 }  // namespace plattform

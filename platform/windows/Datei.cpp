@@ -1,14 +1,10 @@
-// Replacing a file whole: a temporary file beside it, flushed to the disk,
-// then moved over the old one in one step.
-#include "platform/Datei.h"
+#include "platform/backend/Datei.h"
 
 #include <windows.h>
 
-#include <string>
-
 #include "platform/windows/Griff.h"
 
-namespace plattform {
+namespace plattform::backend {
 namespace {
 
 bool allesSchreiben(HANDLE datei, std::string_view inhalt) {
@@ -24,25 +20,21 @@ bool allesSchreiben(HANDLE datei, std::string_view inhalt) {
   return true;
 }
 
-bool schreibenUndSichern(const std::string& temp, std::string_view inhalt) {
-  Griff datei(::CreateFileA(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                            FILE_ATTRIBUTE_NORMAL, nullptr));
+}  // namespace
+
+bool dateiSchreibenUndSichern(const char* name, std::string_view inhalt) {
+  Griff datei(::CreateFileA(name, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
+                            nullptr));
   if (!datei.gueltig()) return false;
   const bool gut = allesSchreiben(datei.h(), inhalt) && ::FlushFileBuffers(datei.h());
   // Closed before the move: a file still open without sharing cannot move.
   return datei.schliessen() && gut;
 }
 
-}  // namespace
-
-bool dateiErsetzen(const char* name, std::string_view inhalt) {
-  const std::string temp = std::string(name) + ".neu";
-  if (schreibenUndSichern(temp, inhalt) &&
-      ::MoveFileExA(temp.c_str(), name, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-    return true;
-  }
-  ::DeleteFileA(temp.c_str());
-  return false;
+bool dateiUmbenennen(const char* von, const char* nach) {
+  return ::MoveFileExA(von, nach, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
 }
 
-}  // namespace plattform
+void dateiLoeschen(const char* name) { ::DeleteFileA(name); }
+
+}  // namespace plattform::backend

@@ -1,192 +1,120 @@
 // Sockets on Windows: Winsock 2, started for as long as a Netzbibliothek
 // lives. Socket handles are unsigned values; INVALID_SOCKET is all ones and
-// so equals Socket::kKeiner.
+// so equals Socket::kKeiner, and SOCKET_ERROR is negative.
 #include "platform/Netz.h"
 
 #include <winsock2.h>
 #include <ws2tcpip.h>
 
-#include <algorithm>
-#include <climits>
+#include "platform/backend/Netz.h"
 
-namespace plattform {
+namespace plattform::backend {
 namespace {
 
-thread_local int tSocketFehler = 0;
-
 static_assert(static_cast<std::intptr_t>(INVALID_SOCKET) == Socket::kKeiner);
+static_assert(sizeof(SOCKADDR_STORAGE) <= sizeof(Adresse::bytes));
 
-SOCKET s(const Socket& socket) { return static_cast<SOCKET>(socket.griff()); }
+SOCKET s(std::intptr_t griff) { return static_cast<SOCKET>(griff); }
 
-// Notes the thread's Winsock error when `fehlgeschlagen`; returns it unchanged.
-bool merken(bool fehlgeschlagen) {
-  if (fehlgeschlagen) tSocketFehler = ::WSAGetLastError();
-  return fehlgeschlagen;
-}
-
-Socket neu(SOCKET roh) {
-  merken(roh == INVALID_SOCKET);
-  return Socket(static_cast<std::intptr_t>(roh));
-}
-
-// Winsock counts in int; longer buffers are served in parts by the callers.
-int begrenzt(std::size_t laenge) {
-  return laenge > static_cast<std::size_t>(INT_MAX) ? INT_MAX : static_cast<int>(laenge);
+const sockaddr* systemAdresse(const Adresse& adresse) {
+  return reinterpret_cast<const sockaddr*>(adresse.bytes.data());
 }
 
 }  // namespace
 
-struct Adressliste::Impl {
-  addrinfo* liste = nullptr;
-  ~Impl() {
-    if (liste != nullptr) ::freeaddrinfo(liste);
-  }
-};
-
-Netzbibliothek::Netzbibliothek() {
+int bibliothekStarten() {
   WSADATA daten;
-  ergebnis_ = ::WSAStartup(MAKEWORD(2, 2), &daten);
+  return ::WSAStartup(MAKEWORD(2, 2), &daten);
 }
 
-Netzbibliothek::~Netzbibliothek() {
-  if (ergebnis_ == 0) ::WSACleanup();
-}
+void bibliothekBeenden() { ::WSACleanup(); }
 
-Adressliste::Adressliste() = default;
-Adressliste::Adressliste(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
-Adressliste::~Adressliste() = default;
-Adressliste::Adressliste(Adressliste&&) noexcept = default;
-Adressliste& Adressliste::operator=(Adressliste&&) noexcept = default;
-
-int aufloesen(const char* port, Adressliste& liste) {
+int aufloesen(const char* host, const char* port, Adressart art, std::vector<Adresse>& ziel) {
   addrinfo hinweise{};
-  hinweise.ai_flags = AI_PASSIVE;
-  hinweise.ai_family = AF_INET;
   hinweise.ai_socktype = SOCK_STREAM;
   hinweise.ai_protocol = IPPROTO_TCP;
-  auto impl = std::make_unique<Adressliste::Impl>();
-  const int ergebnis = ::getaddrinfo(nullptr, port, &hinweise, &impl->liste);
-  if (ergebnis != 0) return ergebnis;
-  liste = Adressliste(std::move(impl));
-  return 0;
+  if (art == Adressart::lauschenIPv4) {
+    hinweise.ai_flags = AI_PASSIVE;
+    hinweise.ai_family = AF_INET;
+  }
+  return adressenHolen(::getaddrinfo, ::freeaddrinfo, hinweise, host, port, ziel);
 }
 
-void Socket::schliessen() {
-  if (griff_ != kKeiner) ::closesocket(static_cast<SOCKET>(griff_));
-  griff_ = kKeiner;
+std::intptr_t socketOeffnen(const Adresse& adresse) {
+  return static_cast<std::intptr_t>(::socket(adresse.familie, adresse.typ, adresse.protokoll));
 }
 
-Socket socketOeffnen(const Adressliste& liste) {
-  const addrinfo* a = liste.impl()->liste;
-  return neu(::socket(a->ai_family, a->ai_socktype, a->ai_protocol));
-}
+void socketSchliessen(std::intptr_t griff) { ::closesocket(s(griff)); }
 
-int binden(Socket& socket, const Adressliste& liste) {
+int binden(std::intptr_t griff, const Adresse& adresse) {
   // On Windows SO_REUSEADDR would let another program bind the same port
   // and take our clients; exclusive use keeps it ours. A port left only
   // with closed connections can still be bound at once.
   const BOOL an = TRUE;
-  ::setsockopt(s(socket), SOL_SOCKET, SO_EXCLUSIVEADDRUSE, reinterpret_cast<const char*>(&an),
+  ::setsockopt(s(griff), SOL_SOCKET, SO_EXCLUSIVEADDRUSE, reinterpret_cast<const char*>(&an),
                sizeof an);
-  const addrinfo* a = liste.impl()->liste;
-  return merken(::bind(s(socket), a->ai_addr, static_cast<int>(a->ai_addrlen)) != 0) ? -1 : 0;
+  return ::bind(s(griff), systemAdresse(adresse), static_cast<int>(adresse.laenge));
 }
 
-int sendepufferSetzen(Socket& socket, int bytes) {
-  return merken(::setsockopt(s(socket), SOL_SOCKET, SO_SNDBUF,
-                             reinterpret_cast<const char*>(&bytes), sizeof bytes) != 0)
-             ? -1
-             : 0;
+int sendepufferSetzen(std::intptr_t griff, int bytes) {
+  return ::setsockopt(s(griff), SOL_SOCKET, SO_SNDBUF, reinterpret_cast<const char*>(&bytes),
+                      sizeof bytes);
 }
 
-int sofortSenden(Socket& socket) {
+int sofortSenden(std::intptr_t griff) {
   const BOOL an = TRUE;
-  return merken(::setsockopt(s(socket), IPPROTO_TCP, TCP_NODELAY,
-                             reinterpret_cast<const char*>(&an), sizeof an) != 0)
-             ? -1
-             : 0;
+  return ::setsockopt(s(griff), IPPROTO_TCP, TCP_NODELAY, reinterpret_cast<const char*>(&an),
+                      sizeof an);
 }
 
-int lauschen(Socket& socket) { return merken(::listen(s(socket), SOMAXCONN) != 0) ? -1 : 0; }
-
-Socket annehmen(Socket& lauscher) { return neu(::accept(s(lauscher), nullptr, nullptr)); }
-
-long empfangen(Socket& socket, char* puffer, std::size_t laenge) {
-  const int n = ::recv(s(socket), puffer, begrenzt(laenge), 0);
-  return merken(n == SOCKET_ERROR) ? -1 : n;
+int verbinden(std::intptr_t griff, const Adresse& adresse) {
+  return ::connect(s(griff), systemAdresse(adresse), static_cast<int>(adresse.laenge));
 }
 
-long senden(Socket& socket, const char* daten, std::size_t laenge) {
-  const int n = ::send(s(socket), daten, begrenzt(laenge), 0);
-  return merken(n == SOCKET_ERROR) ? -1 : n;
+int lauschen(std::intptr_t griff) { return ::listen(s(griff), SOMAXCONN); }
+
+std::intptr_t annehmen(std::intptr_t lauscher) {
+  return static_cast<std::intptr_t>(::accept(s(lauscher), nullptr, nullptr));
 }
 
-int sendeseiteSchliessen(Socket& socket) {
-  return merken(::shutdown(s(socket), SD_SEND) != 0) ? -1 : 0;
+long empfangen(std::intptr_t griff, char* puffer, int laenge) {
+  return ::recv(s(griff), puffer, laenge, 0);
 }
 
-Socket verbinden(const char* host, const char* port) {
-  addrinfo hinweise{};
-  hinweise.ai_family = AF_UNSPEC;
-  hinweise.ai_socktype = SOCK_STREAM;
-  hinweise.ai_protocol = IPPROTO_TCP;
-  addrinfo* liste = nullptr;
-  if (const int code = ::getaddrinfo(host, port, &hinweise, &liste); code != 0) {
-    tSocketFehler = code;
-    return Socket();
-  }
-  Socket socket;
-  for (const addrinfo* a = liste; a != nullptr; a = a->ai_next) {
-    socket = neu(::socket(a->ai_family, a->ai_socktype, a->ai_protocol));
-    if (socket.gueltig() &&
-        !merken(::connect(s(socket), a->ai_addr, static_cast<int>(a->ai_addrlen)) != 0)) {
-      break;
-    }
-    socket.schliessen();
-  }
-  ::freeaddrinfo(liste);
-  return socket;
+long senden(std::intptr_t griff, const char* daten, int laenge) {
+  return ::send(s(griff), daten, laenge, 0);
 }
 
-int lesbarWarten(Socket& socket, int millisekunden) {
+int sendeseiteSchliessen(std::intptr_t griff) { return ::shutdown(s(griff), SD_SEND); }
+
+int lesbarWarten(std::intptr_t griff, int millisekunden) {
   fd_set lesbar;
   FD_ZERO(&lesbar);
-  FD_SET(s(socket), &lesbar);
+  FD_SET(s(griff), &lesbar);
   timeval frist{millisekunden / 1000, (millisekunden % 1000) * 1000};
   const int n = ::select(0, &lesbar, nullptr, nullptr, millisekunden < 0 ? nullptr : &frist);
-  if (merken(n == SOCKET_ERROR)) return -1;
-  return n > 0 ? 1 : 0;
+  return n > 0 ? 1 : n;
 }
 
-int socketFehler() { return tSocketFehler; }
-
-int systemSocketFehler() { return ::WSAGetLastError(); }
-
-std::string rechnername() {
-  char name[256] = {};
-  if (::gethostname(name, sizeof name - 1) != 0) return std::string();
-  return name;
+int rechnernameLesen(char* ziel, std::size_t laenge) {
+  return ::gethostname(ziel, static_cast<int>(laenge));
 }
 
 // The addresses the machine's own name resolves to: every IPv4 address of
 // its adapters, without a further library.
-std::vector<std::string> lokaleAdressen() {
-  std::vector<std::string> adressen;
-  const std::string name = rechnername();
+std::vector<std::uint32_t> ipv4Adressen() {
+  std::vector<std::uint32_t> adressen;
+  char name[256] = {};
+  if (rechnernameLesen(name, sizeof name - 1) != 0) return adressen;
   addrinfo hinweise{};
   hinweise.ai_family = AF_INET;
   addrinfo* liste = nullptr;
-  if (name.empty() || ::getaddrinfo(name.c_str(), nullptr, &hinweise, &liste) != 0) return adressen;
+  if (::getaddrinfo(name, nullptr, &hinweise, &liste) != 0) return adressen;
   for (const addrinfo* a = liste; a != nullptr; a = a->ai_next) {
-    const in_addr ip = reinterpret_cast<const sockaddr_in*>(a->ai_addr)->sin_addr;
-    if ((ntohl(ip.s_addr) >> 24) == 127) continue;
-    char text[INET_ADDRSTRLEN] = {};
-    if (::inet_ntop(AF_INET, &ip, text, sizeof text) == nullptr) continue;
-    if (std::find(adressen.begin(), adressen.end(), text) == adressen.end())
-      adressen.emplace_back(text);
+    adressen.push_back(ntohl(reinterpret_cast<const sockaddr_in*>(a->ai_addr)->sin_addr.s_addr));
   }
   ::freeaddrinfo(liste);
   return adressen;
 }
 
-}  // namespace plattform
+}  // namespace plattform::backend

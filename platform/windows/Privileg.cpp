@@ -2,8 +2,9 @@
 #include <windows.h>
 
 #include "platform/Fehler.h"
-#include "platform/Prozess.h"
+#include "platform/backend/Prozess.h"
 #include "platform/windows/Griff.h"
+#include "platform/windows/Systemfehler.h"
 
 namespace plattform {
 
@@ -11,56 +12,56 @@ struct Zugriffstoken::Impl {
   Griff griff;
 };
 
+void Zugriffstoken::ImplFreigabe::operator()(Impl* impl) const { delete impl; }
+
 namespace {
 
 constexpr DWORD kTokenRechte = TOKEN_ADJUST_PRIVILEGES | TOKEN_QUERY;
 
-TOKEN_PRIVILEGES einPrivileg(LUID luid, int an) {
+LUID luidAus(backend::Privileg privileg) {
+  LUID luid{};
+  luid.LowPart = static_cast<DWORD>(privileg);
+  luid.HighPart = static_cast<LONG>(privileg >> 32);
+  return luid;
+}
+
+TOKEN_PRIVILEGES einPrivileg(LUID luid, bool an) {
   TOKEN_PRIVILEGES tp{};
   tp.PrivilegeCount = 1;
   tp.Privileges[0].Luid = luid;
-  tp.Privileges[0].Attributes = an != 0 ? SE_PRIVILEGE_ENABLED : 0;
+  tp.Privileges[0].Attributes = an ? SE_PRIVILEGE_ENABLED : 0;
   return tp;
 }
 
 }  // namespace
 
-Zugriffstoken::Zugriffstoken(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
-Zugriffstoken::~Zugriffstoken() = default;
-Zugriffstoken::Zugriffstoken(Zugriffstoken&&) noexcept = default;
-Zugriffstoken& Zugriffstoken::operator=(Zugriffstoken&&) noexcept = default;
+namespace backend {
 
-Zugriffstoken eigenesTokenOeffnen() {
+Zugriffstoken::ImplZeiger eigenesTokenOeffnen(std::uint32_t& fehler) {
   HANDLE h = nullptr;
   if (!::OpenProcessToken(::GetCurrentProcess(), kTokenRechte, &h)) {
-    letztenFehlerSetzen(::GetLastError());
-    return Zugriffstoken(nullptr);
+    fehler = systemfehler(::GetLastError());
+    return nullptr;
   }
-  auto impl = std::make_unique<Zugriffstoken::Impl>();
-  impl->griff = Griff(h);
-  return Zugriffstoken(std::move(impl));
+  return Zugriffstoken::ImplZeiger(new Zugriffstoken::Impl{Griff(h)});
 }
 
-int privilegSetzen(const Zugriffstoken& token, const char* name, int an) {
+std::optional<Privileg> privilegSuchen(const char* name) {
   LUID luid{};
-  if (name == nullptr || !::LookupPrivilegeValueA(nullptr, name, &luid)) return 0;
-  if (!token.offen()) {
-    letztenFehlerSetzen(kUngueltigerGriff);
-    return 0;
-  }
-  TOKEN_PRIVILEGES tp = einPrivileg(luid, an);
-  if (!::AdjustTokenPrivileges(token.impl()->griff.h(), FALSE, &tp, sizeof tp, nullptr,
-                               nullptr)) {
-    letztenFehlerSetzen(::GetLastError());
-    return 0;
+  if (!::LookupPrivilegeValueA(nullptr, name, &luid)) return std::nullopt;
+  return (Privileg{static_cast<std::uint32_t>(luid.HighPart)} << 32) | luid.LowPart;
+}
+
+std::uint32_t privilegSetzen(Zugriffstoken::Impl& token, Privileg privileg, bool an) {
+  TOKEN_PRIVILEGES tp = einPrivileg(luidAus(privileg), an);
+  if (!::AdjustTokenPrivileges(token.griff.h(), FALSE, &tp, sizeof tp, nullptr, nullptr)) {
+    return systemfehler(::GetLastError());
   }
   // The call succeeds even when the privilege is not held; only the
   // thread's error code tells.
-  if (::GetLastError() == ERROR_NOT_ALL_ASSIGNED) {
-    letztenFehlerSetzen(kNichtAlleZugewiesen);
-    return 0;
-  }
-  return 1;
+  if (::GetLastError() == ERROR_NOT_ALL_ASSIGNED) return kNichtAlleZugewiesen;
+  return 0;
 }
 
+}  // namespace backend
 }  // namespace plattform

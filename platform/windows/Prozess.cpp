@@ -1,16 +1,20 @@
 // Opening another process with every access right to its memory.
+#include "platform/backend/Prozess.h"
+
 #include <windows.h>
 
-#include "platform/Fehler.h"
 #include "platform/windows/ProzessImpl.h"
+#include "platform/windows/Systemfehler.h"
 
 namespace plattform {
+
+void Prozess::ImplFreigabe::operator()(Impl* impl) const { delete impl; }
+
 namespace {
 
 // PROCESS_ALL_ACCESS as the older systems define it; the newer, wider value
 // is refused by them.
 constexpr DWORD kAlleRechte = 0x1F0FFF;
-constexpr std::uint32_t kUngueltigerParameter = ERROR_INVALID_PARAMETER;
 
 // The moment the process was created, which together with its id names it
 // for good: 0 when the system does not say.
@@ -22,26 +26,12 @@ std::uint64_t startzeit(HANDLE prozess) {
 
 }  // namespace
 
-Prozess::Prozess(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
-Prozess::~Prozess() = default;
-std::uint32_t Prozess::id() const { return impl_->pid; }
-
-std::shared_ptr<const Prozess> prozessOeffnen(std::uint32_t pid) {
-  if (pid == 0 || pid == 0xFFFFFFFFu) {
-    letztenFehlerSetzen(kUngueltigerParameter);
-    return nullptr;
-  }
-  auto impl = std::make_unique<Prozess::Impl>();
-  impl->pid = pid;
-  impl->griff = Griff(::OpenProcess(kAlleRechte, FALSE, pid));
-  if (!impl->griff.gueltig()) {
-    letztenFehlerSetzen(::GetLastError());
-    return nullptr;
-  }
-  const std::uint64_t marke = startzeit(impl->griff.h());
-  auto prozess = std::make_shared<Prozess>(std::move(impl));
-  prozess->startmarkeSetzen(marke);
-  return prozess;
+backend::GeoeffneterProzess backend::prozessOeffnen(std::uint32_t pid) {
+  Griff griff(::OpenProcess(kAlleRechte, FALSE, pid));
+  if (!griff.gueltig()) return {nullptr, 0, systemfehler(::GetLastError())};
+  // The handle keeps the process object, so the mark stays its own.
+  const std::uint64_t marke = startzeit(griff.h());
+  return {Prozess::ImplZeiger(new Prozess::Impl{std::move(griff)}), marke, 0};
 }
 
 }  // namespace plattform

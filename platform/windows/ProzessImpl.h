@@ -10,7 +10,6 @@
 namespace plattform {
 
 struct Prozess::Impl {
-  DWORD pid = 0;
   // Keeps the process object alive, so its id cannot be handed to another
   // process while we hold it; reads fail once the process has exited.
   Griff griff;

@@ -1,0 +1,20 @@
+// What each backend provides behind platform/Datei.h: the file system calls
+// alone, for names relative to the working directory. Only the public
+// functions in platform/*.cpp call these.
+#pragma once
+
+#include <string_view>
+
+namespace plattform::backend {
+
+// Creates or empties file `name`, writes exactly `inhalt` into it and waits
+// until the bytes are on the disk; closes the file in every case. False when
+// any step failed; the file may then hold a part of `inhalt`.
+bool dateiSchreibenUndSichern(const char* name, std::string_view inhalt);
+// Moves file `von` over `nach` in one step, replacing it. False on failure,
+// with both left as they were.
+bool dateiUmbenennen(const char* von, const char* nach);
+// Removes file `name` if it is there.
+void dateiLoeschen(const char* name);
+
+}  // namespace plattform::backend
