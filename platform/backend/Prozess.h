@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <string_view>
 
 #include "platform/Prozess.h"
 
@@ -27,6 +28,10 @@ struct GeoeffneterProzess {
 
 // Opens process `pid`, which is neither 0 nor all ones.
 GeoeffneterProzess prozessOeffnen(std::uint32_t pid);
+
+// Base address of module `modulName` (not empty) in process `pid` (neither
+// 0 nor all ones), or 0 when the process or the module cannot be found.
+std::uint64_t modulBasis(std::string_view modulName, std::uint32_t pid);
 
 // Copies the whole range, which lies at or below kHoechsteAdresse; false
 // when any part of it could not be copied, for whatever reason.

@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/backend/Fenster.h"
 #include "platform/linux/XVerbindung.h"
 
 namespace plattform {
@@ -29,7 +30,8 @@ XAntwort<xcb_get_property_reply_t> eigenschaft(xcb_connection_t* c, xcb_get_prop
   return antwort;
 }
 
-bool istFenster(Fenster fenster) { return fenster != 0 && fenster <= 0xFFFFFFFFu; }
+// X names windows with 32 bits; a larger value names none.
+bool istFenster(Fenster fenster) { return fenster <= 0xFFFFFFFFu; }
 
 // Clients named by a window manager first, then the root's children from the
 // top of the stack down.
@@ -236,7 +238,7 @@ Fenster fensterFinden(std::string_view titel) {
   return gefunden;
 }
 
-std::uint32_t fensterProzessId(Fenster fenster) {
+std::uint32_t backend::fensterProzessId(Fenster fenster) {
   if (!istFenster(fenster)) return 0;
   if (fenster == tBesitzer.fenster) {
     const std::uint32_t pid = tBesitzer.pid;
@@ -252,7 +254,7 @@ std::uint32_t fensterProzessId(Fenster fenster) {
   return pidAus(antwort.get());
 }
 
-bool fensterNachVorne(Fenster fenster) {
+bool backend::fensterNachVorne(Fenster fenster) {
   if (!istFenster(fenster)) return false;
   XSignalSchutz schutz;
   XVerbindung* x = XVerbindung::fuerDiesenThread();

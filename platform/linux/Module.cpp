@@ -10,7 +10,7 @@
 #include <cstring>
 #include <string>
 
-#include "platform/Prozess.h"
+#include "platform/backend/Prozess.h"
 #include "platform/linux/Dateideskriptor.h"
 #include "platform/linux/MapsZeile.h"
 
@@ -48,8 +48,8 @@ std::optional<std::uint64_t> zeilenweise(int fd, Pruefen pruefen) {
     }
     belegt += static_cast<std::size_t>(n);
     std::size_t anfang = 0;
-    while (auto* nl = static_cast<char*>(
-               std::memchr(puffer.data() + anfang, '\n', belegt - anfang))) {
+    while (auto* nl =
+               static_cast<char*>(std::memchr(puffer.data() + anfang, '\n', belegt - anfang))) {
       std::size_t ende = static_cast<std::size_t>(nl - puffer.data());
       std::string_view zeile(puffer.data() + anfang, ende - anfang);
       if (!ueberlang) {
@@ -69,10 +69,9 @@ std::optional<std::uint64_t> zeilenweise(int fd, Pruefen pruefen) {
 
 }  // namespace
 
-std::uint64_t modulBasis(std::string_view modulName, std::uint32_t pid) {
-  if (modulName.empty() || pid == 0 || pid > static_cast<std::uint32_t>(INT_MAX)) {
-    return 0;
-  }
+std::uint64_t backend::modulBasis(std::string_view modulName, std::uint32_t pid) {
+  // No pid_t holds a larger one.
+  if (pid > static_cast<std::uint32_t>(INT_MAX)) return 0;
   Dateideskriptor datei = mapsOeffnen(pid);
   if (!datei.gueltig()) return 0;
   auto basis = zeilenweise(datei.fd(), [modulName](std::string_view zeile) {

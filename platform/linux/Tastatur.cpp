@@ -1,10 +1,12 @@
-// The Alt key under X11: one synthetic press or release through XTEST.
+// The Alt key under X11: synthetic presses and releases through XTEST.
 #include <xcb/xcb.h>
 #include <xcb/xtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <iterator>
 
-#include "platform/Fenster.h"
+#include "platform/backend/Fenster.h"
 #include "platform/linux/XVerbindung.h"
 
 namespace plattform {
@@ -37,7 +39,7 @@ xcb_keycode_t tasteFuer(const XVerbindung& x, xcb_keysym_t zeichen) {
 
 // Each event is its own XTEST request; those of a tap are sent in one go
 // and only then checked, without a round trip between them.
-unsigned altTasteSenden(AltTaste art) {
+unsigned backend::altTasteSenden(const Tastenereignis* ereignisse, std::size_t anzahl) {
   XSignalSchutz schutz;
   XVerbindung* x = XVerbindung::fuerDiesenThread();
   if (x == nullptr) return 0;
@@ -45,14 +47,13 @@ unsigned altTasteSenden(AltTaste art) {
   if (xtest == nullptr || !xtest->present) return 0;
   xcb_keycode_t taste = tasteFuer(*x, kAltLinks);
   if (taste == 0) return 0;
-  std::uint8_t arten[2];
-  std::size_t anzahl = 0;
-  if (art != AltTaste::loslassen) arten[anzahl++] = XCB_KEY_PRESS;
-  if (art != AltTaste::druecken) arten[anzahl++] = XCB_KEY_RELEASE;
   xcb_void_cookie_t anfragen[2];
+  anzahl = std::min(anzahl, std::size(anfragen));
   for (std::size_t i = 0; i < anzahl; ++i) {
+    const std::uint8_t art =
+        ereignisse[i] == Tastenereignis::loslassen ? XCB_KEY_RELEASE : XCB_KEY_PRESS;
     anfragen[i] =
-        xcb_test_fake_input_checked(x->c(), arten[i], taste, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+        xcb_test_fake_input_checked(x->c(), art, taste, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
   }
   unsigned eingefuegt = 0;
   for (std::size_t i = 0; i < anzahl; ++i) {

@@ -4,7 +4,11 @@
 
 #include <windows.h>
 
+#include <algorithm>
+#include <iterator>
 #include <string>
+
+#include "platform/backend/Fenster.h"
 
 namespace plattform {
 namespace {
@@ -49,15 +53,13 @@ Fenster fensterFinden(std::string_view titel) {
   return wert(suche.gefunden);
 }
 
-std::uint32_t fensterProzessId(Fenster fenster) {
-  if (fenster == 0) return 0;
+std::uint32_t backend::fensterProzessId(Fenster fenster) {
   DWORD pid = 0;
   if (::GetWindowThreadProcessId(hwnd(fenster), &pid) == 0) return 0;
   return pid;
 }
 
-bool fensterNachVorne(Fenster fenster) {
-  if (fenster == 0) return false;
+bool backend::fensterNachVorne(Fenster fenster) {
   HWND h = hwnd(fenster);
   // A minimised window stays minimised in the foreground. Restored without
   // waiting for the window's thread, which may be busy or hung.
@@ -65,19 +67,16 @@ bool fensterNachVorne(Fenster fenster) {
   return ::SetForegroundWindow(h) != 0;
 }
 
-unsigned altTasteSenden(AltTaste art) {
+unsigned backend::altTasteSenden(const Tastenereignis* ereignisse, std::size_t anzahl) {
   INPUT eingaben[2] = {};
-  UINT anzahl = 0;
-  auto taste = [&](DWORD flags) {
-    INPUT& eingabe = eingaben[anzahl++];
-    eingabe.type = INPUT_KEYBOARD;
-    eingabe.ki.wVk = VK_MENU;
-    eingabe.ki.dwFlags = flags;
-  };
-  if (art != AltTaste::loslassen) taste(0);
-  if (art != AltTaste::druecken) taste(KEYEVENTF_KEYUP);
+  anzahl = std::min(anzahl, std::size(eingaben));
+  for (std::size_t i = 0; i < anzahl; ++i) {
+    eingaben[i].type = INPUT_KEYBOARD;
+    eingaben[i].ki.wVk = VK_MENU;
+    eingaben[i].ki.dwFlags = ereignisse[i] == Tastenereignis::loslassen ? KEYEVENTF_KEYUP : 0;
+  }
   // One call: the system inserts its events with no other input between.
-  return ::SendInput(anzahl, eingaben, sizeof(INPUT));
+  return ::SendInput(static_cast<UINT>(anzahl), eingaben, sizeof(INPUT));
 }
 
 unsigned fensterNachVorneHolen(Fenster fenster) {

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <string>
 
-#include "platform/Prozess.h"
+#include "platform/backend/Prozess.h"
 #include "platform/windows/Griff.h"
 
 namespace plattform {
@@ -33,8 +33,7 @@ Griff schnappschuss(std::uint32_t pid) {
 
 }  // namespace
 
-std::uint64_t modulBasis(std::string_view modulName, std::uint32_t pid) {
-  if (modulName.empty() || pid == 0 || pid == 0xFFFFFFFFu) return 0;
+std::uint64_t backend::modulBasis(std::string_view modulName, std::uint32_t pid) {
   const std::string name(modulName);
   Griff s = schnappschuss(pid);
   if (!s.gueltig()) return 0;
