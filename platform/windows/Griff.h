@@ -3,38 +3,23 @@
 
 #include <windows.h>
 
-#include <utility>
+#include "platform/backend/Halter.h"
 
 namespace plattform {
 
-class Griff {
- public:
-  Griff() = default;
-  explicit Griff(HANDLE h) : h_(h) {}
-  ~Griff() { schliessen(); }
-  Griff(Griff&& other) noexcept : h_(std::exchange(other.h_, nullptr)) {}
-  Griff& operator=(Griff&& other) noexcept {
-    if (this != &other) {
-      schliessen();
-      h_ = std::exchange(other.h_, nullptr);
-    }
-    return *this;
-  }
-  Griff(const Griff&) = delete;
-  Griff& operator=(const Griff&) = delete;
-
+struct GriffArt {
+  using Wert = HANDLE;
+  static constexpr HANDLE kKeiner = nullptr;
   // Calls that fail give back either null or INVALID_HANDLE_VALUE, depending
   // on the call; neither is a handle.
-  bool gueltig() const { return h_ != nullptr && h_ != INVALID_HANDLE_VALUE; }
-  HANDLE h() const { return h_; }
-  // Closes now; true when there was nothing to close or closing succeeded.
-  bool schliessen() {
-    if (!gueltig()) return true;
-    return ::CloseHandle(std::exchange(h_, nullptr)) != 0;
-  }
+  static bool gueltig(HANDLE h) { return h != nullptr && h != INVALID_HANDLE_VALUE; }
+  static bool schliessen(HANDLE h) { return ::CloseHandle(h) != 0; }
+};
 
- private:
-  HANDLE h_ = nullptr;
+class Griff : public backend::Halter<GriffArt> {
+ public:
+  using Halter::Halter;
+  HANDLE h() const { return wert(); }
 };
 
 }  // namespace plattform
