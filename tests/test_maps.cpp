@@ -36,36 +36,35 @@ const Fall kFaelle[] = {
     {"00400000-00452000 r-xp 00000000 08:02 173521     /tmp/mein ordner/Omsi 2 Daten.dll",
      "Omsi 2 Daten.dll", 0x400000},
     // Case matters, and so does every byte of the name.
-    {"7f2a00400000-7f2a00401000 r--p 00000000 00:2a 5512345  /w/OMSI 2/Omsi.EXE",
-     "Omsi.exe", std::nullopt},
-    {"7f2a00400000-7f2a00401000 r--p 00000000 00:2a 5512345  /w/OMSI 2/Omsi.EXE",
-     "Omsi.EXE", 0x7f2a00400000},
-    {"7f2a00400000-7f2a00401000 r--p 00000000 00:2a 5512345  /w/OMSI 2/xOmsi.exe",
-     "Omsi.exe", std::nullopt},
-    {"7f2a00400000-7f2a00401000 r--p 00000000 00:2a 5512345  /w/OMSI 2/Omsi.exe.bak",
-     "Omsi.exe", std::nullopt},
+    {"7f2a00400000-7f2a00401000 r--p 00000000 00:2a 5512345  /w/OMSI 2/Omsi.EXE", "Omsi.exe",
+     std::nullopt},
+    {"7f2a00400000-7f2a00401000 r--p 00000000 00:2a 5512345  /w/OMSI 2/Omsi.EXE", "Omsi.EXE",
+     0x7f2a00400000},
+    {"7f2a00400000-7f2a00401000 r--p 00000000 00:2a 5512345  /w/OMSI 2/xOmsi.exe", "Omsi.exe",
+     std::nullopt},
+    {"7f2a00400000-7f2a00401000 r--p 00000000 00:2a 5512345  /w/OMSI 2/Omsi.exe.bak", "Omsi.exe",
+     std::nullopt},
     // A directory of that name is not the module.
-    {"7f2a00400000-7f2a00401000 r--p 00000000 00:2a 5512345  /w/Omsi.exe/lib.so",
-     "Omsi.exe", std::nullopt},
-    {"7f2a00400000-7f2a00401000 r--p 00000000 00:2a 5512345  /w/Omsi.exe/lib.so",
-     "lib.so", 0x7f2a00400000},
+    {"7f2a00400000-7f2a00401000 r--p 00000000 00:2a 5512345  /w/Omsi.exe/lib.so", "Omsi.exe",
+     std::nullopt},
+    {"7f2a00400000-7f2a00401000 r--p 00000000 00:2a 5512345  /w/Omsi.exe/lib.so", "lib.so",
+     0x7f2a00400000},
     // A file replaced or removed while mapped keeps its name without the suffix.
     {"7f2a00400000-7f2a00401000 r--p 00000000 00:2a 5512345  /w/OMSI 2/Omsi.exe (deleted)",
      "Omsi.exe", 0x7f2a00400000},
     {"7f2a00400000-7f2a00401000 r--p 00000000 00:2a 5512345  /w/OMSI 2/Omsi.exe (deleted)",
      "Omsi.exe (deleted)", std::nullopt},
-    {"7f2a00400000-7f2a00401000 rw-s 00000000 00:01 2048     /memfd:Omsi.exe (deleted)",
-     "Omsi.exe", std::nullopt},
+    {"7f2a00400000-7f2a00401000 rw-s 00000000 00:01 2048     /memfd:Omsi.exe (deleted)", "Omsi.exe",
+     std::nullopt},
     // Anonymous and pseudo mappings are never modules.
     {"7ffd1c2a1000-7ffd1c2c2000 rw-p 00000000 00:00 0", "0", std::nullopt},
-    {"7ffd1c2a1000-7ffd1c2c2000 rw-p 00000000 00:00 0                          [stack]",
-     "[stack]", std::nullopt},
-    {"55d4c9a00000-55d4c9a21000 rw-p 00000000 00:00 0                          [heap]",
-     "[heap]", std::nullopt},
+    {"7ffd1c2a1000-7ffd1c2c2000 rw-p 00000000 00:00 0                          [stack]", "[stack]",
+     std::nullopt},
+    {"55d4c9a00000-55d4c9a21000 rw-p 00000000 00:00 0                          [heap]", "[heap]",
+     std::nullopt},
     {"ffffffffff600000-ffffffffff601000 --xp 00000000 00:00 0                  [vsyscall]",
      "[vsyscall]", std::nullopt},
-    {"7f00aa000000-7f00aa001000 rw-p 00000000 00:00 0  [anon:Omsi.exe]", "Omsi.exe",
-     std::nullopt},
+    {"7f00aa000000-7f00aa001000 rw-p 00000000 00:00 0  [anon:Omsi.exe]", "Omsi.exe", std::nullopt},
     // The top of the address space still parses.
     {"fffffffffffff000-ffffffffffffffff r--p 00000000 00:00 1 /x/Omsi.exe", "Omsi.exe",
      0xfffffffffffff000},
@@ -82,14 +81,14 @@ const Fall kFaelle[] = {
     {"00400000-00401000 r--p 00000000 00:00 1 /x/Omsi.exe", "", std::nullopt},
 };
 
-TEST(MapsZeile, Tabelle) {
+TEST(MapsZeile, ReadsTheTableOfLines) {
   for (const Fall& fall : kFaelle) {
     SCOPED_TRACE(std::string(fall.zeile) + " | " + fall.name);
     EXPECT_EQ(basisWennModul(fall.zeile, fall.name), fall.basis);
   }
 }
 
-TEST(MapsZeile, DateinameOhneGeloeschtZusatz) {
+TEST(MapsZeile, TheFileNameLosesTheDeletedSuffix) {
   EXPECT_EQ(dateiname(kWine), "Omsi.exe");
   EXPECT_EQ(dateiname("1-2 r--p 0 0:0 1 /a b/c d (deleted)\n"), "c d");
   EXPECT_EQ(dateiname("1-2 r--p 0 0:0 1 / (deleted)"), "");
@@ -97,10 +96,9 @@ TEST(MapsZeile, DateinameOhneGeloeschtZusatz) {
 }
 
 // A line cut anywhere before its end must not name the module.
-TEST(MapsZeile, AbgeschnitteneZeilenTreffenNicht) {
+TEST(MapsZeile, ALineCutShortNeverMatches) {
   for (std::size_t laenge = 0; laenge < kWine.size(); ++laenge) {
-    EXPECT_EQ(basisWennModul(kWine.substr(0, laenge), "Omsi.exe"), std::nullopt)
-        << laenge;
+    EXPECT_EQ(basisWennModul(kWine.substr(0, laenge), "Omsi.exe"), std::nullopt) << laenge;
   }
 }
 
@@ -108,7 +106,7 @@ TEST(MapsZeile, AbgeschnitteneZeilenTreffenNicht) {
 // reader: no crash, no read outside the line (checked in the sanitizer
 // build), and a match only where the line still ends in the module's path and
 // starts with the address that is returned.
-TEST(MapsZeile, BeschaedigteZeilenSindHarmlos) {
+TEST(MapsZeile, DamagedLinesAreHarmless) {
   constexpr std::string_view kZeichen = "0123456789abcdefG-/ :\n()xOmsi.exe[]";
   std::mt19937 zufall(4041);
   std::uniform_int_distribution<std::size_t> stelle(0, kWine.size() - 1);

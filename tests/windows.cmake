@@ -15,9 +15,14 @@ if(WIN32 AND TARGET omsi-standin-windows)
   target_link_libraries(omsi_test_windows PUBLIC user32)
   add_dependencies(omsi_test_windows omsi-standin-windows omsi-server omsi-server-konsole)
 
-  # Windows of the stand-in appear on the display and take the focus.
-  omsi_test(test_plattform_windows SOURCES test_plattform_windows.cpp
-    LIBS omsi_plattform omsi_test_windows LOCK xdisplay)
+  # The platform layer against the stand-in, one program per module. Windows
+  # of the stand-in appear on the display and take the focus.
+  foreach(modul prozess module speicher fenster)
+    omsi_test(test_plattform_windows_${modul} SOURCES test_plattform_windows_${modul}.cpp
+      LIBS omsi_plattform omsi_test_windows LOCK xdisplay)
+  endforeach()
+  omsi_test(test_plattform_windows_privileg SOURCES test_plattform_windows_privileg.cpp
+    LIBS omsi_plattform)
   # The real program on the real port.
   omsi_test(test_windows_e2e SOURCES test_windows_e2e.cpp
     LIBS omsi_plattform omsi_test_windows LOCK port4041 xdisplay)
