@@ -1,4 +1,7 @@
-// Top-level windows and synthetic keyboard input.
+// Top-level windows and synthetic keyboard input. Every function may be
+// called from any thread (each thread keeps its own connection to the window
+// system where it needs one) and none throws; without a window system they
+// give 0 or false at once.
 #pragma once
 
 #include <cstdint>
@@ -15,7 +18,8 @@ using Fenster = std::uint64_t;
 // long and never crashes for want of a display. Any thread may call.
 Fenster fensterFinden(std::string_view titel);
 
-// The id of the process that owns `fenster`, or 0 when it is not known.
+// The id of the process that owns `fenster`, or 0 for window 0, a window
+// that is gone or names no owner, and when no window system can be reached.
 std::uint32_t fensterProzessId(Fenster fenster);
 
 // Makes `fenster` the active window with the input focus, restoring it
@@ -33,8 +37,9 @@ enum class AltTaste {
   tippen,  // press and release together, with no other input between them
 };
 
-// Inserts Alt key events into the input stream. Returns the number of events
-// inserted: 1 (2 for a tap), or 0 when no window system can be reached.
+// Inserts Alt key events into the input stream, as if the player typed them.
+// Returns the number of events inserted: 1 (2 for a tap), or 0 when no
+// window system can be reached.
 unsigned altTasteSenden(AltTaste art);
 
 // Brings `fenster` to the front as a program in the background must, with

@@ -33,7 +33,7 @@ if(NOT WIN32)
   # These take the X input focus, make windows or type Alt on $DISPLAY, or
   # change DISPLAY for the whole program: never beside another test that does.
   omsi_test(test_plattform_fenster SOURCES test_plattform_fenster.cpp
-    LIBS omsi_plattform omsi_test_kind omsi_test_x LOCK xdisplay)
+    LIBS omsi_plattform omsi_test_kind omsi_test_x LABELS threaded LOCK xdisplay)
   omsi_test(test_plattform_tastatur SOURCES test_plattform_tastatur.cpp
     LIBS omsi_plattform omsi_test_x LOCK xdisplay)
   omsi_test(test_plattform_xverbindung SOURCES test_plattform_xverbindung.cpp
