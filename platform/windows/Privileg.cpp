@@ -1,7 +1,6 @@
 // This program's own access token and its privileges.
 #include <windows.h>
 
-#include "platform/Fehler.h"
 #include "platform/backend/Prozess.h"
 #include "platform/windows/Griff.h"
 #include "platform/windows/Systemfehler.h"
@@ -58,9 +57,9 @@ std::uint32_t privilegSetzen(Zugriffstoken::Impl& token, Privileg privileg, bool
     return systemfehler(::GetLastError());
   }
   // The call succeeds even when the privilege is not held; only the
-  // thread's error code tells.
-  if (::GetLastError() == ERROR_NOT_ALL_ASSIGNED) return kNichtAlleZugewiesen;
-  return 0;
+  // thread's error code tells (kNichtAlleZugewiesen).
+  const DWORD code = ::GetLastError();
+  return code == ERROR_NOT_ALL_ASSIGNED ? systemfehler(code) : 0;
 }
 
 }  // namespace backend
