@@ -3,6 +3,7 @@
 // the pause byte changing, and resident memory over many requests. Uses the
 // real port 4041: never run beside the tests.
 #include <benchmark/benchmark.h>
+#include <sys/uio.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -13,12 +14,11 @@
 #include <sstream>
 #include <thread>
 
-#include <sys/uio.h>
-
 #include "Echo.h"
 #include "Kindprozess.h"
 #include "Klient.h"
 #include "Latenzen.h"
+#include "Programm.h"
 #include "TempVerzeichnis.h"
 #include "simulator/Memory.h"
 #include "simulator/Orte.h"
@@ -27,8 +27,6 @@
 using namespace std::chrono_literals;
 
 namespace {
-
-constexpr int kPort = 4041;
 
 int sekunden(const char* name, int vorgabe) {
   const char* wert = std::getenv(name);
@@ -48,33 +46,15 @@ double cpuNanosekunden(pid_t pid) {
   return summe;
 }
 
-double residentKiB(pid_t pid) {
-  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-  std::string zeile;
-  while (std::getline(status, zeile)) {
-    if (zeile.rfind("VmRSS:", 0) == 0) return std::stod(zeile.substr(6));
-  }
-  return 0;
-}
-
-bool bis(const std::function<bool()>& bedingung, std::chrono::milliseconds frist) {
-  const auto ende = std::chrono::steady_clock::now() + frist;
-  while (!bedingung()) {
-    if (std::chrono::steady_clock::now() > ende) return false;
-    std::this_thread::sleep_for(1ms);
-  }
-  return true;
-}
-
 // The program in a working directory of its own.
-struct Programm {
+struct StillesProgramm {
   TempVerzeichnis verzeichnis;
   Kindprozess prozess{{OMSI_PROGRAMM}, verzeichnis.pfad().string(), false};
 };
 
 // Waits until the polling loop has stored the stand-in's stop count.
 bool angebunden(Klient& k) {
-  return bis([&] { return k.frage("fahrerakte", 5, 5s).rfind("1####", 0) == 0; }, 10s);
+  return bis([&] { return k.frage("fahrerakte", 5, 5s).rfind("1####", 0) == 0; }, 10s, 1ms);
 }
 
 void cpuAnteil(benchmark::State& state, bool mitSimulator) {
@@ -83,7 +63,7 @@ void cpuAnteil(benchmark::State& state, bool mitSimulator) {
     standin = std::make_unique<Standin>();
     standin->setze("haltestellen", 1);
   }
-  Programm programm;
+  StillesProgramm programm;
   const int dauer = sekunden("OMSI_BENCH_CPU_SEKUNDEN", 60);
   {
     Klient k(kPort);
@@ -93,8 +73,10 @@ void cpuAnteil(benchmark::State& state, bool mitSimulator) {
     const double vorher = cpuNanosekunden(programm.prozess.pid());
     const auto start = std::chrono::steady_clock::now();
     std::this_thread::sleep_for(std::chrono::seconds(dauer));
-    const double wand = std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count();
-    state.counters["cpu_prozent"] = 100.0 * (cpuNanosekunden(programm.prozess.pid()) - vorher) / wand;
+    const double wand =
+        std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count();
+    state.counters["cpu_prozent"] =
+        100.0 * (cpuNanosekunden(programm.prozess.pid()) - vorher) / wand;
   }
 }
 
@@ -104,7 +86,7 @@ void BM_CpuOhneSimulator(benchmark::State& state) { cpuAnteil(state, false); }
 void BM_PauseBisSimulator(benchmark::State& state) {
   Standin standin;
   standin.setze("haltestellen", 1);
-  Programm programm;
+  StillesProgramm programm;
   Klient k(kPort);
   if (!angebunden(k)) return state.SkipWithError("not attached");
   Latenzen latenzen;
@@ -117,7 +99,7 @@ void BM_PauseBisSimulator(benchmark::State& state) {
       if (k.frage(pause ? "pauseMachen" : "entpausieren", 11, 5s) != "Erfolgreich")
         return state.SkipWithError("no reply");
       const auto start = Latenzen::Uhr::now();
-      if (!bis([&] { return standin.liesInt("pause") == (pause ? 1 : 0); }, 2s))
+      if (!bis([&] { return standin.liesInt("pause") == (pause ? 1 : 0); }, 2s, 1ms))
         return state.SkipWithError("the pause byte did not change");
       latenzen.messen(start);
     }
@@ -130,18 +112,19 @@ void BM_PauseBisSimulator(benchmark::State& state) {
 void BM_SpeicherNachAnfragen(benchmark::State& state) {
   Standin standin;
   standin.setze("haltestellen", 1);
-  Programm programm;
+  StillesProgramm programm;
   Klient k(kPort);
   if (!angebunden(k)) return state.SkipWithError("not attached");
   const int anzahl = sekunden("OMSI_BENCH_ANFRAGEN", 100000);
   const std::size_t laenge = k.frage("fahrerakte", 1, 5s).size() + k.alles(100ms).size();
   for (auto _ : state) {
-    const double vorher = residentKiB(programm.prozess.pid());
+    const double vorher = static_cast<double>(residentKiB(programm.prozess.pid()));
     for (int i = 0; i < anzahl; ++i) {
-      if (k.frage("fahrerakte", laenge, 5s).size() != laenge) return state.SkipWithError("short reply");
+      if (k.frage("fahrerakte", laenge, 5s).size() != laenge)
+        return state.SkipWithError("short reply");
     }
     state.counters["rss_vorher_kib"] = vorher;
-    state.counters["rss_nachher_kib"] = residentKiB(programm.prozess.pid());
+    state.counters["rss_nachher_kib"] = static_cast<double>(residentKiB(programm.prozess.pid()));
   }
 }
 
@@ -151,7 +134,7 @@ void BM_SpeicherNachAnfragen(benchmark::State& state) {
 void BM_KoordinatenRundreise(benchmark::State& state) {
   Standin standin;
   for (const char* name : {"x", "y", "zeile45", "zeile47", "kachel"}) standin.setze(name, 0);
-  Programm programm;
+  StillesProgramm programm;
   static EchoServer echo("47413");
   plattform::Socket server = verbindenMitGeduld("4041");
   plattform::Socket basis = verbindenMitGeduld("47413");
@@ -185,8 +168,10 @@ void BM_BloszesProcessVmReadv(benchmark::State& state) {
   Standin standin;
   std::uint32_t wert = 0;
   iovec lokal{&wert, sizeof wert};
-  iovec fern{reinterpret_cast<void*>(std::uintptr_t{standin.basis()} + orte::kKollision1), sizeof wert};
-  for (auto _ : state) benchmark::DoNotOptimize(::process_vm_readv(standin.pid(), &lokal, 1, &fern, 1, 0));
+  iovec fern{reinterpret_cast<void*>(std::uintptr_t{standin.basis()} + orte::kKollision1),
+             sizeof wert};
+  for (auto _ : state)
+    benchmark::DoNotOptimize(::process_vm_readv(standin.pid(), &lokal, 1, &fern, 1, 0));
 }
 
 // From starting the program to its port taking a connection, against
@@ -195,7 +180,7 @@ void BM_StartBisLauschen(benchmark::State& state) {
   Latenzen latenzen;
   for (auto _ : state) {
     const auto start = Latenzen::Uhr::now();
-    Programm programm;
+    StillesProgramm programm;
     while (!plattform::verbinden("127.0.0.1", "4041").gueltig())
       std::this_thread::sleep_for(std::chrono::microseconds(200));
     latenzen.messen(start);

@@ -7,10 +7,8 @@ target_link_libraries(bench_server PRIVATE omsi_server omsi_bench_netz)
 
 # The whole program beside the stand-in (needs the test support, built with
 # the tests).
-if(TARGET omsi_standin_support AND TARGET omsi_test_dateien)
+if(TARGET omsi_standin_support AND TARGET omsi_test_programm)
   add_executable(bench_programm bench_programm.cpp)
-  target_link_libraries(bench_programm PRIVATE omsi_bench_netz omsi_test_support
+  target_link_libraries(bench_programm PRIVATE omsi_bench_netz omsi_test_programm
     omsi_standin_support omsi_test_dateien omsi_simulator)
-  target_compile_definitions(bench_programm PRIVATE OMSI_PROGRAMM="$<TARGET_FILE:omsi-server>")
-  add_dependencies(bench_programm omsi-server)
 endif()

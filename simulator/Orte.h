@@ -11,50 +11,44 @@ namespace orte {
 inline constexpr char kModulName[] = "Omsi.exe";
 inline constexpr char kFensterTitel[] = "Omsi 2";
 
-// Counter block (the driver record): pointer at this offset, fields at the
-// offsets below inside the block it points to.
+// Counter block (the driver record): pointer at this offset, and each line
+// of the record, named by the store field it holds, at its offset inside the
+// block it points to; in the block's order.
 inline constexpr std::uint32_t kZaehlerWurzel = 0x4614F8;
-namespace zaehler {
-inline constexpr std::uint32_t kHaltestellen = 0x20;
-inline constexpr std::uint32_t kHaltestellenzuSpaet = 0x24;
-inline constexpr std::uint32_t kHaltestellenzuFrueh = 0x28;
-inline constexpr std::uint32_t kGefahreneStrecke = 0x2C;
-inline constexpr std::uint32_t kUnfaelle = 0x30;
-inline constexpr std::uint32_t kFahrerflucht = 0x34;
-inline constexpr std::uint32_t kSchwereUnfaelle = 0x38;
-inline constexpr std::uint32_t kVerletzteFussgaenger = 0x3C;
-inline constexpr std::uint32_t kFahrstil = 0x40;  // 64-bit float
-inline constexpr std::uint32_t kFahrgastkomfort1 = 0x48;
-inline constexpr std::uint32_t kFahrscheinverkaufBewertung2 = 0x4C;
-inline constexpr std::uint32_t kFahrscheinverkaufBewertung1 = 0x50;
-inline constexpr std::uint32_t kFahrgastkomfort2 = 0x54;
-inline constexpr std::uint32_t kTicketsVerkauft = 0x58;
-inline constexpr std::uint32_t kEinnahmen = 0x5C;  // 32-bit float
-}  // namespace zaehler
-
-// Each line of the driver record, named by the store field it holds, at its
-// place in the counter block; in the block's order.
 struct Zaehlerort {
   std::string_view feld;
   std::uint32_t versatz;
 };
 inline constexpr Zaehlerort kZaehlerorte[] = {
-    {"haltestellen", zaehler::kHaltestellen},
-    {"haltestellenzuSpaet", zaehler::kHaltestellenzuSpaet},
-    {"haltestellenzuFrueh", zaehler::kHaltestellenzuFrueh},
-    {"gefahreneStrecke", zaehler::kGefahreneStrecke},
-    {"unfaelle", zaehler::kUnfaelle},
-    {"fahrerflucht", zaehler::kFahrerflucht},
-    {"schwereUnfaelle", zaehler::kSchwereUnfaelle},
-    {"verletzteFussgaenger", zaehler::kVerletzteFussgaenger},
-    {"fahrstil", zaehler::kFahrstil},
-    {"fahrgastkomfort1", zaehler::kFahrgastkomfort1},
-    {"fahrscheinverkaufBewertung2", zaehler::kFahrscheinverkaufBewertung2},
-    {"fahrscheinverkaufBewertung1", zaehler::kFahrscheinverkaufBewertung1},
-    {"fahrgastkomfort2", zaehler::kFahrgastkomfort2},
-    {"ticketsVerkauft", zaehler::kTicketsVerkauft},
-    {"einnahmen", zaehler::kEinnahmen},
+    {"haltestellen", 0x20},
+    {"haltestellenzuSpaet", 0x24},
+    {"haltestellenzuFrueh", 0x28},
+    {"gefahreneStrecke", 0x2C},
+    {"unfaelle", 0x30},
+    {"fahrerflucht", 0x34},
+    {"schwereUnfaelle", 0x38},
+    {"verletzteFussgaenger", 0x3C},
+    {"fahrstil", 0x40},  // 64-bit float
+    {"fahrgastkomfort1", 0x48},
+    {"fahrscheinverkaufBewertung2", 0x4C},
+    {"fahrscheinverkaufBewertung1", 0x50},
+    {"fahrgastkomfort2", 0x54},
+    {"ticketsVerkauft", 0x58},
+    {"einnahmen", 0x5C},  // 32-bit float
 };
+// The offset of the line that holds `feld`; names no line: the build fails.
+consteval std::uint32_t zaehlerVersatz(std::string_view feld) {
+  for (const Zaehlerort& ort : kZaehlerorte) {
+    if (ort.feld == feld) return ort.versatz;
+  }
+  throw "no place in the counter block for this field";
+}
+namespace zaehler {
+inline constexpr std::uint32_t kHaltestellen = zaehlerVersatz("haltestellen");
+inline constexpr std::uint32_t kUnfaelle = zaehlerVersatz("unfaelle");
+inline constexpr std::uint32_t kFahrstil = zaehlerVersatz("fahrstil");
+inline constexpr std::uint32_t kEinnahmen = zaehlerVersatz("einnahmen");
+}  // namespace zaehler
 
 // Position and line block: pointer at this offset.
 inline constexpr std::uint32_t kPositionWurzel = 0x461500;

@@ -3,6 +3,13 @@ if(NOT WIN32)
   add_library(omsi_test_support STATIC support/Kindprozess.cpp support/Klient.cpp)
   target_include_directories(omsi_test_support PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/support)
 
+  # The whole program as a test starts it: its port, its console, and the
+  # record's texts.
+  add_library(omsi_test_programm STATIC support/Programm.cpp)
+  target_link_libraries(omsi_test_programm PUBLIC omsi_test_support omsi_files)
+  target_compile_definitions(omsi_test_programm PUBLIC OMSI_PROGRAMM="$<TARGET_FILE:omsi-server>")
+  add_dependencies(omsi_test_programm omsi-server)
+
   add_executable(omsi-rahmen-host support/RahmenHost.cpp)
   target_link_libraries(omsi-rahmen-host PRIVATE omsi_server)
 endif()
@@ -26,15 +33,13 @@ endif()
 # The real program on the real port.
 if(TARGET omsi_standin_support)
   omsi_test(test_programm SOURCES test_programm.cpp
-    LIBS omsi_test_support omsi_standin_support omsi_test_dateien LOCK port4041 xdisplay)
-  target_compile_definitions(test_programm PRIVATE OMSI_PROGRAMM="$<TARGET_FILE:omsi-server>")
-  add_dependencies(test_programm omsi-server)
+    LIBS omsi_test_programm omsi_standin_support omsi_test_dateien LOCK port4041 xdisplay)
 endif()
 
 # The command-line client against a server of the test's own on port 4041.
 if(TARGET omsi_test_support)
   omsi_test(test_omsi_client SOURCES test_omsi_client.cpp
-    LIBS omsi_test_support omsi_test_dateien LOCK port4041)
+    LIBS omsi_test_programm omsi_test_dateien LOCK port4041)
   target_compile_definitions(test_omsi_client PRIVATE OMSI_CLIENT="$<TARGET_FILE:omsi-client>")
   add_dependencies(test_omsi_client omsi-client)
 endif()

@@ -4,12 +4,8 @@
 # program, so the TSan build runs it too, with fewer requests.
 if(TARGET omsi_standin_support AND TARGET omsi_test_support)
   omsi_test(test_stoerung SOURCES test_stoerung.cpp
-    LIBS omsi_test_support omsi_standin_support omsi_test_dateien LOCK port4041 xdisplay)
+    LIBS omsi_test_programm omsi_standin_support omsi_test_dateien LOCK port4041 xdisplay)
   omsi_test(test_last SOURCES test_last.cpp
-    LIBS omsi_test_support omsi_standin_support omsi_test_dateien
+    LIBS omsi_test_programm omsi_standin_support omsi_test_dateien
     LABELS threaded LOCK port4041 xdisplay)
-  foreach(programm test_stoerung test_last)
-    target_compile_definitions(${programm} PRIVATE OMSI_PROGRAMM="$<TARGET_FILE:omsi-server>")
-    add_dependencies(${programm} omsi-server)
-  endforeach()
 endif()

@@ -21,23 +21,6 @@ namespace {
 
 constexpr char kDatei[] = "savePlugin.cfg";
 
-// The names of the record's lines in the stand-in, in line order.
-const char* const kNamen[kFahrerakteZeilen] = {"haltestellen",
-                                               "haltestellenzuSpaet",
-                                               "haltestellenzuFrueh",
-                                               "gefahreneStrecke",
-                                               "unfaelle",
-                                               "fahrerflucht",
-                                               "schwereUnfaelle",
-                                               "verletzteFussgaenger",
-                                               "ticketsVerkauft",
-                                               "einnahmen",
-                                               "fahrgastkomfort1",
-                                               "fahrgastkomfort2",
-                                               "fahrscheinverkaufBewertung1",
-                                               "fahrscheinverkaufBewertung2",
-                                               "fahrstil"};
-
 // A record whose every line differs: 101, 102, ..., einnahmen 12.5,
 // fahrstil 0.75.
 FahrerakteWerte musterRecord(double basis) {
@@ -45,16 +28,6 @@ FahrerakteWerte musterRecord(double basis) {
   for (int i = 0; i < kFahrerakteZeilen; ++i) w[i] = basis + i;
   w[9] = 12.5;
   w[14] = 0.75;
-  return w;
-}
-
-void inStandin(Standin& s, const FahrerakteWerte& w) {
-  for (int i = 0; i < kFahrerakteZeilen; ++i) s.setze(kNamen[i], w[i]);
-}
-
-FahrerakteWerte ausStandin(Standin& s) {
-  FahrerakteWerte w{};
-  for (int i = 0; i < kFahrerakteZeilen; ++i) w[i] = s.liesZahl(kNamen[i]);
   return w;
 }
 
@@ -71,7 +44,7 @@ class Abfrage : public ::testing::Test {
 };
 
 TEST_F(Abfrage, APassStoresTheFifteenCountersInRecordOrder) {
-  inStandin(standin, musterRecord(101));
+  standin.setzeAkte(musterRecord(101));
   standin.setze("fahrstil", 0.1);
   schleife.SpeicherLesenDurchgang();
   FahrerakteWerte erwartet = musterRecord(101);
@@ -87,7 +60,7 @@ TEST_F(Abfrage, ProbeValues) {
   };
   const Fall faelle[] = {{1000001, false}, {1000000, true}, {-5, true}, {0, false}, {5, true}};
   for (const Fall& f : faelle) {
-    inStandin(standin, musterRecord(101));
+    standin.setzeAkte(musterRecord(101));
     standin.setze("haltestellen", f.probe);
     D::setHaltestellen(-1);
     D::setUnfaelle(0);
@@ -104,7 +77,7 @@ TEST_F(Abfrage, ProbeValues) {
 }
 
 TEST_F(Abfrage, AValidRecordIsStoredEvenWhenTheStopCountEqualsTheLateCount) {
-  inStandin(standin, musterRecord(101));
+  standin.setzeAkte(musterRecord(101));
   standin.setze("haltestellen", 5);
   standin.setze("haltestellenzuSpaet", 5);
   schleife.SpeicherLesenDurchgang();
@@ -114,7 +87,7 @@ TEST_F(Abfrage, AValidRecordIsStoredEvenWhenTheStopCountEqualsTheLateCount) {
 }
 
 TEST_F(Abfrage, AnErrorCodeLeftFromEarlierDoesNotCountAsAFailure) {
-  inStandin(standin, musterRecord(101));
+  standin.setzeAkte(musterRecord(101));
   schleife.SpeicherLesenDurchgang();
   standin.setze("unfaelle", 999);
   plattform::letztenFehlerSetzen(plattform::kTeilkopie);
@@ -131,7 +104,7 @@ TEST_F(Abfrage, AnUnreadableBlockSavesThePreviousRecordAndKeepsTheSimulatorAttac
     standin.befehl("zaehler lesbar");
     FahrerakteWerte record = musterRecord(101);
     record[2] = frueh;
-    inStandin(standin, record);
+    standin.setzeAkte(record);
     schleife.SpeicherLesenDurchgang();
     schleife.SpeicherLesenDurchgang();
     ASSERT_EQ(fahrerakteAusStore(), record);
@@ -145,7 +118,7 @@ TEST_F(Abfrage, AnUnreadableBlockSavesThePreviousRecordAndKeepsTheSimulatorAttac
 }
 
 TEST_F(Abfrage, ABlockThatBecomesUnreadableInTheMiddleOfAPassStoresNothingOfIt) {
-  inStandin(standin, musterRecord(101));
+  standin.setzeAkte(musterRecord(101));
   schleife.SpeicherLesenDurchgang();
   const FahrerakteWerte gespeichert = fahrerakteAusStore();
   // Point the root 0x40 bytes before the end of the block's page: the first
@@ -162,11 +135,11 @@ TEST_F(Abfrage, ABlockThatBecomesUnreadableInTheMiddleOfAPassStoresNothingOfIt) 
 }
 
 TEST_F(Abfrage, ASavedRecordIsRestoredDeletedAndStoredInOnePass) {
-  inStandin(standin, FahrerakteWerte{});
+  standin.setzeAkte(FahrerakteWerte{});
   const FahrerakteWerte record = musterRecord(201);
   dateiSchreiben(kDatei, fahrerakteText(record));
   schleife.SpeicherLesenDurchgang();
-  EXPECT_EQ(ausStandin(standin), record);
+  EXPECT_EQ(standin.liesAkte(), record);
   EXPECT_FALSE(fs::exists(kDatei));
   EXPECT_EQ(fahrerakteAusStore(), record);
 }
@@ -183,7 +156,7 @@ TEST_F(Abfrage, ARecordForABlockThatIsNotThereYetWaitsForIt) {
   standin.befehl("zaehler lesbar");
   for (int i = 0; i < 3 && fs::exists(kDatei); ++i) schleife.SpeicherLesenDurchgang();
   EXPECT_FALSE(fs::exists(kDatei));
-  EXPECT_EQ(ausStandin(standin), record);
+  EXPECT_EQ(standin.liesAkte(), record);
 }
 
 // A record that could not be saved is newer than any file on the disk: once
@@ -202,10 +175,10 @@ TEST_F(Abfrage, APendingRecordGoesIntoTheSimulatorInPlaceOfAnOlderFile) {
   schleife.SpeicherLesenDurchgang();  // the save of `neu` fails
   EXPECT_EQ(dateiInhalt(kDatei), fahrerakteText(alt));
 
-  inStandin(standin, FahrerakteWerte{});
+  standin.setzeAkte(FahrerakteWerte{});
   standin.befehl("zaehler lesbar");
   schleife.SpeicherLesenDurchgang();
-  EXPECT_EQ(ausStandin(standin), neu);
+  EXPECT_EQ(standin.liesAkte(), neu);
   standin.setze("haltestellen", 999);  // the drive goes on
   schleife.SpeicherLesenDurchgang();
   ASSERT_TRUE(ort.freigeben());
@@ -289,7 +262,7 @@ TEST_F(Steuerung, WithoutACounterBlockTheControlStepStillReachesTheSimulator) {
     SCOPED_TRACE(zustand);
     standin.befehl("zaehler lesbar");
     const FahrerakteWerte record = musterRecord(101 + 20 * fall++);
-    inStandin(standin, record);
+    standin.setzeAkte(record);
     schleife.SpeicherLesenDurchgang();
     ASSERT_EQ(fahrerakteAusStore(), record);
     standin.befehl(zustand);

@@ -2,10 +2,6 @@
 // the simulator's values, the window really gets the focus, nothing leaks.
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <map>
-#include <sstream>
-
 #include "Kindprozess.h"
 #include "Klient.h"
 #include "support/Standin.h"
@@ -17,7 +13,7 @@ namespace {
 constexpr auto kFrist = 5s;
 
 // The frame alone, on a port of its own.
-class EndeZuEnde : public ::testing::Test {
+class EndToEnd : public ::testing::Test {
  protected:
   int port = freierPort();
   Kindprozess server{{OMSI_RAHMEN_HOST, std::to_string(port)}};
@@ -28,19 +24,7 @@ class EndeZuEnde : public ::testing::Test {
   }
 };
 
-// "ok fokus=1 fokusein=2 ..." as numbers by name.
-std::map<std::string, int> fokus(Standin& s) {
-  std::istringstream antwort(s.befehl("fokus"));
-  std::map<std::string, int> werte;
-  std::string teil;
-  while (antwort >> teil) {
-    const auto gleich = teil.find('=');
-    if (gleich != std::string::npos) werte[teil.substr(0, gleich)] = std::stoi(teil.substr(gleich + 1));
-  }
-  return werte;
-}
-
-TEST_F(EndeZuEnde, KoordinatenAndGetTripCarryTheSimulatorsValues) {
+TEST_F(EndToEnd, KoordinatenAndGetTripCarryTheSimulatorsValues) {
   Standin s;
   s.setze("x", 12.5);
   s.setze("y", -3.25);
@@ -60,53 +44,48 @@ TEST_F(EndeZuEnde, KoordinatenAndGetTripCarryTheSimulatorsValues) {
   EXPECT_EQ(frage(k, "getTrip"), "-1#2#14#1");
 }
 
-TEST_F(EndeZuEnde, WithoutSimulatorTheRepliesShowTheStore) {
+TEST_F(EndToEnd, WithoutSimulatorTheRepliesShowTheStore) {
   Klient k(port);
   EXPECT_EQ(frage(k, "getTrip"), "0#0#0#0");
   EXPECT_EQ(frage(k, "koordinaten"), "0.000000#0.000000#0#0.000000#0.000000");
 }
 
-TEST_F(EndeZuEnde, OmsiFokusierenGivesTheWindowTheFocusBetweenAltDownAndUp) {
+TEST_F(EndToEnd, OmsiFokusierenGivesTheWindowTheFocusBetweenAltDownAndUp) {
   Standin s;
   Standin anderes(Standin::Optionen{.titel = "Anderes Fenster"});
-  const auto vorher = fokus(s);
-  ASSERT_EQ(vorher.at("tasten"), 1) << "the display reports no keys";
+  const auto vorher = s.fokus();
+  ASSERT_EQ(vorher.at("tasten"), 1u) << "the display reports no keys";
   Klient k(port);
   EXPECT_EQ(k.frage("omsiFokusieren", 11, kFrist), "Erfolgreich");
-  const auto nachher = fokus(s);
-  EXPECT_EQ(nachher.at("fokus"), 1);
-  EXPECT_EQ(nachher.at("altdruck") - vorher.at("altdruck"), 1);
-  EXPECT_EQ(nachher.at("altlos") - vorher.at("altlos"), 1);
-  EXPECT_EQ(fokus(anderes).at("fokus"), 0);
+  const auto nachher = s.fokus();
+  EXPECT_EQ(nachher.at("fokus"), 1u);
+  EXPECT_EQ(nachher.at("altdruck") - vorher.at("altdruck"), 1u);
+  EXPECT_EQ(nachher.at("altlos") - vorher.at("altlos"), 1u);
+  EXPECT_EQ(anderes.fokus().at("fokus"), 0u);
 }
 
-TEST_F(EndeZuEnde, OmsiFokusierenWithoutAWindowStillPressesAndReleasesAlt) {
+TEST_F(EndToEnd, OmsiFokusierenWithoutAWindowStillPressesAndReleasesAlt) {
   Standin zeuge(Standin::Optionen{.titel = "Zeuge"});
-  const auto vorher = fokus(zeuge);
+  const auto vorher = zeuge.fokus();
   Klient k(port);
   EXPECT_EQ(k.frage("omsiFokusieren", 11, kFrist), "Erfolgreich");
-  const auto nachher = fokus(zeuge);
-  EXPECT_EQ(nachher.at("altdruck") - vorher.at("altdruck"), 1);
-  EXPECT_EQ(nachher.at("altlos") - vorher.at("altlos"), 1);
+  const auto nachher = zeuge.fokus();
+  EXPECT_EQ(nachher.at("altdruck") - vorher.at("altdruck"), 1u);
+  EXPECT_EQ(nachher.at("altlos") - vorher.at("altlos"), 1u);
   EXPECT_TRUE(server.laeuft());
 }
 
-std::size_t offeneDateien(pid_t pid) {
-  const auto verzeichnis = std::filesystem::path("/proc") / std::to_string(pid) / "fd";
-  return static_cast<std::size_t>(std::distance(std::filesystem::directory_iterator(verzeichnis),
-                                                std::filesystem::directory_iterator()));
-}
-
-TEST_F(EndeZuEnde, ThousandKoordinatenRequestsLeaveNoDescriptorOpen) {
+TEST_F(EndToEnd, ThousandKoordinatenRequestsLeaveNoDescriptorOpen) {
   Standin s;
   s.setze("kachel", 3);
   for (const char* name : {"x", "y", "zeile45", "zeile47"}) s.setze(name, 0);
   Klient k(port);
   const std::string erwartet = "0.000000#0.000000#3#0.000000#0.000000";
   ASSERT_EQ(k.frage("koordinaten", erwartet.size(), kFrist), erwartet);
-  const std::size_t vorher = offeneDateien(server.pid());
-  for (int i = 0; i < 1000; ++i) ASSERT_EQ(k.frage("koordinaten", erwartet.size(), kFrist), erwartet) << i;
-  EXPECT_EQ(offeneDateien(server.pid()), vorher);
+  const int vorher = offeneDeskriptoren(server.pid());
+  for (int i = 0; i < 1000; ++i)
+    ASSERT_EQ(k.frage("koordinaten", erwartet.size(), kFrist), erwartet) << i;
+  EXPECT_EQ(offeneDeskriptoren(server.pid()), vorher);
 }
 
 }  // namespace

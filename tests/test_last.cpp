@@ -24,6 +24,8 @@
 
 #include "Kindprozess.h"
 #include "Klient.h"
+#include "Programm.h"
+#include "Sanitizer.h"
 #include "TempVerzeichnis.h"
 #include "support/Standin.h"
 
@@ -32,32 +34,9 @@ using Uhr = std::chrono::steady_clock;
 
 namespace {
 
-#if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
-constexpr bool kSaniert = true;
-#elif defined(__has_feature)
-#if __has_feature(thread_sanitizer) || __has_feature(address_sanitizer)
-constexpr bool kSaniert = true;
-#else
-constexpr bool kSaniert = false;
-#endif
-#else
-constexpr bool kSaniert = false;
-#endif
-
-constexpr int kPort = 4041;
-
 int anzahl() {
   if (const char* n = std::getenv("OMSI_LAST_ANZAHL")) return std::max(1, std::atoi(n));
   return kSaniert ? 5000 : 20000;
-}
-
-bool bis(const std::function<bool()>& bedingung, std::chrono::milliseconds frist) {
-  const auto ende = Uhr::now() + frist;
-  while (!bedingung()) {
-    if (Uhr::now() > ende) return false;
-    std::this_thread::sleep_for(20ms);
-  }
-  return true;
 }
 
 // ---- reply forms ------------------------------------------------------------
@@ -150,9 +129,9 @@ std::vector<Befehl> befehle(const std::string& trip) {
 
 // Checks, in order, that every reply got its "Bytes sent: N" line with its
 // length, and that no other line appears.
-class Konsole {
+class Antwortzeilen {
  public:
-  explicit Konsole(Kindprozess& programm) : programm_(programm) {}
+  explicit Antwortzeilen(Kindprozess& programm) : programm_(programm) {}
 
   void erwarten(std::size_t laenge) { ausstehend_.push_back(laenge); }
 
@@ -205,22 +184,24 @@ std::string rundreise(Klient& k, const Befehl& b) {
   return antwort;
 }
 
-TEST(Last, EveryCommandManyTimesInARowWhileThePollingLoopDrives) {
+TEST(Load, EveryCommandManyTimesInARowWhileThePollingLoopDrives) {
   TempVerzeichnis verzeichnis;
   Standin standin(Standin::Optionen{.fahren = true});
   standin.setze("haltestellen", 1);
   const std::string trip = standin.lies("linie") + "#" + standin.lies("umlauf") + "#" +
                            standin.lies("trip") + "#" + standin.lies("fahrplanaktivInt");
-  Kindprozess programm({OMSI_PROGRAMM}, verzeichnis.pfad().string());
-  Konsole konsole(programm);
+  Programm programm(verzeichnis.pfad());
+  Antwortzeilen konsole(programm.prozess());
   Klient k(kPort);
   const auto alle = befehle(trip);
   // The polling loop has taken its first record: "fahrerakte" answers at once.
-  ASSERT_TRUE(bis([&] {
-    const std::string antwort = rundreise(k, alle[1]);
-    if (!antwort.empty()) konsole.erwarten(antwort.size());
-    return alle[1].ganz(antwort) && antwort.substr(0, 2) != "-1";
-  }, 15s));
+  ASSERT_TRUE(bis(
+      [&] {
+        const std::string antwort = rundreise(k, alle[1]);
+        if (!antwort.empty()) konsole.erwarten(antwort.size());
+        return alle[1].ganz(antwort) && antwort.substr(0, 2) != "-1";
+      },
+      15s));
 
   const int n = anzahl();
   for (const Befehl& b : alle) {
@@ -243,7 +224,8 @@ TEST(Last, EveryCommandManyTimesInARowWhileThePollingLoopDrives) {
     }
     m.sekunden = std::chrono::duration<double>(Uhr::now() - start - lesen).count();
     ASSERT_TRUE(konsole.alleDa()) << b.wort << ": " << konsole.offen()
-                                  << " console lines missing, wrong line [" << konsole.falsch() << "]";
+                                  << " console lines missing, wrong line [" << konsole.falsch()
+                                  << "]";
     if (b.wirkung) {
       EXPECT_TRUE(bis([&] { return b.wirkung(standin); }, 2s)) << b.wort << " had no effect";
     }
@@ -255,7 +237,7 @@ TEST(Last, EveryCommandManyTimesInARowWhileThePollingLoopDrives) {
     std::fflush(stdout);
     ::testing::Test::RecordProperty(b.wort, zeile);
   }
-  EXPECT_TRUE(programm.laeuft());
+  EXPECT_TRUE(programm.prozess().laeuft());
 }
 
 }  // namespace

@@ -12,13 +12,13 @@
 #include <thread>
 
 #include "Kindprozess.h"
+#include "Programm.h"
 #include "TempVerzeichnis.h"
 
 using namespace std::chrono_literals;
 
 namespace {
 
-constexpr int kPort = 4041;
 constexpr char kAntwort[] = "62#4#7#1";
 
 // Listens on 127.0.0.1:4041 only and answers the first request it receives

@@ -1,7 +1,7 @@
 // The whole program, as a user runs it: port 4041, its working directory,
 // beside the stand-in simulator that is stopped and started again.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -9,11 +9,9 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <functional>
 #include <thread>
 
-#include "Kindprozess.h"
-#include "Klient.h"
+#include "Programm.h"
 #include "TempVerzeichnis.h"
 #include "support/Standin.h"
 
@@ -21,18 +19,6 @@ using namespace std::chrono_literals;
 namespace fs = std::filesystem;
 
 namespace {
-
-constexpr int kPort = 4041;
-
-// Waits up to `frist` for `bedingung`, looking every 50 ms.
-bool bis(const std::function<bool()>& bedingung, std::chrono::milliseconds frist = 5s) {
-  const auto ende = std::chrono::steady_clock::now() + frist;
-  while (!bedingung()) {
-    if (std::chrono::steady_clock::now() > ende) return false;
-    std::this_thread::sleep_for(50ms);
-  }
-  return true;
-}
 
 // A copy of the program whose end is awaited: its standard error is
 // collected, its standard output discarded.
@@ -95,63 +81,55 @@ class WeitereKopie {
   std::string fehlerausgabe_;
 };
 
-class Programm : public ::testing::Test {
+class WholeProgram : public ::testing::Test {
  protected:
   TempVerzeichnis verzeichnis;
-  Kindprozess programm{{OMSI_PROGRAMM}, verzeichnis.pfad().string()};
-
-  // Sends one request and collects its reply ("fahrerakte" may take 4 s).
-  std::string frage(const std::string& anfrage) {
-    Klient k(kPort);
-    k.senden(anfrage);
-    const std::string anfang = k.empfangen(1, 6s);
-    return anfang.empty() ? anfang : anfang + k.alles(100ms);
-  }
+  Programm programm{verzeichnis.pfad()};
 };
 
-const char* const kNamen[] = {
-    "haltestellen", "haltestellenzuSpaet", "haltestellenzuFrueh", "gefahreneStrecke",
-    "unfaelle", "fahrerflucht", "schwereUnfaelle", "verletzteFussgaenger", "ticketsVerkauft",
-    "einnahmen", "fahrgastkomfort1", "fahrgastkomfort2", "fahrscheinverkaufBewertung1",
-    "fahrscheinverkaufBewertung2", "fahrstil"};
-
-TEST_F(Programm, FahrerakteWaitsForTheFirstRecordAndAnswersWithoutOne) {
+TEST_F(WholeProgram, FahrerakteWaitsForTheFirstRecordAndAnswersWithoutOne) {
   const auto start = std::chrono::steady_clock::now();
-  const std::string antwort = frage("fahrerakte");
+  const std::string antwort = programm.frage("fahrerakte");
   EXPECT_GE(std::chrono::steady_clock::now() - start, 3500ms);
-  EXPECT_EQ(antwort, "-1####0####0####0####0####0####0####0####0####0.000000####0####0####0####0####0.000000");
-  EXPECT_EQ(programm.zeile(2s).value_or(""), "Bytes sent: 86");
+  EXPECT_EQ(
+      antwort,
+      "-1####0####0####0####0####0####0####0####0####0.000000####0####0####0####0####0.000000");
+  EXPECT_EQ(programm.prozess().zeile(2s).value_or(""), "Bytes sent: 86");
 }
 
-TEST_F(Programm, TheDriverRecordSurvivesARestartOfTheSimulator) {
+TEST_F(WholeProgram, TheDriverRecordSurvivesARestartOfTheSimulator) {
   auto standin = std::make_unique<Standin>();
-  const double werte[] = {17, 3, 2, 4200, 1, 0, 1, 2, 55, 123.5, 4, 5, 6, 7, 0.5};
-  for (int i = 0; i < 15; ++i) standin->setze(kNamen[i], werte[i]);
+  const FahrerakteWerte werte = {17, 3, 2, 4200, 1, 0, 1, 2, 55, 123.5, 4, 5, 6, 7, 0.5};
+  standin->setzeAkte(werte);
   std::string served;
-  ASSERT_TRUE(bis([&] { return (served = frage("fahrerakte")) ==
-                               "17####3####2####4200####1####0####1####2####55####123.500000"
-                               "####4####5####6####7####0.500000"; }))
+  ASSERT_TRUE(bis(
+      [&] {
+        return (served = programm.frage("fahrerakte")) ==
+               "17####3####2####4200####1####0####1####2####55####123.500000"
+               "####4####5####6####7####0.500000";
+      },
+      5s))
       << served;
 
   standin->toeten();
   const fs::path datei = verzeichnis.pfad() / "savePlugin.cfg";
-  ASSERT_TRUE(bis([&] { return fs::exists(datei); })) << "no record saved";
+  ASSERT_TRUE(bis([&] { return fs::exists(datei); }, 5s)) << "no record saved";
   EXPECT_EQ(dateiInhalt(datei),
             "17\r\n3\r\n2\r\n4200\r\n1\r\n0\r\n1\r\n2\r\n55\r\n123.5\r\n4\r\n5\r\n6\r\n7\r\n0.5");
 
   standin = std::make_unique<Standin>(Standin::Optionen{.basis = 0x10000000});
-  for (int i = 0; i < 15; ++i) standin->setze(kNamen[i], 0);
-  ASSERT_TRUE(bis([&] { return !fs::exists(datei); })) << "the record was not restored";
-  for (int i = 0; i < 15; ++i) EXPECT_EQ(standin->liesZahl(kNamen[i]), werte[i]) << kNamen[i];
-  EXPECT_EQ(frage("fahrerakte"), served);
+  standin->setzeAkte({});
+  ASSERT_TRUE(bis([&] { return !fs::exists(datei); }, 5s)) << "the record was not restored";
+  EXPECT_EQ(standin->liesAkte(), werte);
+  EXPECT_EQ(programm.frage("fahrerakte"), served);
 }
 
-TEST_F(Programm, CommandsAndTheMarkerFileReachTheSimulator) {
+TEST_F(WholeProgram, CommandsAndTheMarkerFileReachTheSimulator) {
   Standin standin;
-  ASSERT_TRUE(bis([&] { return standin.liesInt("pause") == 0; }));
-  EXPECT_EQ(frage("pauseMachen"), "Erfolgreich");
+  ASSERT_TRUE(bis([&] { return standin.liesInt("pause") == 0; }, 5s));
+  EXPECT_EQ(programm.frage("pauseMachen"), "Erfolgreich");
   EXPECT_TRUE(bis([&] { return standin.liesInt("pause") == 1; }, 1s));
-  EXPECT_EQ(frage("FreiesSpiel"), "Erfolgreich");
+  EXPECT_EQ(programm.frage("FreiesSpiel"), "Erfolgreich");
   EXPECT_TRUE(bis([&] { return standin.liesInt("freiesSpiel") == 1; }, 1s));
   EXPECT_EQ(standin.liesInt("kollision1"), 1);
   dateiSchreiben(verzeichnis.pfad() / "nc", "");
@@ -160,18 +138,20 @@ TEST_F(Programm, CommandsAndTheMarkerFileReachTheSimulator) {
   EXPECT_FALSE(fs::exists(verzeichnis.pfad() / "nc"));
 }
 
-TEST_F(Programm, ASecondCopyLeavesAtOnceAndLeavesTheSimulatorAndItsFilesAlone) {
+TEST_F(WholeProgram, ASecondCopyLeavesAtOnceAndLeavesTheSimulatorAndItsFilesAlone) {
   Standin standin;
   standin.setze("haltestellen", 5);
-  ASSERT_EQ(frage("kollisionaus"), "Erfolgreich");
-  ASSERT_EQ(frage("FreiesSpiel"), "Erfolgreich");
-  ASSERT_TRUE(bis([&] { return standin.liesInt("kollision1") == 0 &&
-                               standin.liesInt("freiesSpiel") == 1; }, 2s));
+  ASSERT_EQ(programm.frage("kollisionaus"), "Erfolgreich");
+  ASSERT_EQ(programm.frage("FreiesSpiel"), "Erfolgreich");
+  ASSERT_TRUE(
+      bis([&] { return standin.liesInt("kollision1") == 0 && standin.liesInt("freiesSpiel") == 1; },
+          2s));
   // The second copy is started in a folder of its own with a collision
   // request and a record that it would act on if it ran.
   const fs::path zweites = verzeichnis.pfad() / "zweites";
   fs::create_directory(zweites);
-  const std::string akte = "17\r\n3\r\n2\r\n4200\r\n1\r\n0\r\n1\r\n2\r\n55\r\n123.5\r\n4\r\n5\r\n6\r\n7\r\n0.5";
+  const std::string akte =
+      "17\r\n3\r\n2\r\n4200\r\n1\r\n0\r\n1\r\n2\r\n55\r\n123.5\r\n4\r\n5\r\n6\r\n7\r\n0.5";
   dateiSchreiben(zweites / "savePlugin.cfg", akte);
   dateiSchreiben(zweites / "nc", "");
 
@@ -191,18 +171,18 @@ TEST_F(Programm, ASecondCopyLeavesAtOnceAndLeavesTheSimulatorAndItsFilesAlone) {
   EXPECT_TRUE(fs::exists(zweites / "nc"));
   EXPECT_FALSE(fs::exists(zweites / "ncc"));
   EXPECT_EQ(standin.liesInt("haltestellen"), 5) << "the record was restored";
-  EXPECT_TRUE(programm.laeuft());
+  EXPECT_TRUE(programm.prozess().laeuft());
 }
 
-TEST_F(Programm, ANewCopyStartsAtOnceWhenTheFirstWasKilled) {
+TEST_F(WholeProgram, ANewCopyStartsAtOnceWhenTheFirstWasKilled) {
   Standin standin;
-  ASSERT_EQ(frage("kollisionaus"), "Erfolgreich");
+  ASSERT_EQ(programm.frage("kollisionaus"), "Erfolgreich");
   // Killed, nothing of it can clean up; a new copy must not take it for a
   // running one.
-  programm.beenden(SIGKILL);
+  programm.prozess().beenden(SIGKILL);
   standin.setze("kollision1", 1);
   WeitereKopie neu(verzeichnis.pfad());
-  EXPECT_EQ(frage("kollisionaus"), "Erfolgreich");
+  EXPECT_EQ(programm.frage("kollisionaus"), "Erfolgreich");
   EXPECT_TRUE(bis([&] { return standin.liesInt("kollision1") == 0; }, 2s));
   EXPECT_EQ(neu.ende(0ms), -1) << neu.fehlerausgabe();
 }

@@ -24,6 +24,8 @@
 #include "GesperrterOrt.h"
 #include "Kindprozess.h"
 #include "Klient.h"
+#include "Programm.h"
+#include "Sanitizer.h"
 #include "TempVerzeichnis.h"
 #include "support/Standin.h"
 
@@ -32,82 +34,15 @@ namespace fs = std::filesystem;
 
 namespace {
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kAdressSanitizer = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kAdressSanitizer = true;
-#else
-constexpr bool kAdressSanitizer = false;
-#endif
-#else
-constexpr bool kAdressSanitizer = false;
-#endif
-
-constexpr int kPort = 4041;
 constexpr char kDatei[] = "savePlugin.cfg";
 constexpr char kTrip[] = "62#4#7#1";  // the stand-in's line, block, trip and timetable flag
 
-bool bis(const std::function<bool()>& bedingung, std::chrono::milliseconds frist) {
-  const auto ende = std::chrono::steady_clock::now() + frist;
-  while (!bedingung()) {
-    if (std::chrono::steady_clock::now() > ende) return false;
-    std::this_thread::sleep_for(20ms);
-  }
-  return true;
-}
-
 // ---- the driver record as the test sees it ---------------------------------
 
-constexpr int kZeilen = 15;
-using Akte = std::array<double, kZeilen>;
+using Akte = FahrerakteWerte;
+constexpr int kZeilen = kFahrerakteZeilen;
 
-// The stand-in's names of the record's lines, in line order.
-const char* const kNamen[kZeilen] = {"haltestellen",
-                                     "haltestellenzuSpaet",
-                                     "haltestellenzuFrueh",
-                                     "gefahreneStrecke",
-                                     "unfaelle",
-                                     "fahrerflucht",
-                                     "schwereUnfaelle",
-                                     "verletzteFussgaenger",
-                                     "ticketsVerkauft",
-                                     "einnahmen",
-                                     "fahrgastkomfort1",
-                                     "fahrgastkomfort2",
-                                     "fahrscheinverkaufBewertung1",
-                                     "fahrscheinverkaufBewertung2",
-                                     "fahrstil"};
-
-bool istKomma(int zeile) { return zeile == 9 || zeile == 14; }
-
-std::string format(const char* muster, double wert) {
-  char text[64];
-  std::snprintf(text, sizeof text, muster, wert);
-  return text;
-}
-
-std::string ganz(double wert) { return std::to_string(static_cast<long long>(wert)); }
-
-// What "fahrerakte" answers for a record.
-std::string antwortText(const Akte& a) {
-  std::string text;
-  for (int i = 0; i < kZeilen; ++i) {
-    if (i > 0) text += "####";
-    text += istKomma(i) ? format("%f", a[i]) : ganz(a[i]);
-  }
-  return text;
-}
-
-// The bytes of "savePlugin.cfg" for a record.
-std::string dateiText(const Akte& a) {
-  std::string text;
-  for (int i = 0; i < kZeilen; ++i) {
-    if (i > 0) text += "\r\n";
-    text += istKomma(i) ? format("%g", a[i]) : ganz(a[i]);
-  }
-  return text;
-}
+bool istKomma(int zeile) { return kFahrerakte[zeile].art != Zaehlerart::Int; }
 
 // A saved file read back: exactly fifteen numbers, or nothing.
 std::optional<Akte> ausDatei(const fs::path& pfad) {
@@ -127,16 +62,6 @@ std::optional<Akte> ausDatei(const fs::path& pfad) {
   return a;
 }
 
-void inStandin(Standin& s, const Akte& a) {
-  for (int i = 0; i < kZeilen; ++i) s.setze(kNamen[i], a[i]);
-}
-
-Akte ausStandin(Standin& s) {
-  Akte a{};
-  for (int i = 0; i < kZeilen; ++i) a[i] = s.liesZahl(kNamen[i]);
-  return a;
-}
-
 // A record whose lines all differ; every value is exact in a float and in
 // "%g", so it survives the store and the file unchanged.
 Akte muster(int n) {
@@ -148,112 +73,6 @@ Akte muster(int n) {
 }
 
 // ---- the program from outside ----------------------------------------------
-
-// The program's console. Only three kinds of line may ever appear; anything
-// else is kept for the failure message.
-class Konsole {
- public:
-  explicit Konsole(Kindprozess& programm) : programm_(programm) {}
-
-  // Takes every line that has arrived by now.
-  void sammeln() {
-    while (auto zeile = programm_.zeile(2ms)) einordnen(*zeile);
-  }
-  // Collects until `bedingung` holds or `frist` has passed.
-  bool bis(const std::function<bool()>& bedingung, std::chrono::milliseconds frist) {
-    return ::bis(
-        [&] {
-          sammeln();
-          return bedingung();
-        },
-        frist);
-  }
-
-  int gesendet() const { return gesendet_; }
-  int geschlossen() const { return geschlossen_; }
-  const std::vector<std::string>& fehler() const { return fehler_; }
-  std::string fremde() const {
-    std::string text;
-    for (const std::string& z : fremde_) text += "[" + z + "]\n";
-    return text;
-  }
-
- private:
-  void einordnen(const std::string& zeile) {
-    static const std::regex kGesendet("Bytes sent: [0-9]+");
-    static const std::regex kFehler("[A-Za-z]+ failed with error: -?[0-9]+");
-    if (std::regex_match(zeile, kGesendet))
-      ++gesendet_;
-    else if (zeile == "Connection closing...")
-      ++geschlossen_;
-    else if (std::regex_match(zeile, kFehler))
-      fehler_.push_back(zeile);
-    else
-      fremde_.push_back(zeile);
-  }
-
-  Kindprozess& programm_;
-  int gesendet_ = 0;
-  int geschlossen_ = 0;
-  std::vector<std::string> fehler_;
-  std::vector<std::string> fremde_;
-};
-
-int offeneDeskriptoren(pid_t pid) {
-  const fs::path fd = fs::path("/proc") / std::to_string(pid) / "fd";
-  std::error_code fehler;
-  int n = 0;
-  for (auto it = fs::directory_iterator(fd, fehler); !fehler && it != fs::directory_iterator();
-       it.increment(fehler))
-    ++n;
-  return n;
-}
-
-long residentKiB(pid_t pid) {
-  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-  std::string zeile;
-  while (std::getline(status, zeile)) {
-    if (zeile.rfind("VmRSS:", 0) == 0) return std::stol(zeile.substr(6));
-  }
-  return -1;
-}
-
-// The real program in a working directory, its console read.
-class Programm {
- public:
-  explicit Programm(const fs::path& verzeichnis)
-      : prozess_({OMSI_PROGRAMM}, verzeichnis.string()), konsole_(prozess_) {}
-
-  Kindprozess& prozess() { return prozess_; }
-  Konsole& konsole() { return konsole_; }
-  pid_t pid() const { return prozess_.pid(); }
-
-  // One request on a connection of its own; the reply is complete once
-  // nothing more comes for 100 ms ("fahrerakte" may wait 4 s first).
-  std::string frage(const std::string& anfrage) {
-    ++verbindungen_;
-    Klient k(kPort);
-    k.senden(anfrage);
-    const std::string anfang = k.empfangen(1, 6s);
-    return anfang.empty() ? anfang : anfang + k.alles(100ms);
-  }
-  // Waits until "fahrerakte" answers `erwartet`.
-  bool dient(const std::string& erwartet, std::chrono::milliseconds frist = 5s) {
-    return bis([&] { return frage("fahrerakte") == erwartet; }, frist);
-  }
-  // Descriptors open once every connection of frage() has been closed: each
-  // closes just after its "Connection closing..." line.
-  int deskriptorenInRuhe() {
-    EXPECT_TRUE(konsole_.bis([&] { return konsole_.geschlossen() >= verbindungen_; }, 3s));
-    std::this_thread::sleep_for(100ms);
-    return offeneDeskriptoren(pid());
-  }
-
- private:
-  Kindprozess prozess_;
-  Konsole konsole_;
-  int verbindungen_ = 0;
-};
 
 // Fails the test when the program has died or printed a line of its own.
 void nurEigeneZeilen(Programm& p) {
@@ -279,7 +98,7 @@ void wachsen(Standin& s, Verlauf& verlauf, std::mt19937& zufall,
   for (int zeile = 0; std::chrono::steady_clock::now() < ende; zeile = (zeile + 1) % kZeilen) {
     const double schritt = istKomma(zeile) ? 0.25 : 1 + zufall() % 3;
     const double neu = verlauf[zeile].back() + schritt;
-    s.setze(kNamen[zeile], neu);
+    s.setze(kFahrerakte[zeile].name, neu);
     verlauf[zeile].push_back(neu);
     std::this_thread::sleep_for(1ms);
   }
@@ -301,7 +120,7 @@ TEST(Simulatorabsturz, TheRecordSurvivesFiftyKillsAtRandomMomentsOfAPass) {
 
   const Akte anfang = muster(1);
   auto standin = std::make_unique<Standin>(Standin::Optionen{.basis = basen[0]});
-  inStandin(*standin, anfang);
+  standin->setzeAkte(anfang);
   ASSERT_TRUE(programm.dient(antwortText(anfang)));
   Akte bekannt = anfang;
   for (int zyklus = 0; zyklus < 50; ++zyklus) {
@@ -318,21 +137,23 @@ TEST(Simulatorabsturz, TheRecordSurvivesFiftyKillsAtRandomMomentsOfAPass) {
         << "no whole record saved after the kill: " << dateiInhalt(datei);
     for (int i = 0; i < kZeilen; ++i) {
       EXPECT_TRUE(darin(verlauf[i], (*gesichert)[i]))
-          << kNamen[i] << " saved as " << (*gesichert)[i] << ", never a value of this line; was "
-          << bekannt[i] << " before the cycle, last written " << verlauf[i].back();
+          << kFahrerakte[i].name << " saved as " << (*gesichert)[i]
+          << ", never a value of this line; was " << bekannt[i]
+          << " before the cycle, last written " << verlauf[i].back();
     }
 
     standin = std::make_unique<Standin>(Standin::Optionen{.basis = basen[(zyklus + 1) % 5]});
     ASSERT_TRUE(bis([&] { return !fs::exists(datei); }, 5s)) << "the record was not restored";
-    const Akte wieder = ausStandin(*standin);
+    const Akte wieder = standin->liesAkte();
     for (int i = 0; i < kZeilen; ++i) {
-      ASSERT_EQ(wieder[i], (*gesichert)[i]) << kNamen[i] << " restored wrongly";
-      ASSERT_GE(wieder[i], bekannt[i]) << kNamen[i] << " smaller than before the cycle";
+      ASSERT_EQ(wieder[i], (*gesichert)[i]) << kFahrerakte[i].name << " restored wrongly";
+      ASSERT_GE(wieder[i], bekannt[i]) << kFahrerakte[i].name << " smaller than before the cycle";
     }
     bekannt = wieder;
   }
   EXPECT_EQ(programm.frage("fahrerakte"), antwortText(bekannt));
-  for (int i = 0; i < kZeilen; ++i) EXPECT_GT(bekannt[i], anfang[i]) << kNamen[i] << " never grew";
+  for (int i = 0; i < kZeilen; ++i)
+    EXPECT_GT(bekannt[i], anfang[i]) << kFahrerakte[i].name << " never grew";
   nurEigeneZeilen(programm);
 }
 
@@ -348,7 +169,7 @@ TEST(Simulatorabsturz, TheRecordIsSavedAlsoWhenNoStopWasEarly) {
     Programm programm(verzeichnis.pfad());
     Akte a = muster(2);
     a[2] = 0;  // haltestellenzuFrueh, read last in every pass
-    inStandin(*standin, a);
+    standin->setzeAkte(a);
     ASSERT_TRUE(programm.dient(antwortText(a)));
     if (std::string(stoerung) == "kill")
       standin->toeten();
@@ -380,7 +201,7 @@ TEST(Simulatorabsturz, LargeCountersAreSavedExactlyAndSkippedOnRestore) {
   Programm programm(verzeichnis.pfad());
   Akte a = muster(1);  // the small lines
   for (const Zeile& z : zeilen) a[z.nummer] = z.wert;
-  inStandin(*standin, a);
+  standin->setzeAkte(a);
   ASSERT_TRUE(programm.dient(antwortText(a))) << programm.frage("fahrerakte");
 
   standin->toeten();
@@ -391,16 +212,16 @@ TEST(Simulatorabsturz, LargeCountersAreSavedExactlyAndSkippedOnRestore) {
 
   standin = std::make_unique<Standin>(Standin::Optionen{.basis = 0x10000000});
   Akte neu = muster(5);
-  inStandin(*standin, neu);
+  standin->setzeAkte(neu);
   ASSERT_TRUE(bis([&] { return !fs::exists(datei); }, 5s)) << "the record was not restored";
   Akte erwartet = a;
   for (const Zeile& z : zeilen) {
     if (!z.zurueck) erwartet[z.nummer] = neu[z.nummer];
   }
-  const Akte wieder = ausStandin(*standin);
+  const Akte wieder = standin->liesAkte();
   for (int i = 0; i < kZeilen; ++i) {
-    EXPECT_EQ(wieder[i], erwartet[i]) << kNamen[i] << ": " << std::to_string(wieder[i]) << ", not "
-                                      << std::to_string(erwartet[i]);
+    EXPECT_EQ(wieder[i], erwartet[i]) << kFahrerakte[i].name << ": " << std::to_string(wieder[i])
+                                      << ", not " << std::to_string(erwartet[i]);
   }
   EXPECT_TRUE(programm.dient(antwortText(erwartet)));
   nurEigeneZeilen(programm);
@@ -429,11 +250,12 @@ TEST(Zaehlerblock, UnreadableSavesTheRecordAndReadableRestoresIt) {
   Programm programm(verzeichnis.pfad());
   ASSERT_EQ(programm.frage("getTrip"), kTrip);
   const int deskriptoren = programm.deskriptorenInRuhe();
+  ASSERT_GE(deskriptoren, 0) << "connections not closed";
   int fall = 0;
   for (const Unlesbar& u : kUnlesbar) {
     SCOPED_TRACE(u.wie);
     const Akte a = muster(++fall);
-    inStandin(standin, a);
+    standin.setzeAkte(a);
     ASSERT_TRUE(programm.dient(antwortText(a)));
 
     ASSERT_EQ(standin.befehl(u.befehl), "ok");
@@ -442,18 +264,18 @@ TEST(Zaehlerblock, UnreadableSavesTheRecordAndReadableRestoresIt) {
     // While it cannot read, the last good record is served and the rest works.
     EXPECT_EQ(programm.frage("fahrerakte"), antwortText(a));
     EXPECT_EQ(programm.frage("getTrip"), kTrip);
-    if (u.blockBleibtBeschreibbar) inStandin(standin, muster(50));
+    if (u.blockBleibtBeschreibbar) standin.setzeAkte(muster(50));
 
     ASSERT_EQ(standin.befehl("zaehler lesbar"), "ok");
     // A pass that failed just before may still save once, and the next one
     // restores that save: only after both is the file gone for good.
     std::this_thread::sleep_for(500ms);
-    EXPECT_TRUE(bis([&] { return !fs::exists(datei) && ausStandin(standin) == a; }, 3s))
+    EXPECT_TRUE(bis([&] { return !fs::exists(datei) && standin.liesAkte() == a; }, 3s))
         << "not restored; file: " << dateiInhalt(datei);
     EXPECT_EQ(programm.frage("fahrerakte"), antwortText(a));
     // Readable again: the program follows the simulator, and saves nothing.
     const Akte weiter = muster(fall + 20);
-    inStandin(standin, weiter);
+    standin.setzeAkte(weiter);
     EXPECT_TRUE(programm.dient(antwortText(weiter)));
     EXPECT_FALSE(fs::exists(datei));
     EXPECT_TRUE(bis([&] { return offeneDeskriptoren(programm.pid()) == deskriptoren; }, 2s))
@@ -499,6 +321,7 @@ class Klienten : public ::testing::Test {
     k.zuruecksetzen();
     ASSERT_EQ(programm.frage("getTrip"), kTrip);
     deskriptoren = programm.deskriptorenInRuhe();
+    ASSERT_GE(deskriptoren, 0) << "connections not closed";
     rss = residentKiB(programm.pid());
   }
 
@@ -664,13 +487,13 @@ TEST_F(Dateien, AReadOnlyDirectoryKeepsThePreviousRecordWhole) {
   const fs::path datei = verzeichnis.pfad() / "platte" / kDatei;
   Programm programm(verzeichnis.pfad() / "platte");
   const Akte a = muster(3);
-  inStandin(standin, a);
+  standin.setzeAkte(a);
   ASSERT_TRUE(programm.dient(antwortText(a)));
   ASSERT_EQ(standin.befehl("zaehler unlesbar"), "ok");
   ASSERT_TRUE(bis([&] { return dateiInhalt(datei) == dateiText(a); }, 3s));
 
   ASSERT_TRUE(platte.nurLesen(true));
-  inStandin(standin, muster(7));    // lost to the program while it cannot read
+  standin.setzeAkte(muster(7));     // lost to the program while it cannot read
   std::this_thread::sleep_for(1s);  // five passes, each failing to save
   EXPECT_EQ(dateiInhalt(datei), dateiText(a));
   EXPECT_TRUE(haeltNur(datei.parent_path(), {kDatei}));
@@ -678,7 +501,7 @@ TEST_F(Dateien, AReadOnlyDirectoryKeepsThePreviousRecordWhole) {
 
   // Readable again: the record goes back although the file cannot go.
   ASSERT_EQ(standin.befehl("zaehler lesbar"), "ok");
-  EXPECT_TRUE(bis([&] { return ausStandin(standin) == a; }, 2s));
+  EXPECT_TRUE(bis([&] { return standin.liesAkte() == a; }, 2s));
   EXPECT_EQ(dateiInhalt(datei), dateiText(a));
   EXPECT_EQ(programm.frage("fahrerakte"), antwortText(a));
   ASSERT_TRUE(platte.nurLesen(false));
@@ -694,23 +517,24 @@ TEST_F(Dateien, ARestoredRecordFileGoesOnceItCanBeDeleted) {
   const fs::path datei = verzeichnis.pfad() / "platte" / kDatei;
   auto programm = std::make_unique<Programm>(verzeichnis.pfad() / "platte");
   Akte a = muster(6);
-  inStandin(standin, a);
+  standin.setzeAkte(a);
   ASSERT_TRUE(programm->dient(antwortText(a)));
   ASSERT_EQ(standin.befehl("zaehler unlesbar"), "ok");
   ASSERT_TRUE(bis([&] { return dateiInhalt(datei) == dateiText(a); }, 3s));
   ASSERT_TRUE(platte.nurLesen(true));
-  inStandin(standin, muster(7));
+  standin.setzeAkte(muster(7));
   ASSERT_EQ(standin.befehl("zaehler lesbar"), "ok");
-  ASSERT_TRUE(bis([&] { return ausStandin(standin) == a; }, 2s));
+  ASSERT_TRUE(bis([&] { return standin.liesAkte() == a; }, 2s));
   ASSERT_TRUE(platte.nurLesen(false));
   EXPECT_TRUE(bis([&] { return !fs::exists(datei); }, 2s)) << "the restored record stays";
 
   a[0] += 2;  // two more stops
-  standin.setze(kNamen[0], a[0]);
+  standin.setze(kFahrerakte[0].name, a[0]);
   ASSERT_TRUE(programm->dient(antwortText(a)));
   programm = std::make_unique<Programm>(verzeichnis.pfad() / "platte");
   std::this_thread::sleep_for(1s);
-  EXPECT_EQ(standin.liesInt(kNamen[0]), a[0]) << "an old record went over the live counters";
+  EXPECT_EQ(standin.liesInt(kFahrerakte[0].name), a[0])
+      << "an old record went over the live counters";
 }
 
 // A record file that cannot be deleted is written back once: written on
@@ -721,20 +545,20 @@ TEST_F(Dateien, ARecordThatCannotBeDeletedIsWrittenBackOnlyOnce) {
   if (!platte.gemountet()) GTEST_SKIP() << "mounting a tmpfs needs root";
   Programm programm(verzeichnis.pfad() / "platte");
   Akte a = muster(5);
-  inStandin(standin, a);
+  standin.setzeAkte(a);
   ASSERT_TRUE(programm.dient(antwortText(a)));
   ASSERT_EQ(standin.befehl("zaehler unlesbar"), "ok");
   ASSERT_TRUE(bis([&] { return fs::exists(verzeichnis.pfad() / "platte" / kDatei); }, 3s));
   ASSERT_TRUE(platte.nurLesen(true));
   // Other values in the block, so that the record showing up again is the
   // program's doing and not the stand-in's.
-  inStandin(standin, muster(7));
+  standin.setzeAkte(muster(7));
   ASSERT_EQ(standin.befehl("zaehler lesbar"), "ok");
-  ASSERT_TRUE(bis([&] { return ausStandin(standin) == a; }, 2s));
+  ASSERT_TRUE(bis([&] { return standin.liesAkte() == a; }, 2s));
   a[0] += 2;  // two more stops
-  standin.setze(kNamen[0], a[0]);
+  standin.setze(kFahrerakte[0].name, a[0]);
   std::this_thread::sleep_for(1s);
-  EXPECT_EQ(standin.liesInt(kNamen[0]), a[0]);
+  EXPECT_EQ(standin.liesInt(kFahrerakte[0].name), a[0]);
   EXPECT_EQ(programm.frage("fahrerakte"), antwortText(a));
   ASSERT_TRUE(platte.nurLesen(false));
 }
@@ -752,7 +576,7 @@ TEST(Sicherung, ARecordThatCannotBeSavedWhenTheSimulatorClosesReachesTheDiskLate
     auto standin = std::make_unique<Standin>();
     Programm programm(ordner);
     const Akte a = muster(8);
-    inStandin(*standin, a);
+    standin->setzeAkte(a);
     ASSERT_TRUE(programm.dient(antwortText(a)));
 
     ASSERT_TRUE(ort.sperren());
@@ -774,7 +598,7 @@ TEST_F(Dateien, AFullDiskLosesNoRecord) {
   const fs::path datei = ordner / kDatei;
   Programm programm(ordner);
   const Akte a = muster(4);
-  inStandin(standin, a);
+  standin.setzeAkte(a);
   ASSERT_TRUE(programm.dient(antwortText(a)));
 
   // The first save meets a full disk: no file, nothing left behind, and the
@@ -797,7 +621,7 @@ TEST_F(Dateien, AFullDiskLosesNoRecord) {
 
   ASSERT_EQ(standin.befehl("zaehler lesbar"), "ok");
   EXPECT_TRUE(bis([&] { return !fs::exists(datei); }, 2s));
-  EXPECT_EQ(ausStandin(standin), a);
+  EXPECT_EQ(standin.liesAkte(), a);
   EXPECT_EQ(programm.frage("fahrerakte"), antwortText(a));
   nurEigeneZeilen(programm);
 }

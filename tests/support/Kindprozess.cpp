@@ -9,6 +9,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <filesystem>
+#include <fstream>
 #include <stdexcept>
 
 Kindprozess::Kindprozess(std::vector<std::string> argumente, std::string verzeichnis,
@@ -100,4 +102,24 @@ int freierPort() {
   ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &laenge);
   ::close(fd);
   return ntohs(a.sin_port);
+}
+
+int offeneDeskriptoren(pid_t pid) {
+  namespace fs = std::filesystem;
+  const fs::path fd = fs::path("/proc") / std::to_string(pid) / "fd";
+  std::error_code fehler;
+  int n = 0;
+  for (auto it = fs::directory_iterator(fd, fehler); !fehler && it != fs::directory_iterator();
+       it.increment(fehler))
+    ++n;
+  return n;
+}
+
+long residentKiB(pid_t pid) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  std::string zeile;
+  while (std::getline(status, zeile)) {
+    if (zeile.rfind("VmRSS:", 0) == 0) return std::stol(zeile.substr(6));
+  }
+  return -1;
 }

@@ -41,3 +41,8 @@ class Kindprozess {
 
 // A TCP port on 127.0.0.1 that was free a moment ago.
 int freierPort();
+
+// The number of descriptors process `pid` has open.
+int offeneDeskriptoren(pid_t pid);
+// Its resident memory in KiB (VmRSS), or -1 when it cannot be read.
+long residentKiB(pid_t pid);

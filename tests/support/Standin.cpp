@@ -188,27 +188,6 @@ std::string Standin::befehl(const std::string& zeile) {
   return zeileLesen(kAntwortfrist);
 }
 
-void Standin::setze(const std::string& name, const std::string& wert) {
-  const std::string antwort = befehl("set " + name + " " + wert);
-  if (antwort != "ok") throw std::runtime_error("set " + name + " " + wert + ": " + antwort);
-}
-
-void Standin::setze(const std::string& name, double wert) {
-  char text[64];
-  std::snprintf(text, sizeof text, "%.17g", wert);
-  setze(name, std::string(text));
-}
-
-std::string Standin::lies(const std::string& name) {
-  const std::string antwort = befehl("get " + name);
-  if (antwort.rfind("ok ", 0) != 0) throw std::runtime_error("get " + name + ": " + antwort);
-  return antwort.substr(3);
-}
-
-int Standin::liesInt(const std::string& name) { return std::stoi(lies(name)); }
-
-double Standin::liesZahl(const std::string& name) { return std::stod(lies(name)); }
-
 int Standin::warten(std::chrono::milliseconds frist) {
   if (pid_ <= 0) return -1;
   const int status = reapen(pid_, frist);

@@ -10,7 +10,9 @@
 #include <memory>
 #include <string>
 
-class Standin {
+#include "StandinZugriff.h"
+
+class Standin : public StandinZugriff {
  public:
   struct Optionen {
     std::uint32_t basis = 0x400000;
@@ -37,14 +39,7 @@ class Standin {
 
   // Sends one request line and returns the reply line. Throws
   // std::runtime_error when no reply comes within 5 s or the process ended.
-  std::string befehl(const std::string& zeile);
-  // "set NAME WERT"; throws std::runtime_error unless the reply is "ok".
-  void setze(const std::string& name, const std::string& wert);
-  void setze(const std::string& name, double wert);  // written with %.17g
-  // "get NAME" without the "ok "; throws std::runtime_error on "fehler".
-  std::string lies(const std::string& name);
-  int liesInt(const std::string& name);
-  double liesZahl(const std::string& name);
+  std::string befehl(const std::string& zeile) override;
 
   // Waits up to `frist` for the process to end by itself (e.g. after
   // "quit") and reaps it. Returns its wait status, or -1 on time-out (it then
@@ -66,8 +61,8 @@ class Standin {
   };
   pid_t pid_ = -1;
   std::uint32_t basis_ = 0;
-  int eingabe_ = -1;  // its stdin
-  int ausgabe_ = -1;  // its stdout
+  int eingabe_ = -1;                            // its stdin
+  int ausgabe_ = -1;                            // its stdout
   std::unique_ptr<std::FILE, DateiZu> fehler_;  // its stderr, an unlinked file
   std::string puffer_;
 };

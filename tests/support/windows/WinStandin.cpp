@@ -1,8 +1,6 @@
 #include "WinStandin.h"
 
 #include <cstdio>
-#include <cstdlib>
-#include <sstream>
 #include <stdexcept>
 #include <vector>
 
@@ -40,39 +38,4 @@ std::string WinStandin::befehl(const std::string& zeile) {
   const auto antwort = prozess_.zeile(kAntwortfrist);
   if (!antwort) throw std::runtime_error("no reply from Omsi.exe to: " + zeile);
   return *antwort;
-}
-
-void WinStandin::setze(const std::string& name, const std::string& wert) {
-  const std::string antwort = befehl("set " + name + " " + wert);
-  if (antwort != "ok") throw std::runtime_error("set " + name + " " + wert + ": " + antwort);
-}
-
-void WinStandin::setze(const std::string& name, double wert) {
-  char text[40];
-  std::snprintf(text, sizeof text, "%.17g", wert);
-  setze(name, std::string(text));
-}
-
-std::string WinStandin::lies(const std::string& name) {
-  const std::string antwort = befehl("get " + name);
-  if (antwort.rfind("ok ", 0) != 0) throw std::runtime_error("get " + name + ": " + antwort);
-  return antwort.substr(3);
-}
-
-int WinStandin::liesInt(const std::string& name) { return std::stoi(lies(name)); }
-
-double WinStandin::liesZahl(const std::string& name) { return std::stod(lies(name)); }
-
-std::map<std::string, unsigned> WinStandin::fokus() {
-  const std::string antwort = befehl("fokus");
-  if (antwort.rfind("ok ", 0) != 0) throw std::runtime_error("fokus: " + antwort);
-  std::map<std::string, unsigned> felder;
-  std::istringstream teile(antwort.substr(3));
-  for (std::string feld; teile >> feld;) {
-    const auto gleich = feld.find('=');
-    if (gleich != std::string::npos) {
-      felder[feld.substr(0, gleich)] = static_cast<unsigned>(std::stoul(feld.substr(gleich + 1)));
-    }
-  }
-  return felder;
 }

@@ -5,12 +5,12 @@
 
 #include <chrono>
 #include <cstdint>
-#include <map>
 #include <string>
 
+#include "StandinZugriff.h"
 #include "WinProzess.h"
 
-class WinStandin {
+class WinStandin : public StandinZugriff {
  public:
   struct Optionen {
     bool fahren = false;
@@ -28,16 +28,7 @@ class WinStandin {
 
   // Sends one request line and returns the reply line. Throws
   // std::runtime_error when no reply comes within 10 s.
-  std::string befehl(const std::string& zeile);
-  // "set NAME WERT"; throws unless the reply is "ok".
-  void setze(const std::string& name, const std::string& wert);
-  void setze(const std::string& name, double wert);  // written with %.17g
-  // "get NAME" without the "ok "; throws on "fehler".
-  std::string lies(const std::string& name);
-  int liesInt(const std::string& name);
-  double liesZahl(const std::string& name);
-  // The fields of the "fokus" reply by name ("fokus", "altdruck", ...).
-  std::map<std::string, unsigned> fokus();
+  std::string befehl(const std::string& zeile) override;
 
   void toeten() { prozess_.toeten(); }
   bool laeuft() const { return prozess_.laeuft(); }
