@@ -14,6 +14,7 @@
 #include "Kindprozess.h"
 #include "Klient.h"
 #include "TempVerzeichnis.h"
+#include "Warten.h"
 #include "WebKlient.h"
 #include "support/Standin.h"
 
@@ -22,16 +23,6 @@ using Json = nlohmann::json;
 using Uhr = std::chrono::steady_clock;
 
 namespace {
-
-// Waits up to `frist` for `bedingung`, looking every 20 ms.
-bool bis(const std::function<bool()>& bedingung, std::chrono::milliseconds frist = 5s) {
-  const auto ende = Uhr::now() + frist;
-  while (!bedingung()) {
-    if (Uhr::now() > ende) return false;
-    std::this_thread::sleep_for(20ms);
-  }
-  return true;
-}
 
 Standin fahrender() {
   Standin::Optionen o;

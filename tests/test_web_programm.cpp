@@ -5,11 +5,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <functional>
-#include <thread>
-
-#include "Kindprozess.h"
 #include "Klient.h"
+#include "Programm.h"
 #include "TempVerzeichnis.h"
 #include "WebKlient.h"
 #include "support/Standin.h"
@@ -37,15 +34,6 @@ int portBelegen(int port) {
   return fd;
 }
 
-bool bis(const std::function<bool()>& bedingung, std::chrono::milliseconds frist) {
-  const auto ende = std::chrono::steady_clock::now() + frist;
-  while (!bedingung()) {
-    if (std::chrono::steady_clock::now() > ende) return false;
-    std::this_thread::sleep_for(50ms);
-  }
-  return true;
-}
-
 int status(const char* pfad) {
   try {
     return http(kWebPort, "GET", pfad).status;
@@ -54,20 +42,20 @@ int status(const char* pfad) {
   }
 }
 
-TEST(WebProgramm, WaitsForATakenPortThenServesItAloneBesideTheRawPort) {
+TEST(WebProgram, WaitsForATakenPortThenServesItAloneBesideTheRawPort) {
   TempVerzeichnis verzeichnis;
   Standin s;
   for (const char* name : {"y", "kachel", "zeile45", "zeile47"}) s.setze(name, 0);
   s.setze("x", 12.5);
   int besetzt = portBelegen(kWebPort);
   ASSERT_GE(besetzt, 0) << "port 4042 is in use on this machine";
-  Kindprozess programm{{OMSI_PROGRAMM}};
-  EXPECT_EQ(programm.zeile(5s), "web front: bind failed with error: 98");
+  Programm programm(verzeichnis.pfad());
+  EXPECT_EQ(programm.prozess().zeile(5s), "web front: bind failed with error: 98");
   // The raw port does not wait for the web front.
-  Klient roh(4041);
+  Klient roh(kPort);
   EXPECT_EQ(roh.frage("koordinaten", 39, 5s), "12.500000#0.000000#0#0.000000#0.000000");
   // Printed once while the failure stays the same; served once it is free.
-  for (const std::string& zeile : programm.zeilenBis(4s))
+  for (const std::string& zeile : programm.prozess().zeilenBis(4s))
     EXPECT_EQ(zeile.find("web front"), std::string::npos) << zeile;
   ::close(besetzt);
   EXPECT_TRUE(bis([] { return status("/api/state") == 200; }, 5s));

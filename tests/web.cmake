@@ -17,10 +17,8 @@ if(TARGET omsi_standin_support AND TARGET omsi_test_support)
   add_dependencies(test_web omsi-web-host)
 
   omsi_test(test_web_programm SOURCES test_web_programm.cpp
-    LIBS omsi_web_klient omsi_test_support omsi_standin_support omsi_test_dateien
+    LIBS omsi_web_klient omsi_test_programm omsi_standin_support omsi_test_dateien
     LOCK port4041 port4042 xdisplay)
-  target_compile_definitions(test_web_programm PRIVATE OMSI_PROGRAMM="$<TARGET_FILE:omsi-server>")
-  add_dependencies(test_web_programm omsi-server)
 endif()
 
 # The page and the overlay in Debian's Chromium, driven by Playwright under

@@ -7,7 +7,8 @@
 
 // Calls `bedingung` every `takt` until it holds or `frist` has passed; true
 // when it held.
-inline bool bis(const std::function<bool()>& bedingung, std::chrono::milliseconds frist,
+inline bool bis(const std::function<bool()>& bedingung,
+                std::chrono::milliseconds frist = std::chrono::seconds(5),
                 std::chrono::milliseconds takt = std::chrono::milliseconds(20)) {
   const auto ende = std::chrono::steady_clock::now() + frist;
   while (!bedingung()) {
