@@ -40,7 +40,6 @@ constexpr char kTrip[] = "62#4#7#1";  // the stand-in's line, block, trip and ti
 // ---- the driver record as the test sees it ---------------------------------
 
 using Akte = FahrerakteWerte;
-constexpr int kZeilen = kFahrerakteZeilen;
 
 bool istKomma(int zeile) { return kFahrerakte[zeile].art != Zaehlerart::Int; }
 
@@ -53,12 +52,12 @@ std::optional<Akte> ausDatei(const fs::path& pfad) {
   std::string zeile;
   int n = 0;
   while (std::getline(zeilen, zeile)) {
-    if (n == kZeilen) return std::nullopt;
+    if (n == kFahrerakteZeilen) return std::nullopt;
     char* ende = nullptr;
     a[n++] = std::strtod(zeile.c_str(), &ende);
     if (ende == zeile.c_str()) return std::nullopt;
   }
-  if (n != kZeilen) return std::nullopt;
+  if (n != kFahrerakteZeilen) return std::nullopt;
   return a;
 }
 
@@ -66,7 +65,7 @@ std::optional<Akte> ausDatei(const fs::path& pfad) {
 // "%g", so it survives the store and the file unchanged.
 Akte muster(int n) {
   Akte a{};
-  for (int i = 0; i < kZeilen; ++i) a[i] = 10 * n + i + 1;
+  for (int i = 0; i < kFahrerakteZeilen; ++i) a[i] = 10 * n + i + 1;
   a[9] = 12.5 + n;
   a[14] = 90.25 - n;
   return a;
@@ -90,12 +89,12 @@ unsigned saatAusUmgebung() {
 // ---- the simulator dies --------------------------------------------------
 
 // The values written into one line during a cycle, oldest first.
-using Verlauf = std::array<std::vector<double>, kZeilen>;
+using Verlauf = std::array<std::vector<double>, kFahrerakteZeilen>;
 
 // Lets the counters grow one line at a time, as a drive does, until `ende`.
 void wachsen(Standin& s, Verlauf& verlauf, std::mt19937& zufall,
              std::chrono::steady_clock::time_point ende) {
-  for (int zeile = 0; std::chrono::steady_clock::now() < ende; zeile = (zeile + 1) % kZeilen) {
+  for (int zeile = 0; std::chrono::steady_clock::now() < ende; zeile = (zeile + 1) % kFahrerakteZeilen) {
     const double schritt = istKomma(zeile) ? 0.25 : 1 + zufall() % 3;
     const double neu = verlauf[zeile].back() + schritt;
     s.setze(kFahrerakte[zeile].name, neu);
@@ -127,7 +126,7 @@ TEST(Simulatorabsturz, TheRecordSurvivesFiftyKillsAtRandomMomentsOfAPass) {
     SCOPED_TRACE("cycle " + std::to_string(zyklus));
     ASSERT_LT(std::chrono::steady_clock::now(), frist) << "the scenario took too long";
     Verlauf verlauf;
-    for (int i = 0; i < kZeilen; ++i) verlauf[i] = {bekannt[i]};
+    for (int i = 0; i < kFahrerakteZeilen; ++i) verlauf[i] = {bekannt[i]};
     const auto pause = std::chrono::milliseconds(zufall() % 251);
     wachsen(*standin, verlauf, zufall, std::chrono::steady_clock::now() + pause);
     standin->toeten();
@@ -135,7 +134,7 @@ TEST(Simulatorabsturz, TheRecordSurvivesFiftyKillsAtRandomMomentsOfAPass) {
     std::optional<Akte> gesichert;
     ASSERT_TRUE(bis([&] { return (gesichert = ausDatei(datei)).has_value(); }, 3s))
         << "no whole record saved after the kill: " << dateiInhalt(datei);
-    for (int i = 0; i < kZeilen; ++i) {
+    for (int i = 0; i < kFahrerakteZeilen; ++i) {
       EXPECT_TRUE(darin(verlauf[i], (*gesichert)[i]))
           << kFahrerakte[i].name << " saved as " << (*gesichert)[i]
           << ", never a value of this line; was " << bekannt[i]
@@ -145,14 +144,14 @@ TEST(Simulatorabsturz, TheRecordSurvivesFiftyKillsAtRandomMomentsOfAPass) {
     standin = std::make_unique<Standin>(Standin::Optionen{.basis = basen[(zyklus + 1) % 5]});
     ASSERT_TRUE(bis([&] { return !fs::exists(datei); }, 5s)) << "the record was not restored";
     const Akte wieder = standin->liesAkte();
-    for (int i = 0; i < kZeilen; ++i) {
+    for (int i = 0; i < kFahrerakteZeilen; ++i) {
       ASSERT_EQ(wieder[i], (*gesichert)[i]) << kFahrerakte[i].name << " restored wrongly";
       ASSERT_GE(wieder[i], bekannt[i]) << kFahrerakte[i].name << " smaller than before the cycle";
     }
     bekannt = wieder;
   }
   EXPECT_EQ(programm.frage("fahrerakte"), antwortText(bekannt));
-  for (int i = 0; i < kZeilen; ++i)
+  for (int i = 0; i < kFahrerakteZeilen; ++i)
     EXPECT_GT(bekannt[i], anfang[i]) << kFahrerakte[i].name << " never grew";
   nurEigeneZeilen(programm);
 }
@@ -219,7 +218,7 @@ TEST(Simulatorabsturz, LargeCountersAreSavedExactlyAndSkippedOnRestore) {
     if (!z.zurueck) erwartet[z.nummer] = neu[z.nummer];
   }
   const Akte wieder = standin->liesAkte();
-  for (int i = 0; i < kZeilen; ++i) {
+  for (int i = 0; i < kFahrerakteZeilen; ++i) {
     EXPECT_EQ(wieder[i], erwartet[i]) << kFahrerakte[i].name << ": " << std::to_string(wieder[i])
                                       << ", not " << std::to_string(erwartet[i]);
   }
