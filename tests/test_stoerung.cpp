@@ -94,7 +94,8 @@ using Verlauf = std::array<std::vector<double>, kFahrerakteZeilen>;
 // Lets the counters grow one line at a time, as a drive does, until `ende`.
 void wachsen(Standin& s, Verlauf& verlauf, std::mt19937& zufall,
              std::chrono::steady_clock::time_point ende) {
-  for (int zeile = 0; std::chrono::steady_clock::now() < ende; zeile = (zeile + 1) % kFahrerakteZeilen) {
+  for (int zeile = 0; std::chrono::steady_clock::now() < ende;
+       zeile = (zeile + 1) % kFahrerakteZeilen) {
     const double schritt = istKomma(zeile) ? 0.25 : 1 + zufall() % 3;
     const double neu = verlauf[zeile].back() + schritt;
     s.setze(kFahrerakte[zeile].name, neu);
