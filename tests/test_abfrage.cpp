@@ -199,9 +199,9 @@ TEST_F(Abfrage, WithoutSimulatorAPassLeavesStoreAndFileAlone) {
   EXPECT_EQ(dateiInhalt(kDatei), "5");
 }
 
-class Steuerung : public Abfrage {};
+class ControlStep : public Abfrage {};
 
-TEST_F(Steuerung, TheFirstAttachedPassResumesOnce) {
+TEST_F(ControlStep, TheFirstAttachedPassResumesOnce) {
   Memory neu = Memory::getInstance();
   D::setSollPausieren(0);
   standin.setze("pause", 1);
@@ -213,7 +213,7 @@ TEST_F(Steuerung, TheFirstAttachedPassResumesOnce) {
   EXPECT_EQ(standin.liesInt("pause"), 1) << "the request was carried out twice";
 }
 
-TEST_F(Steuerung, PauseRequests) {
+TEST_F(ControlStep, PauseRequests) {
   D::setSollPausieren(1);
   schleife.SpeicherLesenDurchgang();
   EXPECT_EQ(standin.liesInt("pause"), 1);
@@ -225,7 +225,7 @@ TEST_F(Steuerung, PauseRequests) {
   EXPECT_EQ(D::isSollPausieren(), -1);
 }
 
-TEST_F(Steuerung, CollisionSwitchesAndTheResetByte) {
+TEST_F(ControlStep, CollisionSwitchesAndTheResetByte) {
   struct Fall {
     bool kollisionAus;
     int vorher[4];  // kollision1..4
@@ -254,7 +254,7 @@ TEST_F(Steuerung, CollisionSwitchesAndTheResetByte) {
 // With no drive loaded (the player in a menu) the counter block does not
 // read, but the simulator is there: the start-up resume and every request
 // reach it all the same, and the last drive's record is saved.
-TEST_F(Steuerung, WithoutACounterBlockTheControlStepStillReachesTheSimulator) {
+TEST_F(ControlStep, WithoutACounterBlockTheControlStepStillReachesTheSimulator) {
   const char* const zustaende[] = {"zaehlerwurzel 0", "zaehler unlesbar", "zaehler gesperrt",
                                    "zaehler weg"};
   int fall = 0;
@@ -293,7 +293,7 @@ TEST_F(Steuerung, WithoutACounterBlockTheControlStepStillReachesTheSimulator) {
   D::setFreiesSpiel(false);
 }
 
-TEST_F(Steuerung, FreePlayIsWrittenOnEveryPass) {
+TEST_F(ControlStep, FreePlayIsWrittenOnEveryPass) {
   standin.setze("freiesSpiel", 1);
   schleife.SpeicherLesenDurchgang();
   EXPECT_EQ(standin.liesInt("freiesSpiel"), 0);

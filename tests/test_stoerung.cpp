@@ -108,7 +108,7 @@ bool darin(const std::vector<double>& werte, double w) {
   return std::find(werte.begin(), werte.end(), w) != werte.end();
 }
 
-TEST(Simulatorabsturz, TheRecordSurvivesFiftyKillsAtRandomMomentsOfAPass) {
+TEST(SimulatorCrash, TheRecordSurvivesFiftyKillsAtRandomMomentsOfAPass) {
   const unsigned saat = saatAusUmgebung();
   SCOPED_TRACE("OMSI_STOERUNG_SAAT=" + std::to_string(saat));
   std::mt19937 zufall(saat);
@@ -161,7 +161,7 @@ TEST(Simulatorabsturz, TheRecordSurvivesFiftyKillsAtRandomMomentsOfAPass) {
 // loop read in its slot, the previous pass's early-stop count; taken as the
 // probe, a 0 there would end the counter step as if no drive had begun, and
 // the record would never be saved before a restart of the simulator.
-TEST(Simulatorabsturz, TheRecordIsSavedAlsoWhenNoStopWasEarly) {
+TEST(SimulatorCrash, TheRecordIsSavedAlsoWhenNoStopWasEarly) {
   for (const char* stoerung : {"kill", "zaehler unlesbar"}) {
     SCOPED_TRACE(stoerung);
     TempVerzeichnis verzeichnis;
@@ -183,7 +183,7 @@ TEST(Simulatorabsturz, TheRecordIsSavedAlsoWhenNoStopWasEarly) {
 // Integer lines are saved exactly over the whole 32-bit range; the restore
 // keeps its rule that a line of 1000000 or more is skipped and its place
 // keeps the new simulator's value.
-TEST(Simulatorabsturz, LargeCountersAreSavedExactlyAndSkippedOnRestore) {
+TEST(SimulatorCrash, LargeCountersAreSavedExactlyAndSkippedOnRestore) {
   struct Zeile {
     int nummer;  // 0-based line
     double wert;
@@ -243,7 +243,7 @@ const Unlesbar kUnlesbar[] = {
     {"root pointer into the unmapped first pages", "zaehlerwurzel 0x1000", true},
 };
 
-TEST(Zaehlerblock, UnreadableSavesTheRecordAndReadableRestoresIt) {
+TEST(CounterBlock, UnreadableSavesTheRecordAndReadableRestoresIt) {
   TempVerzeichnis verzeichnis;
   const fs::path datei = verzeichnis.pfad() / kDatei;
   Standin standin;
@@ -308,7 +308,7 @@ long nochUnterwegs() {
   return summe;
 }
 
-class Klienten : public ::testing::Test {
+class MisbehavingClients : public ::testing::Test {
  protected:
   void SetUp() override {
     // Every path the scenarios take once, so that what they allocate for good
@@ -350,7 +350,7 @@ class Klienten : public ::testing::Test {
   long rss = -1;
 };
 
-TEST_F(Klienten, TenThousandConnectionsThatCloseAtOnce) {
+TEST_F(MisbehavingClients, TenThousandConnectionsThatCloseAtOnce) {
   const int vorher = programm.konsole().geschlossen();
   const std::size_t fehlerVorher = programm.konsole().fehler().size();
   for (int i = 1; i <= 10000; ++i) {
@@ -367,7 +367,7 @@ TEST_F(Klienten, TenThousandConnectionsThatCloseAtOnce) {
   EXPECT_EQ(programm.konsole().fehler().size(), fehlerVorher) << "a failure without a reason";
 }
 
-TEST_F(Klienten, ResetWhileFahrerakteWaitsForItsFirstRecord) {
+TEST_F(MisbehavingClients, ResetWhileFahrerakteWaitsForItsFirstRecord) {
   // The stand-in's stop count is 0, so no record is ever taken and
   // "fahrerakte" waits its full 4 s before it answers.
   Klient k(kPort);
@@ -379,7 +379,7 @@ TEST_F(Klienten, ResetWhileFahrerakteWaitsForItsFirstRecord) {
   nachbarn();
 }
 
-TEST_F(Klienten, ResetAmidManyRepliesNotRead) {
+TEST_F(MisbehavingClients, ResetAmidManyRepliesNotRead) {
   std::string viele;
   for (int i = 0; i < 20000; ++i) viele += "koordinaten";
   for (int runde = 0; runde < 5; ++runde) {
@@ -391,7 +391,7 @@ TEST_F(Klienten, ResetAmidManyRepliesNotRead) {
   nachbarn();
 }
 
-TEST_F(Klienten, OneMebibyteOfGarbageThenARealCommand) {
+TEST_F(MisbehavingClients, OneMebibyteOfGarbageThenARealCommand) {
   std::mt19937 zufall(4041);
   std::string muell(1 << 20, '\0');
   for (char& c : muell) c = static_cast<char>(zufall());
@@ -411,7 +411,7 @@ TEST_F(Klienten, OneMebibyteOfGarbageThenARealCommand) {
   nachbarn();
 }
 
-TEST_F(Klienten, AClientThatNeverSendsHoldsTheNextOneUntilItLeaves) {
+TEST_F(MisbehavingClients, AClientThatNeverSendsHoldsTheNextOneUntilItLeaves) {
   auto stumm = std::make_unique<Klient>(kPort);
   Klient naechster(kPort);
   naechster.senden("getTrip");
@@ -452,13 +452,13 @@ void fuellen(const fs::path& datei) {
   std::fclose(f);
 }
 
-class Dateien : public ::testing::Test {
+class RefusingDirectory : public ::testing::Test {
  protected:
   TempVerzeichnis verzeichnis;
   Standin standin;
 };
 
-TEST_F(Dateien, AMarkerThatIsADirectoryIsLeftAlone) {
+TEST_F(RefusingDirectory, AMarkerThatIsADirectoryIsLeftAlone) {
   fs::create_directories(verzeichnis.pfad() / "nc" / "inhalt");
   Programm programm(verzeichnis.pfad());
   ASSERT_EQ(programm.frage("getTrip"), kTrip);
@@ -469,7 +469,7 @@ TEST_F(Dateien, AMarkerThatIsADirectoryIsLeftAlone) {
   nurEigeneZeilen(programm);
 }
 
-TEST_F(Dateien, AnAcknowledgementPathThatIsADirectoryStillSwitchesCollisionsOff) {
+TEST_F(RefusingDirectory, AnAcknowledgementPathThatIsADirectoryStillSwitchesCollisionsOff) {
   fs::create_directory(verzeichnis.pfad() / "ncc");
   Programm programm(verzeichnis.pfad());
   ASSERT_EQ(programm.frage("getTrip"), kTrip);
@@ -481,7 +481,7 @@ TEST_F(Dateien, AnAcknowledgementPathThatIsADirectoryStillSwitchesCollisionsOff)
   nurEigeneZeilen(programm);
 }
 
-TEST_F(Dateien, AReadOnlyDirectoryKeepsThePreviousRecordWhole) {
+TEST_F(RefusingDirectory, AReadOnlyDirectoryKeepsThePreviousRecordWhole) {
   EigenesDateisystem platte(verzeichnis.pfad() / "platte", "size=64k");
   if (!platte.gemountet()) GTEST_SKIP() << "mounting a tmpfs needs root";
   const fs::path datei = verzeichnis.pfad() / "platte" / kDatei;
@@ -511,7 +511,7 @@ TEST_F(Dateien, AReadOnlyDirectoryKeepsThePreviousRecordWhole) {
 // A record that went back into the simulator while its file could not be
 // deleted: the file goes once the directory lets it, so that no later start
 // of the program writes that old record over the driver's newer counters.
-TEST_F(Dateien, ARestoredRecordFileGoesOnceItCanBeDeleted) {
+TEST_F(RefusingDirectory, ARestoredRecordFileGoesOnceItCanBeDeleted) {
   EigenesDateisystem platte(verzeichnis.pfad() / "platte", "size=64k");
   if (!platte.gemountet()) GTEST_SKIP() << "mounting a tmpfs needs root";
   const fs::path datei = verzeichnis.pfad() / "platte" / kDatei;
@@ -540,7 +540,7 @@ TEST_F(Dateien, ARestoredRecordFileGoesOnceItCanBeDeleted) {
 // A record file that cannot be deleted is written back once: written on
 // every pass, it would hold the simulator's counters at the saved values
 // whatever the driver does.
-TEST_F(Dateien, ARecordThatCannotBeDeletedIsWrittenBackOnlyOnce) {
+TEST_F(RefusingDirectory, ARecordThatCannotBeDeletedIsWrittenBackOnlyOnce) {
   EigenesDateisystem platte(verzeichnis.pfad() / "platte", "size=64k");
   if (!platte.gemountet()) GTEST_SKIP() << "mounting a tmpfs needs root";
   Programm programm(verzeichnis.pfad() / "platte");
@@ -566,7 +566,7 @@ TEST_F(Dateien, ARecordThatCannotBeDeletedIsWrittenBackOnlyOnce) {
 // The simulator closes while its record cannot be saved: the record waits in
 // the program and reaches the disk once the directory takes it, although no
 // simulator is attached any more.
-TEST(Sicherung, ARecordThatCannotBeSavedWhenTheSimulatorClosesReachesTheDiskLater) {
+TEST(PendingSave, ARecordThatCannotBeSavedWhenTheSimulatorClosesReachesTheDiskLater) {
   for (const auto art : {GesperrterOrt::Art::verzeichnisStattDatei, GesperrterOrt::Art::nurLesen}) {
     TempVerzeichnis verzeichnis;
     const fs::path ordner = verzeichnis.pfad() / "ort";
@@ -591,7 +591,7 @@ TEST(Sicherung, ARecordThatCannotBeSavedWhenTheSimulatorClosesReachesTheDiskLate
   }
 }
 
-TEST_F(Dateien, AFullDiskLosesNoRecord) {
+TEST_F(RefusingDirectory, AFullDiskLosesNoRecord) {
   EigenesDateisystem platte(verzeichnis.pfad() / "platte", "size=16k");
   if (!platte.gemountet()) GTEST_SKIP() << "mounting a tmpfs needs root";
   const fs::path ordner = verzeichnis.pfad() / "platte";
