@@ -43,61 +43,63 @@ TEST(FahrerakteSpeichern, AFailedSaveLeavesThePreviousFileIntact) {
   }
 }
 
-// The kinds of refusal, the one that needs no root first.
-constexpr GesperrterOrt::Art kArten[] = {GesperrterOrt::Art::verzeichnisStattDatei,
-                                         GesperrterOrt::Art::nurLesen};
+// A working directory that refuses the record file on sperren(), of each
+// kind; the one that needs no root first.
+class RefusedDirectory : public ::testing::TestWithParam<GesperrterOrt::Art> {
+ protected:
+  void SetUp() override {
+    if (!ort.moeglich()) GTEST_SKIP() << "mounting a tmpfs needs root";
+    fs::current_path(verzeichnis.pfad() / "ort");
+    ASSERT_TRUE(ort.sperren());
+  }
+  void TearDown() override { fs::current_path(verzeichnis.pfad()); }
+
+  TempVerzeichnis verzeichnis;
+  GesperrterOrt ort{verzeichnis.pfad() / "ort", GetParam()};
+};
+
+INSTANTIATE_TEST_SUITE_P(Kinds, RefusedDirectory,
+                         ::testing::Values(GesperrterOrt::Art::verzeichnisStattDatei,
+                                           GesperrterOrt::Art::nurLesen),
+                         [](const auto& info) -> std::string {
+                           return info.param == GesperrterOrt::Art::nurLesen
+                                      ? "ReadOnlyDirectory"
+                                      : "DirectoryInTheFilesPlace";
+                         });
 
 // A file held for a moment (by a reader, a virus scan, a cloud client) is
 // waited out: the save tries again for about two seconds.
-TEST(FahrerakteSpeichern, ASaveThatFailsForAMomentIsTriedAgain) {
-  for (const GesperrterOrt::Art art : kArten) {
-    TempVerzeichnis verzeichnis;
-    GesperrterOrt ort(verzeichnis.pfad() / "ort", art);
-    if (!ort.moeglich()) GTEST_SKIP() << "mounting a tmpfs needs root";
-    SCOPED_TRACE(ort.name());
-    fs::current_path(verzeichnis.pfad() / "ort");
-    ASSERT_TRUE(ort.sperren());
-    D::setHaltestellen(4);
-    std::thread freigeben([&] {
-      std::this_thread::sleep_for(800ms);
-      ort.freigeben();
-    });
-    Memory::getInstance().FahrerakteSpeichern();
-    freigeben.join();
-    EXPECT_EQ(dateiInhalt(kDatei), fahrerakteText(fahrerakteAusStore()));
-    fs::current_path(verzeichnis.pfad());
-  }
+TEST_P(RefusedDirectory, ASaveThatFailsForAMomentIsTriedAgain) {
+  D::setHaltestellen(4);
+  std::thread freigeben([&] {
+    std::this_thread::sleep_for(800ms);
+    ort.freigeben();
+  });
+  Memory::getInstance().FahrerakteSpeichern();
+  freigeben.join();
+  EXPECT_EQ(dateiInhalt(kDatei), fahrerakteText(fahrerakteAusStore()));
 }
 
 // Still refused after that, the record stays pending: every later pass tries
 // again, with no simulator attached; a newer record takes the older one's
 // place; the first pass that can write it brings it to the disk.
-TEST(FahrerakteSpeichern, ARecordThatCouldNotBeSavedIsWrittenByALaterPass) {
-  for (const GesperrterOrt::Art art : kArten) {
-    TempVerzeichnis verzeichnis;
-    GesperrterOrt ort(verzeichnis.pfad() / "ort", art);
-    if (!ort.moeglich()) GTEST_SKIP() << "mounting a tmpfs needs root";
-    SCOPED_TRACE(ort.name());
-    fs::current_path(verzeichnis.pfad() / "ort");
-    ASSERT_TRUE(ort.sperren());
-    Memory schleife = Memory::getInstance();
-    for (const int haltestellen : {5, 6}) {
-      D::setHaltestellen(haltestellen);
-      schleife.FahrerakteSpeichern();
-      schleife.SpeicherLesenDurchgang();
-      EXPECT_FALSE(fs::is_regular_file(kDatei)) << haltestellen;
-    }
-    const std::string neuester = fahrerakteText(fahrerakteAusStore());
-    ASSERT_TRUE(ort.freigeben());
+TEST_P(RefusedDirectory, ARecordThatCouldNotBeSavedIsWrittenByALaterPass) {
+  Memory schleife = Memory::getInstance();
+  for (const int haltestellen : {5, 6}) {
+    D::setHaltestellen(haltestellen);
+    schleife.FahrerakteSpeichern();
     schleife.SpeicherLesenDurchgang();
-    EXPECT_FALSE(schleife.angebunden());
-    EXPECT_EQ(dateiInhalt(kDatei), neuester);
-    // Written once: the file goes and does not come back.
-    fs::remove(kDatei);
-    schleife.SpeicherLesenDurchgang();
-    EXPECT_FALSE(fs::exists(kDatei));
-    fs::current_path(verzeichnis.pfad());
+    EXPECT_FALSE(fs::is_regular_file(kDatei)) << haltestellen;
   }
+  const std::string neuester = fahrerakteText(fahrerakteAusStore());
+  ASSERT_TRUE(ort.freigeben());
+  schleife.SpeicherLesenDurchgang();
+  EXPECT_FALSE(schleife.angebunden());
+  EXPECT_EQ(dateiInhalt(kDatei), neuester);
+  // Written once: the file goes and does not come back.
+  fs::remove(kDatei);
+  schleife.SpeicherLesenDurchgang();
+  EXPECT_FALSE(fs::exists(kDatei));
 }
 
 }  // namespace
