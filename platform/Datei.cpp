@@ -7,9 +7,14 @@
 #include "platform/backend/Datei.h"
 
 namespace plattform {
+namespace {
+
+bool keinName(const char* name) { return name == nullptr || *name == '\0'; }
+
+}  // namespace
 
 bool dateiErsetzen(const char* name, std::string_view inhalt) {
-  if (name == nullptr || *name == '\0') return false;
+  if (keinName(name)) return false;
   const std::string temp = std::string(name) + ".neu";
   if (backend::dateiSchreibenUndSichern(temp.c_str(), inhalt) &&
       backend::dateiUmbenennen(temp.c_str(), name)) {
@@ -17,6 +22,11 @@ bool dateiErsetzen(const char* name, std::string_view inhalt) {
   }
   backend::dateiLoeschen(temp.c_str());
   return false;
+}
+
+bool dateiNeuBenennen(const char* alt, const char* neu) {
+  if (keinName(alt) || keinName(neu)) return false;
+  return backend::dateiNeuBenennen(alt, neu);
 }
 
 }  // namespace plattform

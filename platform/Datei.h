@@ -7,11 +7,17 @@ namespace plattform {
 
 // Replaces file `name` (relative to the working directory) with exactly the
 // bytes of `inhalt`: they go to a temporary file beside it, reach the disk,
-// and only then take the name's place in one rename. Readers see either the
-// old file or the whole new one. On any failure (full disk, read-only
+// and only then take the name's place in one rename, which reaches the disk
+// before the call returns (with every earlier change of the same folder, a
+// deletion included). Readers see either the old file or the whole new one. On any failure (full disk, read-only
 // directory) returns false, leaves the old file as it was and removes the
 // temporary file; a null or empty `name` is refused the same way, touching
 // nothing. Any thread may call; callers serialise calls per name.
 bool dateiErsetzen(const char* name, std::string_view inhalt);
+
+// Gives file `alt` the name `neu`, never replacing a file that already has
+// it. True when done; false when `neu` exists, `alt` does not, the folder
+// refuses, or either name is null or empty. Any thread may call.
+bool dateiNeuBenennen(const char* alt, const char* neu);
 
 }  // namespace plattform

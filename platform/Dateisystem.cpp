@@ -26,6 +26,7 @@ class Systemdateien final : public Dateisystem {
     return datei != nullptr && std::fclose(datei) == 0;
   }
   bool loeschen(const char* name) override { return std::remove(name) == 0; }
+  bool umbenennen(const char* alt, const char* neu) override { return dateiNeuBenennen(alt, neu); }
 };
 
 }  // namespace

@@ -1,7 +1,7 @@
 // The file operations the program's own files go through ("savePlugin.cfg",
-// "nc", "ncc"), as one interface, like leveldb's Env: the program uses
-// Dateisystem::standard(); a test puts a DateisystemHuelle in front of it
-// that forwards everything and fails what the test asks for. Names are
+// its checkpoint, "nc", "ncc"), as one interface, like leveldb's Env: the
+// program uses Dateisystem::standard(); a test puts a DateisystemHuelle in
+// front of it that forwards everything and fails what the test asks for. Names are
 // relative to the working directory. Failures are reported, never thrown.
 #pragma once
 
@@ -31,6 +31,10 @@ class Dateisystem {
   virtual bool anlegen(const char* name) = 0;
   // Deletes file `name`. True when it was there and is gone.
   virtual bool loeschen(const char* name) = 0;
+  // Gives file `alt` the name `neu`, never replacing a file that has it.
+  // True when done; false when `neu` exists, `alt` does not, or the folder
+  // refuses.
+  virtual bool umbenennen(const char* alt, const char* neu) = 0;
 };
 
 // Forwards every operation to another Dateisystem, which must outlive it.
@@ -47,6 +51,7 @@ class DateisystemHuelle : public Dateisystem {
   }
   bool anlegen(const char* name) override { return ziel_.anlegen(name); }
   bool loeschen(const char* name) override { return ziel_.loeschen(name); }
+  bool umbenennen(const char* alt, const char* neu) override { return ziel_.umbenennen(alt, neu); }
 
  private:
   Dateisystem& ziel_;

@@ -29,6 +29,8 @@ if(NOT WIN32)
     LIBS omsi_plattform omsi_test_kind)
   omsi_test(test_plattform_module SOURCES test_plattform_module.cpp
     LIBS omsi_plattform omsi_test_kind)
+  omsi_test(test_plattform_prozesskennung SOURCES test_plattform_prozesskennung.cpp
+    LIBS omsi_plattform omsi_test_kind)
   omsi_test(test_plattform_privileg SOURCES test_plattform_privileg.cpp LIBS omsi_plattform)
   # These take the X input focus, make windows or type Alt on $DISPLAY, or
   # change DISPLAY for the whole program: never beside another test that does.

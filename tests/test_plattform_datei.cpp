@@ -1,4 +1,5 @@
-// Replacing a file whole, the same test on both systems: real files in a
+// Replacing a file whole and renaming one without replacing another, the
+// same test on both systems: real files in a
 // temporary directory of the test's own.
 #include <gtest/gtest.h>
 
@@ -40,6 +41,27 @@ TEST(Datei, ANullOrEmptyNameIsRefused) {
   EXPECT_FALSE(plattform::dateiErsetzen(nullptr, "neu"));
   EXPECT_FALSE(plattform::dateiErsetzen("", "neu"));
   EXPECT_TRUE(fs::is_empty(verzeichnis.pfad()));
+}
+
+// A damaged file is put aside under a name of its own: never over a file
+// that has that name already.
+TEST(Datei, RenamesOnlyToAFreeName) {
+  TempVerzeichnis verzeichnis;
+  dateiSchreiben("punkt", "kaputt");
+  dateiSchreiben("punkt.defekt", "frueher");
+  EXPECT_FALSE(plattform::dateiNeuBenennen("punkt", "punkt.defekt"));
+  EXPECT_EQ(dateiInhalt("punkt"), "kaputt");
+  EXPECT_EQ(dateiInhalt("punkt.defekt"), "frueher");
+  ASSERT_TRUE(plattform::dateiNeuBenennen("punkt", "punkt.defekt.2"));
+  EXPECT_FALSE(fs::exists("punkt"));
+  EXPECT_EQ(dateiInhalt("punkt.defekt.2"), "kaputt");
+  EXPECT_FALSE(plattform::dateiNeuBenennen("punkt", "punkt.defekt.3")) << "no such file";
+  EXPECT_FALSE(fs::exists("punkt.defekt.3"));
+  for (const char* leer : {static_cast<const char*>(nullptr), ""}) {
+    EXPECT_FALSE(plattform::dateiNeuBenennen(leer, "x"));
+    EXPECT_FALSE(plattform::dateiNeuBenennen("punkt.defekt.2", leer));
+  }
+  EXPECT_EQ(dateiInhalt("punkt.defekt.2"), "kaputt");
 }
 
 }  // namespace

@@ -11,9 +11,12 @@ namespace plattform::backend {
 // until the bytes are on the disk; closes the file in every case. False when
 // any step failed; the file may then hold a part of `inhalt`.
 bool dateiSchreibenUndSichern(const char* name, std::string_view inhalt);
-// Moves file `von` over `nach` in one step, replacing it. False on failure,
-// with both left as they were.
+// Moves file `von` over `nach` in one step, replacing it, and waits until
+// the move is on the disk. False on failure, with both left as they were.
 bool dateiUmbenennen(const char* von, const char* nach);
+// Gives file `alt` the name `neu` unless a file has that name already.
+// False when it has, or on failure, with both left as they were.
+bool dateiNeuBenennen(const char* alt, const char* neu);
 // Removes file `name` if it is there.
 void dateiLoeschen(const char* name);
 

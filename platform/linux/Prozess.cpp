@@ -9,11 +9,11 @@
 
 #include <cerrno>
 #include <climits>
-#include <cstdlib>
-#include <cstring>
+#include <optional>
 #include <string>
 
 #include "platform/linux/ProzessImpl.h"
+#include "platform/linux/Prozessstat.h"
 #include "platform/linux/Systemfehler.h"
 
 namespace plattform {
@@ -29,21 +29,6 @@ Dateideskriptor pidfdOeffnen(pid_t pid) {
 Dateideskriptor speicherOeffnen(pid_t pid) {
   std::string pfad = "/proc/" + std::to_string(pid) + "/mem";
   return Dateideskriptor(::open(pfad.c_str(), O_RDWR | O_CLOEXEC));
-}
-
-// The process's start time in clock ticks since boot, field 22 of
-// /proc/<pid>/stat (the name in field 2 may hold blanks and parentheses, so
-// the fields are counted after its last ')'). 0 when it cannot be read.
-std::uint64_t startzeit(pid_t pid) {
-  const std::string pfad = "/proc/" + std::to_string(pid) + "/stat";
-  Dateideskriptor datei(::open(pfad.c_str(), O_RDONLY | O_CLOEXEC));
-  char text[1024];
-  const ssize_t n = datei.gueltig() ? ::read(datei.fd(), text, sizeof text - 1) : -1;
-  if (n <= 0) return 0;
-  text[n] = '\0';
-  const char* feld = std::strrchr(text, ')');
-  for (int nummer = 2; feld != nullptr && nummer < 22; ++nummer) feld = std::strchr(feld + 1, ' ');
-  return feld != nullptr ? std::strtoull(feld + 1, nullptr, 10) : 0;
 }
 
 backend::GeoeffneterProzess scheitern(int errnoWert) {
@@ -77,7 +62,8 @@ GeoeffneterProzess prozessOeffnen(std::uint32_t pid) {
   if (!impl->speicher.gueltig() && errno != EACCES && errno != EPERM) return scheitern(errno);
   // Both fds were taken by pid; only if the process behind the pidfd still
   // runs now can the pid not have been reused in between.
-  const std::uint64_t marke = startzeit(impl->pid);
+  const std::optional<Prozessstat> stat = prozessstatLesen(impl->pid);
+  const std::uint64_t marke = stat ? stat->startzeit : 0;
   if (!lebt(*impl)) return scheitern(ESRCH);
   return {std::move(impl), marke, 0};
 }

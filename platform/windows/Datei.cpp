@@ -35,6 +35,11 @@ bool dateiUmbenennen(const char* von, const char* nach) {
   return ::MoveFileExA(von, nach, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
 }
 
+bool dateiNeuBenennen(const char* alt, const char* neu) {
+  // Without MOVEFILE_REPLACE_EXISTING an existing `neu` makes it fail.
+  return ::MoveFileExA(alt, neu, MOVEFILE_WRITE_THROUGH) != 0;
+}
+
 void dateiLoeschen(const char* name) { ::DeleteFileA(name); }
 
 }  // namespace plattform::backend

@@ -16,21 +16,19 @@ namespace {
 // is refused by them.
 constexpr DWORD kAlleRechte = 0x1F0FFF;
 
-// The moment the process was created, which together with its id names it
-// for good: 0 when the system does not say.
-std::uint64_t startzeit(HANDLE prozess) {
+}  // namespace
+
+std::uint64_t erzeugungszeit(HANDLE prozess) {
   FILETIME erzeugt{}, beendet{}, kern{}, benutzer{};
   if (!::GetProcessTimes(prozess, &erzeugt, &beendet, &kern, &benutzer)) return 0;
   return (std::uint64_t{erzeugt.dwHighDateTime} << 32) | erzeugt.dwLowDateTime;
 }
 
-}  // namespace
-
 backend::GeoeffneterProzess backend::prozessOeffnen(std::uint32_t pid) {
   Griff griff(::OpenProcess(kAlleRechte, FALSE, pid));
   if (!griff.gueltig()) return {nullptr, 0, systemfehler(::GetLastError())};
   // The handle keeps the process object, so the mark stays its own.
-  const std::uint64_t marke = startzeit(griff.h());
+  const std::uint64_t marke = erzeugungszeit(griff.h());
   return {Prozess::ImplZeiger(new Prozess::Impl{std::move(griff)}), marke, 0};
 }
 

@@ -4,6 +4,8 @@
 
 #include <windows.h>
 
+#include <cstdint>
+
 #include "platform/Prozess.h"
 #include "platform/windows/Griff.h"
 
@@ -14,5 +16,10 @@ struct Prozess::Impl {
   // process while we hold it; reads fail once the process has exited.
   Griff griff;
 };
+
+// The moment the process was created, which together with its id names it
+// for good (the clock is absolute, not counted from boot); 0 when the
+// system does not say. `prozess` needs query rights.
+std::uint64_t erzeugungszeit(HANDLE prozess);
 
 }  // namespace plattform
