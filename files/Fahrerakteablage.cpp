@@ -44,7 +44,7 @@ void Fahrerakteablage::speichern(plattform::Dateisystem& dateien, const Fahrerak
   // pending already is tried again at the start of each pass, and one the
   // file already holds is not written (and flushed to disk) again.
   if (ausstehend_ == text) return;
-  if (dateiZeilen(dateien, kFahrerakteZeilen + 1) == text + '\n') {
+  if (zeilen(dateien, kFahrerakteZeilen + 1) == text + '\n') {
     ausstehend_.reset();
     return;
   }
@@ -60,7 +60,7 @@ void Fahrerakteablage::nachholen(plattform::Dateisystem& dateien) {
 void Fahrerakteablage::ausstehendeSpeichern(plattform::Dateisystem& dateien,
                                             std::chrono::milliseconds frist) {
   const auto ende = std::chrono::steady_clock::now() + frist;
-  while (!dateien.ersetzen(kDatei, *ausstehend_)) {
+  while (!ersetzen(dateien, *ausstehend_)) {
     if (std::chrono::steady_clock::now() + kSpeicherPause > ende) return;
     std::this_thread::sleep_for(kSpeicherPause);
   }
@@ -70,13 +70,13 @@ void Fahrerakteablage::ausstehendeSpeichern(plattform::Dateisystem& dateien,
 void Fahrerakteablage::laden(plattform::Dateisystem& dateien, AkteEmpfaenger empfaenger,
                              const Schreiber& schreiben) {
   if (ausstehend_) return ausstehendeLaden(dateien, empfaenger, schreiben);
-  const std::optional<std::string> inhalt = dateiZeilen(dateien, kFahrerakteZeilen);
+  const std::optional<std::string> inhalt = zeilen(dateien, kFahrerakteZeilen);
   if (!inhalt) return;
   // Already in this process: only the deletion is tried again, so that the
   // file goes once the directory lets it and no later start writes it over
   // newer counters.
   if (*inhalt == wiederhergestellt_ && gleicherEmpfaenger(empfaenger, wiederhergestelltIn_)) {
-    if (dateien.loeschen(kDatei)) wiederhergestellt_.clear();
+    if (loeschen(dateien)) wiederhergestellt_.clear();
     return;
   }
   // The file goes only once every value it holds is in the simulator;
@@ -84,7 +84,7 @@ void Fahrerakteablage::laden(plattform::Dateisystem& dateien, AkteEmpfaenger emp
   if (!schreiben(fahrerakteLesen(*inhalt))) return;
   // It could not be deleted: the simulator has the record, and writing it
   // again on every pass would freeze the live counters at the saved values.
-  if (!dateien.loeschen(kDatei)) alsGeschriebenMerken(*inhalt, empfaenger);
+  if (!loeschen(dateien)) alsGeschriebenMerken(*inhalt, empfaenger);
 }
 
 // A record still waiting for the disk is newer than any file there, so it
@@ -94,12 +94,40 @@ void Fahrerakteablage::ausstehendeLaden(plattform::Dateisystem& dateien, AkteEmp
                                         const Schreiber& schreiben) {
   if (!schreiben(fahrerakteLesen(*ausstehend_))) return;
   ausstehend_.reset();
-  if (dateien.loeschen(kDatei)) return;
-  if (const std::optional<std::string> alt = dateiZeilen(dateien, kFahrerakteZeilen))
+  if (loeschen(dateien)) return;
+  if (const std::optional<std::string> alt = zeilen(dateien, kFahrerakteZeilen))
     alsGeschriebenMerken(*alt, empfaenger);
 }
 
 void Fahrerakteablage::alsGeschriebenMerken(const std::string& inhalt, AkteEmpfaenger empfaenger) {
   wiederhergestellt_ = inhalt;
   wiederhergestelltIn_ = empfaenger;
+}
+
+bool Fahrerakteablage::dateiPruefen(plattform::Dateisystem& dateien) {
+  dateiLiegt_ = dateien.lesen(kDatei, 0).has_value();
+  return dateiLiegt_;
+}
+
+bool Fahrerakteablage::uebernehmen(plattform::Dateisystem& dateien, const FahrerakteWerte& werte) {
+  return werte[0] <= 0 || ersetzen(dateien, fahrerakteText(werte));
+}
+
+std::optional<std::string> Fahrerakteablage::zeilen(plattform::Dateisystem& dateien,
+                                                    int hoechstens) {
+  std::optional<std::string> inhalt = dateiZeilen(dateien, hoechstens);
+  dateiLiegt_ = inhalt.has_value();
+  return inhalt;
+}
+
+bool Fahrerakteablage::ersetzen(plattform::Dateisystem& dateien, const std::string& text) {
+  if (!dateien.ersetzen(kDatei, text)) return false;
+  dateiLiegt_ = true;
+  return true;
+}
+
+bool Fahrerakteablage::loeschen(plattform::Dateisystem& dateien) {
+  if (!dateien.loeschen(kDatei)) return false;
+  dateiLiegt_ = false;
+  return true;
 }

@@ -46,6 +46,19 @@ class Fahrerakteablage {
   void laden(plattform::Dateisystem& dateien, AkteEmpfaenger empfaenger,
              const Schreiber& schreiben);
 
+  // A record waits here for the disk.
+  bool ausstehend() const { return ausstehend_.has_value(); }
+  // The file is on the disk as far as this object has seen: from when it
+  // wrote or found the file until it deleted it or found none. True until it
+  // first looked, so that nothing is taken for older than a file not yet seen.
+  bool dateiLiegt() const { return dateiLiegt_; }
+  // Looks now whether the file is there.
+  bool dateiPruefen(plattform::Dateisystem& dateien);
+  // Writes `werte` to the file at once, with neither a second attempt nor a
+  // pending record. True when the file holds it now, or when it has no stop
+  // served (there is nothing to save, as for speichern).
+  bool uebernehmen(plattform::Dateisystem& dateien, const FahrerakteWerte& werte);
+
   // The name of the record's file.
   static constexpr char kDatei[] = "savePlugin.cfg";
 
@@ -54,6 +67,9 @@ class Fahrerakteablage {
   void ausstehendeLaden(plattform::Dateisystem& dateien, AkteEmpfaenger empfaenger,
                         const Schreiber& schreiben);
   void alsGeschriebenMerken(const std::string& inhalt, AkteEmpfaenger empfaenger);
+  std::optional<std::string> zeilen(plattform::Dateisystem& dateien, int hoechstens);
+  bool ersetzen(plattform::Dateisystem& dateien, const std::string& text);
+  bool loeschen(plattform::Dateisystem& dateien);
 
   // The newest record to save that has not reached the disk yet.
   std::optional<std::string> ausstehend_;
@@ -62,4 +78,5 @@ class Fahrerakteablage {
   // over the simulator's live counters.
   std::string wiederhergestellt_;
   AkteEmpfaenger wiederhergestelltIn_;
+  bool dateiLiegt_ = true;
 };

@@ -28,7 +28,12 @@ void Memory::SpeicherLesenDurchgang() {
   // Attached or not: once the simulator has closed, nothing else would
   // bring a record that could not be saved to the disk.
   FahrerakteNachholen();
-  if (!angebunden()) SpeicherLesenVorbereiten();
+  if (!angebunden()) {
+    SpeicherLesenVorbereiten();
+    // Before the restore below: the checkpoint of a simulator that went
+    // while no server watched becomes the record this one receives.
+    SicherungspunktPruefen();
+  }
   if (prozessId == 0 || prozessHandle == nullptr) return;
   FahrerakteLaden();
   if (prozessId == 0 || prozessHandle == nullptr) return;
@@ -85,6 +90,7 @@ void Memory::Zaehlerschritt() {
     return NeuAnbinden();
   }
   fahrerakteInStore(werte);
+  FahrerakteSichern(werte);
 }
 
 // Attaches through the simulator's window alone. The previous process id

@@ -7,6 +7,7 @@
 #include "files/Fahrerakte.h"
 #include "files/Kollisionsanfrage.h"
 #include "platform/Fehler.h"
+#include "platform/Prozesskennung.h"
 #include "simulator/Memory.h"
 #include "simulator/Orte.h"
 #include "simulator/Zaehlerblock.h"
@@ -26,9 +27,25 @@ void Memory::DateiLesenDurchgang() {
   if (kollisionsanfrageAnnehmen(*dateien_)) Datenmanager::setKollisionAus(true);
 }
 
-void Memory::FahrerakteSpeichern() { ablage_.speichern(*dateien_, fahrerakteAusStore()); }
+void Memory::FahrerakteSpeichern() {
+  ablage_.speichern(*dateien_, fahrerakteAusStore());
+  sicherung_.abloesen(*dateien_, ablage_);
+}
 
-void Memory::FahrerakteNachholen() { ablage_.nachholen(*dateien_); }
+void Memory::FahrerakteNachholen() {
+  ablage_.nachholen(*dateien_);
+  sicherung_.aufraeumen(*dateien_, ablage_);
+}
+
+void Memory::FahrerakteSichern(const FahrerakteWerte& werte) {
+  if (!sicherungAn_ || prozessHandle == nullptr) return;
+  sicherung_.sichern(*dateien_, ablage_, plattform::kennungVon(*prozessHandle), werte,
+                     Sicherungsablage::Uhr::now());
+}
+
+void Memory::SicherungspunktPruefen() {
+  if (sicherungAn_) sicherung_.pruefen(*dateien_, ablage_);
+}
 
 void Memory::FahrerakteLaden() {
   const AkteEmpfaenger empfaenger{prozessId,

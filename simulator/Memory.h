@@ -15,6 +15,7 @@
 
 #include "files/Fahrerakte.h"
 #include "files/Fahrerakteablage.h"
+#include "files/Sicherungsablage.h"
 #include "platform/Dateisystem.h"
 #include "platform/Fenster.h"
 #include "platform/Prozess.h"
@@ -86,7 +87,9 @@ class Memory {
   // stays pending in this copy, and FahrerakteNachholen (called at the start
   // of every pass, attached or not) tries once more, until it is on disk. A
   // newer record replaces a pending one; while one is pending, the restore
-  // writes it, not an older file, into the simulator. Polling thread only.
+  // writes it, not an older file, into the simulator. The save also lets go
+  // of the checkpoint that the loop kept while attached (FahrerakteSichern),
+  // once the record is on the disk. Polling thread only.
   void FahrerakteSpeichern();
   void FahrerakteNachholen();
   void FahrerakteLaden();
@@ -124,6 +127,11 @@ class Memory {
   void Zaehlerschritt();
   void NeuAnbinden();
   bool FahrerakteSchreiben(const FahrerakteDatei& akte);
+  // The checkpoint (files/Sicherungsablage.h): a good record read from the
+  // attached simulator is kept on the disk; with none attached, the
+  // checkpoint of a simulator that has gone becomes the record to restore.
+  void FahrerakteSichern(const FahrerakteWerte& werte);
+  void SicherungspunktPruefen();
 
   friend struct MemoryTestzugang;
 
@@ -133,6 +141,10 @@ class Memory {
   plattform::Dateisystem* dateien_ = &plattform::Dateisystem::standard();
   // The record's file, and a record that has not reached it yet.
   Fahrerakteablage ablage_;
+  // The record's checkpoint while attached; switched off only by a test
+  // access, for the benchmark that measures what it costs.
+  Sicherungsablage sicherung_;
+  bool sicherungAn_ = true;
 
   std::uint64_t basis_ = 0;
   std::uint32_t basisId_ = 0;

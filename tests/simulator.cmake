@@ -3,6 +3,7 @@ target_include_directories(omsi_test_dateien PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/
 
 omsi_test(test_dateien SOURCES test_dateien.cpp LIBS omsi_simulator omsi_test_dateien)
 omsi_test(test_fahrerakte SOURCES test_fahrerakte.cpp LIBS omsi_simulator omsi_test_dateien)
+omsi_test(test_sicherungspunkt SOURCES test_sicherungspunkt.cpp LIBS omsi_files)
 # File faults through a wrapper of the file interface, on every system. Its
 # passes must find no simulator window: the display is taken away (under
 # Wine, where that hides nothing, no stand-in may run beside it).
@@ -13,6 +14,10 @@ endif()
 omsi_test(test_fahrerakteablage SOURCES test_fahrerakteablage.cpp
   LIBS omsi_simulator omsi_test_dateien ENV DISPLAY= ${sperre})
 if(NOT WIN32)
+  # The checkpoint against real processes of this machine; its passes must
+  # find no simulator window.
+  omsi_test(test_sicherungsablage SOURCES test_sicherungsablage.cpp
+    LIBS omsi_simulator omsi_test_dateien ENV DISPLAY=)
   # Its passes must find no simulator window: the display is taken away.
   omsi_test(test_fahrerakte_platte SOURCES test_fahrerakte_platte.cpp
     LIBS omsi_simulator omsi_test_dateien ENV DISPLAY=)

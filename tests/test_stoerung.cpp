@@ -605,11 +605,14 @@ TEST_F(RefusingDirectory, AFullDiskLosesNoRecord) {
   // record is saved once there is room.
   fuellen(ordner / "fueller");
   ASSERT_EQ(standin.befehl("zaehler weg"), "ok");
+  // The checkpoint written while attached stays until the record is saved:
+  // it is all that a crash of the program would leave.
   std::this_thread::sleep_for(1s);
-  EXPECT_TRUE(haeltNur(ordner, {"fueller"}));
+  EXPECT_TRUE(haeltNur(ordner, {"fueller", "savePlugin.cfg.laufend"}));
   EXPECT_EQ(programm.frage("fahrerakte"), antwortText(a));
   fs::remove(ordner / "fueller");
   EXPECT_TRUE(bis([&] { return dateiInhalt(datei) == dateiText(a); }, 2s));
+  EXPECT_TRUE(haeltNur(ordner, {kDatei}));
 
   // A saved record and a full disk: every further save fails and the file
   // stays whole.

@@ -13,8 +13,9 @@ class GestoertesDateisystem : public plattform::DateisystemHuelle {
   enum class Stoerung {
     keine,
     platteVoll,           // no content can be written; empty files and deletions work
-    nurLesen,             // nothing can be written, created or deleted
-    umbenennenVerweigert  // a file held open elsewhere: it can be neither replaced nor deleted
+    nurLesen,             // nothing can be written, created, renamed or deleted
+    umbenennenVerweigert  // a file held open elsewhere: it can be neither replaced, renamed
+                          // nor deleted
   };
 
   GestoertesDateisystem() : DateisystemHuelle(plattform::Dateisystem::standard()) {}
@@ -42,6 +43,11 @@ class GestoertesDateisystem : public plattform::DateisystemHuelle {
     if (stoerung_ == Stoerung::nurLesen || stoerung_ == Stoerung::umbenennenVerweigert)
       return false;
     return DateisystemHuelle::loeschen(name);
+  }
+  bool umbenennen(const char* alt, const char* neu) override {
+    if (stoerung_ == Stoerung::nurLesen || stoerung_ == Stoerung::umbenennenVerweigert)
+      return false;
+    return DateisystemHuelle::umbenennen(alt, neu);
   }
 
  private:
