@@ -8,4 +8,7 @@ if(TARGET omsi_standin_support AND TARGET omsi_test_support)
   omsi_test(test_last SOURCES test_last.cpp
     LIBS omsi_test_programm omsi_standin_support omsi_test_dateien
     LABELS threaded LOCK port4041 xdisplay)
+  # The driver record across crashes of the program and the simulator.
+  omsi_test(test_sicherung_programm SOURCES test_sicherung_programm.cpp
+    LIBS omsi_test_programm omsi_standin_support omsi_test_dateien LOCK port4041 xdisplay)
 endif()

@@ -28,6 +28,10 @@ if(WIN32 AND TARGET omsi-standin-windows)
   omsi_test(test_windows_e2e SOURCES test_windows_e2e.cpp
     LIBS omsi_plattform omsi_test_windows LOCK port4041 xdisplay)
   omsi_sperren(test_windows_e2e port4041 xdisplay)
+  # The driver record across crashes of the real program and the stand-in.
+  omsi_test(test_windows_sicherung SOURCES test_windows_sicherung.cpp
+    LIBS omsi_files omsi_plattform omsi_test_windows LOCK port4041 xdisplay)
+  omsi_sperren(test_windows_sicherung port4041 xdisplay)
   # The web front of the real program on port 4042 (it binds 4041 as well).
   omsi_test(test_windows_web SOURCES test_windows_web.cpp
     LIBS omsi_plattform omsi_test_windows omsi_httplib omsi_json LOCK port4041 port4042 xdisplay)
