@@ -21,6 +21,7 @@
 
 #include "Pruefen.h"
 #include "files/Fahrerakte.h"
+#include "files/Sicherungspunkt.h"
 #include "simulator/Memory.h"
 
 namespace fs = std::filesystem;
@@ -45,7 +46,9 @@ std::optional<std::int32_t> referenzGanz(std::string_view zeile) {
   return static_cast<std::int32_t>(wert);
 }
 
-bool bitgleich(double a, double b) { return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b); }
+bool bitgleich(double a, double b) {
+  return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b);
+}
 
 std::string zeilenText(int zeile, std::string_view text) {
   return "line " + std::to_string(zeile + 1) + ": " + std::string(text);
@@ -60,13 +63,14 @@ void zeilePruefen(int i, std::string_view text, const std::optional<FahrerakteEi
   if (ganz) gilt = gilt && atoi.has_value();
   if (i == 9) gilt = gilt && zahl >= -static_cast<double>(FLT_MAX);
   if (eintrag) {
-    pruefen(eintrag->zahl < 1000000.0 && !std::isnan(eintrag->zahl), "kept entry is 1000000 or more, or NaN",
-            zeilenText(i, text));
+    pruefen(eintrag->zahl < 1000000.0 && !std::isnan(eintrag->zahl),
+            "kept entry is 1000000 or more, or NaN", zeilenText(i, text));
     if (i == 9)
       pruefen(eintrag->zahl >= -static_cast<double>(FLT_MAX), "kept revenue below the float range",
               zeilenText(i, text));
   }
-  pruefen(eintrag.has_value() == gilt, "line kept or skipped unlike atof/atoi would have it", zeilenText(i, text));
+  pruefen(eintrag.has_value() == gilt, "line kept or skipped unlike atof/atoi would have it",
+          zeilenText(i, text));
   if (!eintrag) return;
   // The sign of a zero is not compared: "-" and "-x" read as -0, atof's +0.
   pruefen(eintrag->zahl == zahl, "number differs from atof", zeilenText(i, text));
@@ -81,7 +85,8 @@ void lesenPruefen(std::string_view inhalt) {
     zeilePruefen(i, inhalt.substr(0, lf), datei.zeilen[i]);
     inhalt.remove_prefix(lf == std::string_view::npos ? inhalt.size() : lf + 1);
   }
-  for (; i < kFahrerakteZeilen; ++i) pruefen(!datei.zeilen[i], "entry for a line the file does not have");
+  for (; i < kFahrerakteZeilen; ++i)
+    pruefen(!datei.zeilen[i], "entry for a line the file does not have");
 }
 
 // Text and parse of a record made from the input.
@@ -90,9 +95,11 @@ void rundreisePruefen(FuzzedDataProvider& daten) {
   std::string erwartet;
   for (int i = 0; i < kFahrerakteZeilen; ++i) {
     const bool ganz = kFahrerakte[i].art == Zaehlerart::Int;
-    werte[i] = ganz ? fuzz::ganzzahl(daten) : (i == 9 ? fuzz::kommazahl(daten) : fuzz::doppelzahl(daten));
+    werte[i] =
+        ganz ? fuzz::ganzzahl(daten) : (i == 9 ? fuzz::kommazahl(daten) : fuzz::doppelzahl(daten));
     if (i > 0) erwartet += "\r\n";
-    erwartet += ganz ? gedruckt("%d", static_cast<std::int32_t>(werte[i])) : gedruckt("%g", werte[i]);
+    erwartet +=
+        ganz ? gedruckt("%d", static_cast<std::int32_t>(werte[i])) : gedruckt("%g", werte[i]);
   }
   const std::string text = fahrerakteText(werte);
   pruefen(text == erwartet, "record text is not %d / %g lines joined by CR LF", text);
@@ -104,10 +111,23 @@ void rundreisePruefen(FuzzedDataProvider& daten) {
     pruefen(datei.zeilen[i].has_value() == bleibt, "written line kept or skipped wrongly", text);
     if (!bleibt) continue;
     if (ganz)
-      pruefen(datei.zeilen[i]->ganz == static_cast<std::int32_t>(werte[i]), "integer did not come back", text);
+      pruefen(datei.zeilen[i]->ganz == static_cast<std::int32_t>(werte[i]),
+              "integer did not come back", text);
     else
-      pruefen(bitgleich(datei.zeilen[i]->zahl, gelesen), "float did not come back as its %g text", text);
+      pruefen(bitgleich(datei.zeilen[i]->zahl, gelesen), "float did not come back as its %g text",
+              text);
   }
+}
+
+// The same bytes as the checkpoint "savePlugin.cfg.laufend": one that parses
+// is exactly what would be written for it, so nothing damaged is restored.
+void sicherungspunktPruefen(std::string_view inhalt) {
+  const std::optional<Sicherungspunkt> punkt = sicherungspunktLesen(inhalt);
+  if (!punkt) return;
+  pruefen(sicherungspunktText(*punkt) == inhalt, "checkpoint taken that is not as written",
+          std::string(inhalt));
+  pruefen(punkt->simulator.id != 0 && punkt->simulator.id != 0xFFFFFFFFu,
+          "checkpoint of no process taken", std::string(inhalt));
 }
 
 // A working directory of the fuzzer's own for the restore path, entered
@@ -148,7 +168,8 @@ void ladenPruefen(std::string_view inhalt) {
     pruefen(static_cast<bool>(schreiben), "could not write the record file");
   }
   const int vorher = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  pruefen(vorher >= 0 && ::chdir(verzeichnis->pfad().c_str()) == 0, "could not enter the directory");
+  pruefen(vorher >= 0 && ::chdir(verzeichnis->pfad().c_str()) == 0,
+          "could not enter the directory");
   Memory().FahrerakteLaden();
   pruefen(::fchdir(vorher) == 0, "could not go back");
   ::close(vorher);
@@ -167,6 +188,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t laenge) {
   const std::string_view inhalt(reinterpret_cast<const char*>(bytes), laenge);
   lesenPruefen(inhalt);
+  sicherungspunktPruefen(inhalt);
   FuzzedDataProvider daten(bytes, laenge);
   rundreisePruefen(daten);
   ladenPruefen(inhalt);
