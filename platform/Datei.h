@@ -9,10 +9,11 @@ namespace plattform {
 // bytes of `inhalt`: they go to a temporary file beside it, reach the disk,
 // and only then take the name's place in one rename, which reaches the disk
 // before the call returns (with every earlier change of the same folder, a
-// deletion included). Readers see either the old file or the whole new one. On any failure (full disk, read-only
-// directory) returns false, leaves the old file as it was and removes the
-// temporary file; a null or empty `name` is refused the same way, touching
-// nothing. Any thread may call; callers serialise calls per name.
+// deletion included). Readers see either the old file or the whole new one.
+// On any failure (full disk, read-only directory) returns false, leaves the
+// old file as it was and removes the temporary file; a null or empty `name`
+// is refused the same way, touching nothing. Any thread may call; callers
+// serialise calls per name.
 bool dateiErsetzen(const char* name, std::string_view inhalt);
 
 // Gives file `alt` the name `neu`, never replacing a file that already has

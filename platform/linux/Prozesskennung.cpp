@@ -1,5 +1,7 @@
 // A process's identity on Linux: its start tick from /proc/<pid>/stat, in
 // the run of the system named by the boot id.
+#include "platform/backend/Prozesskennung.h"
+
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -7,7 +9,6 @@
 #include <climits>
 #include <string>
 
-#include "platform/backend/Prozesskennung.h"
 #include "platform/linux/Dateideskriptor.h"
 #include "platform/linux/Prozessstat.h"
 

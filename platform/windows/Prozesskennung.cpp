@@ -1,8 +1,9 @@
 // A process's identity on Windows: its id and its creation time, which is
 // absolute, so no run of the system is needed beside it.
+#include "platform/backend/Prozesskennung.h"
+
 #include <windows.h>
 
-#include "platform/backend/Prozesskennung.h"
 #include "platform/windows/Griff.h"
 #include "platform/windows/ProzessImpl.h"
 
