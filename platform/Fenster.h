@@ -1,7 +1,7 @@
 // Top-level windows and synthetic keyboard input. Every function may be
-// called from any thread (each thread keeps its own connection to the window
-// system where it needs one) and none throws; without a window system they
-// give 0 or false at once.
+// called from any thread, by many at once (they share a few connections to
+// the window system where one is needed) and none throws; without a window
+// system they give 0 or false at once.
 #pragma once
 
 #include <cstdint>

@@ -5,7 +5,9 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/backend/Netz.h"
@@ -120,6 +122,31 @@ int lauschen(Socket& socket) {
   return merken(backend::lauschen(socket.griff())) < 0 ? -1 : 0;
 }
 
+int keepAliveSetzen(Socket& socket, std::chrono::seconds grenze) {
+  if (!socket.gueltig()) return abweisen(backend::kSocketfehlerKeinSocket);
+  // Windows sends a fixed ten probes, so both systems send ten: the first
+  // after a third of the bound without traffic, the others a thirtieth of
+  // it apart. A peer that answers none is let go after two thirds of the
+  // bound, which leaves room for a timer's slack.
+  constexpr int kProben = 10;
+  const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
+      std::max(grenze, std::chrono::seconds(3)));
+  const auto leerlauf = ms / 3;
+  const auto abstand = ms / (3 * kProben);
+  const auto ende = leerlauf + kProben * abstand;
+  return merken(backend::keepAliveSetzen(socket.griff(), static_cast<int>(leerlauf.count()),
+                                          static_cast<int>(abstand.count()), kProben,
+                                          static_cast<int>(ende.count()))) < 0
+             ? -1
+             : 0;
+}
+
+int sendefristSetzen(Socket& socket, std::chrono::milliseconds frist) {
+  if (!socket.gueltig()) return abweisen(backend::kSocketfehlerKeinSocket);
+  const auto ms = std::clamp<std::chrono::milliseconds::rep>(frist.count(), 1, INT_MAX);
+  return merken(backend::sendefristSetzen(socket.griff(), static_cast<int>(ms))) < 0 ? -1 : 0;
+}
+
 Socket annehmen(Socket& lauscher) {
   if (!lauscher.gueltig()) {
     abweisen(backend::kSocketfehlerKeinSocket);
@@ -166,6 +193,43 @@ int lesbarWarten(Socket& socket, int millisekunden) {
   if (!socket.gueltig()) return abweisen(backend::kSocketfehlerKeinSocket);
   const int n = merken(backend::lesbarWarten(socket.griff(), millisekunden));
   return n < 0 ? -1 : n;
+}
+
+void Wiederholungsmeldung::melden(const char* operation, int code) {
+  if (!operation_.empty() && operation_ == operation && code == code_) return;
+  operation_ = operation;
+  code_ = code;
+  if (zeile_) zeile_(operation, code);
+}
+
+Socket lauschenBisErfolg(const char* port, std::chrono::milliseconds pause,
+                         Wiederholungsmeldung& meldung,
+                         const std::function<int(Socket&)>& einrichten) {
+  for (;; std::this_thread::sleep_for(pause)) {
+    Adressliste adressen;
+    if (const int code = aufloesen(port, adressen); code != 0) {
+      meldung.melden("getaddrinfo", code);
+      continue;
+    }
+    Socket lauscher = socketOeffnen(adressen);
+    if (!lauscher.gueltig()) {
+      meldung.melden("socket", socketFehler());
+      continue;
+    }
+    if (binden(lauscher, adressen) != 0) {
+      meldung.melden("bind", socketFehler());
+      continue;
+    }
+    if (einrichten && einrichten(lauscher) != 0) {
+      meldung.melden("setsockopt", socketFehler());
+      continue;
+    }
+    if (lauschen(lauscher) != 0) {
+      meldung.melden("listen", socketFehler());
+      continue;
+    }
+    return lauscher;
+  }
 }
 
 int socketFehler() { return tSocketFehler; }

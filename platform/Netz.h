@@ -5,8 +5,10 @@
 // thread has its own socketFehler().
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -100,6 +102,19 @@ int sendepufferSetzen(Socket& socket, int bytes);
 int sofortSenden(Socket& socket);
 // Listens with the platform's largest backlog. Returns 0, or -1.
 int lauschen(Socket& socket);
+// Lets a connection whose peer vanished without a word (a phone that left
+// the network sends neither FIN nor RST) fail within `grenze` of its last
+// sign of life: keep-alive probes after a third of it, and a limit on how
+// long sent data may stay unacknowledged. A live peer answers the probes,
+// so a client that stays silent is kept. A receive or send on the failed
+// connection then gives -1 with the system's time-out or unreachable code.
+// `grenze` is at least 3 s. Returns 0, or -1.
+int keepAliveSetzen(Socket& socket, std::chrono::seconds grenze);
+// A send on `socket` that cannot hand over a single byte for `frist` (the
+// peer reads nothing and the buffers are full) gives -1 with the system's
+// time-out code instead of waiting for ever. Receives are not limited.
+// `frist` is at least 1 ms. Returns 0, or -1.
+int sendefristSetzen(Socket& socket, std::chrono::milliseconds frist);
 // Waits for and accepts the next client, a socket owned by the caller;
 // invalid socket on failure.
 Socket annehmen(Socket& lauscher);
@@ -121,6 +136,36 @@ Socket verbinden(const char* host, const char* port);
 // Waits up to `millisekunden` (negative: without limit) until bytes (or the
 // peer's close) can be read: 1 when they can, 0 on time-out, -1 on failure.
 int lesbarWarten(Socket& socket, int millisekunden);
+// Tells a retried failure only when it differs from the one told last (or
+// is the first after vergessen()), so that a port taken for hours or an
+// accept that keeps failing does not fill the console. What is told, and
+// where, is the caller's `zeile`. One thread at a time.
+class Wiederholungsmeldung {
+ public:
+  using Zeile = std::function<void(const char* operation, int code)>;
+  explicit Wiederholungsmeldung(Zeile zeile) : zeile_(std::move(zeile)) {}
+  void melden(const char* operation, int code);
+  // After a success: the next failure is news again, even the same one.
+  void vergessen() { operation_.clear(); }
+
+ private:
+  Zeile zeile_;
+  std::string operation_;  // empty: nothing told since the last success
+  int code_ = 0;
+};
+
+// Listens on the passive IPv4 endpoint of `port` for as long as it takes:
+// resolves, opens a socket, binds it (exclusively, as binden), hands it to
+// `einrichten` when one is given (its -1 is a failed "setsockopt"), and
+// listens. A step that fails is told to `meldung` under its operation's
+// name ("getaddrinfo" with the resolver's code, "socket", "bind",
+// "setsockopt", "listen" with socketFehler()), and everything is tried anew
+// after `pause`. Returns the listening socket, owned by the caller. Blocks
+// the calling thread; any thread may call.
+Socket lauschenBisErfolg(const char* port, std::chrono::milliseconds pause,
+                         Wiederholungsmeldung& meldung,
+                         const std::function<int(Socket&)>& einrichten = nullptr);
+
 // The code of the calling thread's last failed socket operation; 0 before
 // any failed. Any thread may call.
 int socketFehler();

@@ -1,109 +1,90 @@
-// The server frame: listen on the port, serve one client at a time, and keep
-// serving: a client that leaves or fails makes room for the next one.
+// The server frame: listen on the port and serve every client that comes,
+// each on a thread of its own, up to kHoechstensKlienten at once.
 //
-// While a client is served the listening socket stays open, so a second
-// client's connection waits in the backlog and is served as soon as the
-// first one leaves.
+// A thread per client keeps each connection exactly as one client has
+// always been served: blocking calls, one receive per request, the
+// "fahrerakte" wait of up to four seconds and the simulator reads in line.
+// The platform's last-error codes are per thread and every request works on
+// a state copy of its own, so the clients' threads share nothing but the
+// store (whose fields lock themselves) and the platform's caches (which do
+// too). An event loop would still have to move the slow wait and the
+// simulator reads off the loop, onto threads again.
 #include "server/ServerOmsi.h"
 
 #include <algorithm>
-#include <cstdio>
-#include <string>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <system_error>
 #include <thread>
-#include <vector>
 
 #include "platform/Netz.h"
+#include "server/Verbindung.h"
 
 namespace {
 
 constexpr char kPort[] = "4041";
-constexpr std::size_t kPuffergroesse = 1024;
+// Clients served at once; more wait in the listen backlog until one leaves.
+constexpr int kHoechstensKlienten = 64;
 constexpr auto kNeuBinden = std::chrono::seconds(3);
 // A failed accept is tried again after a pause that doubles from the first
 // to the longest: a lasting failure (no descriptor or memory left) neither
 // spins nor keeps a waiting client long once it has passed.
 constexpr auto kNeuAnnehmenErst = std::chrono::milliseconds(100);
 constexpr auto kNeuAnnehmenHoechstens = std::chrono::milliseconds(1600);
+// A phone that left the network answers nothing, not even with a reset: its
+// connection is let go within this bound.
+constexpr auto kVerschwundenNach = std::chrono::seconds(30);
+// A client that sends requests but reads no replies holds only its own
+// thread, and that no longer than this once its buffers are full.
+constexpr auto kSendefrist = std::chrono::seconds(10);
 
-// Each line goes out at once: standard output may be a file or a pipe, and
-// the program is normally ended by a kill that would lose a buffer.
-void fehlerZeile(const char* operation, int code) {
-  std::printf("%s failed with error: %d\n", operation, code);
-  std::fflush(stdout);
-}
-
-// Prints a failure that is retried only when it differs from the one printed
-// last, so that a port taken for hours or an accept that keeps failing does
-// not fill the console.
-class Wiederholungsmeldung {
+// The free places for clients. Not copyable.
+class Plaetze {
  public:
-  void melden(const char* operation, int code) {
-    if (operation == operation_ && code == code_) return;
-    operation_ = operation;
-    code_ = code;
-    fehlerZeile(operation, code);
+  explicit Plaetze(int anzahl) : frei_(anzahl) {}
+  // Waits until a place is free and takes it.
+  void nehmen() {
+    std::unique_lock<std::mutex> halten(sperre_);
+    wieder_.wait(halten, [this] { return frei_ > 0; });
+    --frei_;
+  }
+  void zurueckgeben() {
+    {
+      const std::lock_guard<std::mutex> halten(sperre_);
+      ++frei_;
+    }
+    wieder_.notify_one();
   }
 
  private:
-  const char* operation_ = nullptr;
-  int code_ = 0;
+  std::mutex sperre_;
+  std::condition_variable wieder_;
+  int frei_;
 };
 
-// Resolves, creates, binds and listens; retries until all of it succeeded.
-plattform::Socket lauschenAuf(const char* port) {
-  Wiederholungsmeldung meldung;
-  for (;; std::this_thread::sleep_for(kNeuBinden)) {
-    plattform::Adressliste adressen;
-    if (const int code = plattform::aufloesen(port, adressen); code != 0) {
-      meldung.melden("getaddrinfo", code);
-      continue;
-    }
-    plattform::Socket lauscher = plattform::socketOeffnen(adressen);
-    if (!lauscher.gueltig()) {
-      meldung.melden("socket", plattform::socketFehler());
-      continue;
-    }
-    if (plattform::binden(lauscher, adressen) != 0) {
-      meldung.melden("bind", plattform::socketFehler());
-      continue;
-    }
-    if (plattform::lauschen(lauscher) != 0) {
-      meldung.melden("listen", plattform::socketFehler());
-      continue;
-    }
-    return lauscher;
-  }
+// Keep-alive and the send deadline; a connection that cannot have them is
+// served all the same, as before they existed.
+void absichern(plattform::Socket& klient) {
+  if (plattform::keepAliveSetzen(klient, kVerschwundenNach) != 0 ||
+      plattform::sendefristSetzen(klient, kSendefrist) != 0)
+    server::fehlerZeile("setsockopt", plattform::socketFehler());
 }
 
-// Sends the whole reply, continuing short sends; the total, or -1.
-long allesSenden(plattform::Socket& klient, const std::string& antwort) {
-  std::size_t gesendet = 0;
-  while (gesendet < antwort.size()) {
-    const long n = plattform::senden(klient, antwort.data() + gesendet, antwort.size() - gesendet);
-    if (n < 0) return -1;
-    gesendet += static_cast<std::size_t>(n);
+// Serves `klient` on a new thread that gives its place back when the client
+// has gone. False when no thread can be started; the connection is closed
+// then and the place is still the caller's.
+bool fadenStarten(plattform::Socket klient, Plaetze& plaetze, plattform::Wiederholungsmeldung& meldung) {
+  try {
+    std::thread([klient = std::move(klient), &plaetze]() mutable {
+      server::klientBedienen(std::move(klient));
+      plaetze.zurueckgeben();
+    }).detach();
+    return true;
+  } catch (const std::system_error& fehler) {
+    meldung.melden("thread", fehler.code().value());
+    return false;
   }
-  return static_cast<long>(gesendet);
-}
-
-// Serves one client until it leaves or a socket operation fails.
-void bedienen(plattform::Socket& klient, std::vector<char>& puffer) {
-  for (;;) {
-    const long n = plattform::empfangen(klient, puffer.data(), puffer.size());
-    if (n < 0) return fehlerZeile("recv", plattform::socketFehler());
-    if (n == 0) break;
-    const std::string antwort =
-        ServerOmsi::AnfrageBearbeiten(std::string(puffer.data(), static_cast<std::size_t>(n)));
-    if (antwort.empty()) continue;
-    const long gesendet = allesSenden(klient, antwort);
-    if (gesendet < 0) return fehlerZeile("send", plattform::socketFehler());
-    std::printf("Bytes sent: %d\n", static_cast<int>(gesendet));
-    std::fflush(stdout);
-  }
-  std::puts("Connection closing...");
-  std::fflush(stdout);
-  if (plattform::sendeseiteSchliessen(klient) != 0)
-    fehlerZeile("shutdown", plattform::socketFehler());
 }
 
 }  // namespace
@@ -111,23 +92,31 @@ void bedienen(plattform::Socket& klient, std::vector<char>& puffer) {
 void ServerOmsi::ServerStarten() { ServerStartenAuf(kPort); }
 
 void ServerOmsi::ServerStartenAuf(const char* port) {
-  std::vector<char> puffer(kPuffergroesse, 0);
   plattform::Netzbibliothek netz;
-  if (netz.ergebnis() != 0) return fehlerZeile("WSAStartup", netz.ergebnis());
-  plattform::Socket lauscher = lauschenAuf(port);
-  Wiederholungsmeldung meldung;
+  if (netz.ergebnis() != 0) return server::fehlerZeile("WSAStartup", netz.ergebnis());
+  plattform::Wiederholungsmeldung lauschMeldung(&server::fehlerZeile);
+  plattform::Socket lauscher = plattform::lauschenBisErfolg(port, kNeuBinden, lauschMeldung);
+  // The clients' threads use the socket library and the places until they
+  // end; this function never returns, so both outlive them.
+  Plaetze plaetze(kHoechstensKlienten);
+  plattform::Wiederholungsmeldung meldung(&server::fehlerZeile);
   auto pause = kNeuAnnehmenErst;
   for (;;) {
+    plaetze.nehmen();
     plattform::Socket klient = plattform::annehmen(lauscher);
-    if (!klient.gueltig()) {
+    if (klient.gueltig()) {
+      absichern(klient);
+      if (fadenStarten(std::move(klient), plaetze, meldung)) {
+        // A failure after a success is news again.
+        meldung.vergessen();
+        pause = kNeuAnnehmenErst;
+        continue;
+      }
+    } else {
       meldung.melden("accept", plattform::socketFehler());
-      std::this_thread::sleep_for(pause);
-      pause = std::min(pause * 2, kNeuAnnehmenHoechstens);
-      continue;
     }
-    // A failure after a success is news again.
-    meldung = Wiederholungsmeldung();
-    pause = kNeuAnnehmenErst;
-    bedienen(klient, puffer);
+    plaetze.zurueckgeben();
+    std::this_thread::sleep_for(pause);
+    pause = std::min(pause * 2, kNeuAnnehmenHoechstens);
   }
 }

@@ -30,49 +30,10 @@ void fehlerZeile(const char* operation, int code) {
   std::fflush(stdout);
 }
 
-// Prints a failure only when it differs from the one printed last.
-class Wiederholungsmeldung {
- public:
-  void melden(const char* operation, int code) {
-    if (operation == operation_ && code == code_) return;
-    operation_ = operation;
-    code_ = code;
-    fehlerZeile(operation, code);
-  }
-
- private:
-  const char* operation_ = nullptr;
-  int code_ = 0;
-};
-
-// Resolves, creates, binds and listens; retries until all of it succeeded.
-plattform::Socket lauschenAuf(const char* port, Wiederholungsmeldung& meldung) {
-  for (;; std::this_thread::sleep_for(kNeuBinden)) {
-    plattform::Adressliste adressen;
-    if (const int code = plattform::aufloesen(port, adressen); code != 0) {
-      meldung.melden("getaddrinfo", code);
-      continue;
-    }
-    plattform::Socket lauscher = plattform::socketOeffnen(adressen);
-    if (!lauscher.gueltig()) {
-      meldung.melden("socket", plattform::socketFehler());
-      continue;
-    }
-    if (plattform::binden(lauscher, adressen) != 0) {
-      meldung.melden("bind", plattform::socketFehler());
-      continue;
-    }
-    if (plattform::sendepufferSetzen(lauscher, kSendepuffer) != 0 ||
-        plattform::sofortSenden(lauscher) != 0) {
-      meldung.melden("setsockopt", plattform::socketFehler());
-      continue;
-    }
-    if (plattform::lauschen(lauscher) != 0) {
-      meldung.melden("listen", plattform::socketFehler());
-      continue;
-    }
-    return lauscher;
-  }
+// Set on the listening socket, so every connection it accepts has them.
+int einrichten(plattform::Socket& lauscher) {
+  return plattform::sendepufferSetzen(lauscher, kSendepuffer) != 0 ? -1
+                                                                   : plattform::sofortSenden(lauscher);
 }
 
 // The library's server, listening on a socket bound elsewhere.
@@ -104,10 +65,10 @@ void WebOmsi::WebStartenAuf(const char* port) {
   plattform::Netzbibliothek netz;
   if (netz.ergebnis() != 0) return fehlerZeile("WSAStartup", netz.ergebnis());
   Verteiler verteiler(kHoechstensStroeme);
-  Wiederholungsmeldung meldung;
+  plattform::Wiederholungsmeldung meldung(&fehlerZeile);
   for (;; std::this_thread::sleep_for(kNeuBinden)) {
     HttpServer server(verteiler);
-    server.bedienen(lauschenAuf(port, meldung));
+    server.bedienen(plattform::lauschenBisErfolg(port, kNeuBinden, meldung, &einrichten));
     meldung.melden("accept", plattform::systemSocketFehler());
   }
 }

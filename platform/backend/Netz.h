@@ -70,6 +70,13 @@ void socketSchliessen(std::intptr_t griff);
 int binden(std::intptr_t griff, const Adresse& adresse);
 int sendepufferSetzen(std::intptr_t griff, int bytes);
 int sofortSenden(std::intptr_t griff);
+// Keep-alive on: the first probe after `leerlaufMs` without traffic, then
+// one every `abstandMs`, `proben` of them (where the system lets that be
+// set); sent data unacknowledged for `endeMs` ends the connection too
+// (where the system has such a limit).
+int keepAliveSetzen(std::intptr_t griff, int leerlaufMs, int abstandMs, int proben, int endeMs);
+// A send that hands over nothing for `millisekunden` fails.
+int sendefristSetzen(std::intptr_t griff, int millisekunden);
 int verbinden(std::intptr_t griff, const Adresse& adresse);
 int lauschen(std::intptr_t griff);
 std::intptr_t annehmen(std::intptr_t lauscher);

@@ -1,5 +1,4 @@
-// Top-level windows under X11, over the calling thread's
-// cached XCB connection. Requests are sent in batches and their replies
+// Top-level windows under X11, over one of the shared XCB connections. Requests are sent in batches and their replies
 // collected afterwards, so a search costs one round trip per step.
 #include "platform/Fenster.h"
 
@@ -9,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
@@ -90,7 +90,8 @@ std::uint32_t pidAus(const xcb_get_property_reply_t* antwort) {
 // The owner of the window the last search on this thread found, asked for in
 // the same round trip as the titles: the attachment wants it right after
 // the search, and every round trip to the X server counts when a server
-// request attaches anew. Taken once by fensterProzessId.
+// request attaches anew. Taken once by fensterProzessId on the same thread,
+// so it hands a search's result to the next step and caches nothing.
 struct GefundenerBesitzer {
   Fenster fenster = 0;
   std::uint32_t pid = 0;
@@ -137,21 +138,41 @@ bool inListe(const xcb_get_property_reply_t* liste, xcb_window_t fenster) {
   return false;
 }
 
-// The window the last search on this thread found, for its title. The
-// polling loop and every server request search for the same window again
-// and again; one round trip tells whether the last one still fits.
-struct LetzterFund {
-  std::string titel;
-  xcb_window_t fenster = XCB_NONE;
+// The window the last search of any thread found, for its title. The
+// polling loop and every client's request search for the same window again
+// and again; one round trip tells whether the last one still fits. Window
+// ids belong to the X server, not to a connection, so every thread may use
+// the one another found; it is checked before it is used all the same.
+class LetzterFund {
+ public:
+  void merken(std::string_view titel, xcb_window_t fenster) {
+    const std::lock_guard<std::mutex> halten(sperre_);
+    titel_.assign(titel);
+    fenster_ = fenster;
+  }
+  // The window last found for `titel`, or XCB_NONE.
+  xcb_window_t fuer(std::string_view titel) {
+    const std::lock_guard<std::mutex> halten(sperre_);
+    return titel_ == titel ? fenster_ : XCB_NONE;
+  }
+
+ private:
+  std::mutex sperre_;
+  std::string titel_;
+  xcb_window_t fenster_ = XCB_NONE;
 };
-thread_local LetzterFund tLetzter;
+
+LetzterFund& letzterFund() {
+  static auto* fund = new LetzterFund;  // threads may outlive main
+  return *fund;
+}
 
 // The last found window if it still carries exactly `titel` and is still a
 // top-level window (a child of the root or a window manager's client);
 // otherwise 0. Fetches its owner in the same round trip.
 Fenster letzterNochGueltig(const XVerbindung& x, std::string_view titel) {
-  if (tLetzter.fenster == XCB_NONE || tLetzter.titel != titel) return 0;
-  const xcb_window_t f = tLetzter.fenster;
+  const xcb_window_t f = letzterFund().fuer(titel);
+  if (f == XCB_NONE) return 0;
   auto einheiten = static_cast<std::uint32_t>(titel.size() / 4 + 1);
   auto netzK =
       xcb_get_property(x.c(), 0, f, x.atome().netWmName, x.atome().utf8String, 0, einheiten);
@@ -230,11 +251,11 @@ bool wirdSichtbar(const XVerbindung& x, xcb_window_t fenster) {
 
 Fenster fensterFinden(std::string_view titel) {
   XSignalSchutz schutz;
-  XVerbindung* x = XVerbindung::fuerDiesenThread();
+  const std::shared_ptr<XVerbindung> x = XVerbindung::geteilt();
   if (x == nullptr) return 0;
   if (const Fenster bekannt = letzterNochGueltig(*x, titel)) return bekannt;
   const Fenster gefunden = ersterMitTitel(*x, oberfenster(*x), titel);
-  tLetzter = {std::string(titel), static_cast<xcb_window_t>(gefunden)};
+  letzterFund().merken(titel, static_cast<xcb_window_t>(gefunden));
   return gefunden;
 }
 
@@ -246,7 +267,7 @@ std::uint32_t backend::fensterProzessId(Fenster fenster) {
     return pid;
   }
   XSignalSchutz schutz;
-  XVerbindung* x = XVerbindung::fuerDiesenThread();
+  const std::shared_ptr<XVerbindung> x = XVerbindung::geteilt();
   if (x == nullptr) return 0;
   auto antwort =
       eigenschaft(x->c(), xcb_get_property(x->c(), 0, static_cast<xcb_window_t>(fenster),
@@ -257,7 +278,7 @@ std::uint32_t backend::fensterProzessId(Fenster fenster) {
 bool backend::fensterNachVorne(Fenster fenster) {
   if (!istFenster(fenster)) return false;
   XSignalSchutz schutz;
-  XVerbindung* x = XVerbindung::fuerDiesenThread();
+  const std::shared_ptr<XVerbindung> x = XVerbindung::geteilt();
   auto f = static_cast<xcb_window_t>(fenster);
   if (x == nullptr) return false;
   const auto zustand = kartenZustand(*x, f);

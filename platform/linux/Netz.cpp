@@ -12,6 +12,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <sys/time.h>
+
+#include <algorithm>
 #include <cerrno>
 
 namespace plattform::backend {
@@ -72,6 +75,28 @@ int sendepufferSetzen(std::intptr_t griff, int bytes) {
 int sofortSenden(std::intptr_t griff) {
   const int an = 1;
   return ::setsockopt(fd(griff), IPPROTO_TCP, TCP_NODELAY, &an, sizeof an);
+}
+
+int keepAliveSetzen(std::intptr_t griff, int leerlaufMs, int abstandMs, int proben, int endeMs) {
+  // The probe timings count whole seconds here.
+  const int an = 1;
+  const int leerlauf = std::max(1, leerlaufMs / 1000);
+  const int abstand = std::max(1, abstandMs / 1000);
+  // Once the probes have begun, the unacknowledged-data limit decides when
+  // to give up, and it also ends a connection whose replies are never
+  // acknowledged.
+  const unsigned ende = static_cast<unsigned>(endeMs);
+  if (::setsockopt(fd(griff), SOL_SOCKET, SO_KEEPALIVE, &an, sizeof an) != 0 ||
+      ::setsockopt(fd(griff), IPPROTO_TCP, TCP_KEEPIDLE, &leerlauf, sizeof leerlauf) != 0 ||
+      ::setsockopt(fd(griff), IPPROTO_TCP, TCP_KEEPINTVL, &abstand, sizeof abstand) != 0 ||
+      ::setsockopt(fd(griff), IPPROTO_TCP, TCP_KEEPCNT, &proben, sizeof proben) != 0)
+    return -1;
+  return ::setsockopt(fd(griff), IPPROTO_TCP, TCP_USER_TIMEOUT, &ende, sizeof ende);
+}
+
+int sendefristSetzen(std::intptr_t griff, int millisekunden) {
+  const timeval frist{millisekunden / 1000, (millisekunden % 1000) * 1000};
+  return ::setsockopt(fd(griff), SOL_SOCKET, SO_SNDTIMEO, &frist, sizeof frist);
 }
 
 int verbinden(std::intptr_t griff, const Adresse& adresse) {

@@ -41,7 +41,7 @@ xcb_keycode_t tasteFuer(const XVerbindung& x, xcb_keysym_t zeichen) {
 // and only then checked, without a round trip between them.
 unsigned backend::altTasteSenden(const Tastenereignis* ereignisse, std::size_t anzahl) {
   XSignalSchutz schutz;
-  XVerbindung* x = XVerbindung::fuerDiesenThread();
+  const std::shared_ptr<XVerbindung> x = XVerbindung::geteilt();
   if (x == nullptr) return 0;
   const xcb_query_extension_reply_t* xtest = xcb_get_extension_data(x->c(), &xcb_test_id);
   if (xtest == nullptr || !xtest->present) return 0;

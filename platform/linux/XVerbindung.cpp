@@ -2,6 +2,8 @@
 
 #include <pthread.h>
 
+#include <array>
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -18,13 +20,27 @@ using Uhr = std::chrono::steady_clock;
 constexpr auto kWartezeitNachFehlschlag = std::chrono::seconds(1);
 constexpr auto kWartezeitNachAbweisung = std::chrono::milliseconds(10);
 
-struct ThreadZustand {
-  std::optional<XVerbindung> verbindung;
+// One shared connection and what its last failed attempt was.
+struct Platz {
+  std::mutex sperre;
+  std::shared_ptr<XVerbindung> verbindung;
   std::string fehlschlagDisplay;  // DISPLAY of the last failed attempt
   Uhr::time_point naechsterVersuch;
 };
 
-thread_local ThreadZustand tZustand;
+// Never destroyed: threads that outlive main may still use a connection.
+std::array<Platz, XVerbindung::kAnzahl>& plaetze() {
+  static auto* alle = new std::array<Platz, XVerbindung::kAnzahl>;
+  return *alle;
+}
+
+// Each thread keeps to one place, given out in turn, so that the polling
+// thread and the clients' threads spread over the connections.
+Platz& platzDiesesThreads() {
+  static std::atomic<std::size_t> naechster{0};
+  thread_local const std::size_t tPlatz = naechster.fetch_add(1) % XVerbindung::kAnzahl;
+  return plaetze()[tPlatz];
+}
 
 xcb_window_t wurzelVon(xcb_connection_t* c, int bildschirm) {
   xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(c));
@@ -127,27 +143,30 @@ void XVerbindung::ereignisseVerwerfen() {
   }
 }
 
-XVerbindung* XVerbindung::fuerDiesenThread() {
+std::shared_ptr<XVerbindung> XVerbindung::geteilt() {
   const char* display = std::getenv("DISPLAY");
-  auto& zustand = tZustand;
+  Platz& platz = platzDiesesThreads();
+  const std::lock_guard<std::mutex> gesperrt(platz.sperre);
+  auto& verbindung = platz.verbindung;
   if (display == nullptr || *display == '\0') {
-    zustand.verbindung.reset();
+    verbindung.reset();
     return nullptr;
   }
-  auto& verbindung = zustand.verbindung;
   if (verbindung) {
     // Reading the queue is also what notices a server that has gone away.
     verbindung->ereignisseVerwerfen();
     if (verbindung->kaputt() || verbindung->display_ != display) verbindung.reset();
   }
-  if (verbindung) return &*verbindung;
-  if (zustand.fehlschlagDisplay == display && Uhr::now() < zustand.naechsterVersuch) {
+  if (verbindung) return verbindung;
+  if (platz.fehlschlagDisplay == display && Uhr::now() < platz.naechsterVersuch) {
     return nullptr;
   }
-  verbindung = verbinden(display);
-  if (verbindung) return &*verbindung;
-  zustand.fehlschlagDisplay = display;
-  zustand.naechsterVersuch = Uhr::now() + kWartezeitNachFehlschlag;
+  if (std::optional<XVerbindung> neu = verbinden(display)) {
+    verbindung = std::make_shared<XVerbindung>(std::move(*neu));
+    return verbindung;
+  }
+  platz.fehlschlagDisplay = display;
+  platz.naechsterVersuch = Uhr::now() + kWartezeitNachFehlschlag;
   return nullptr;
 }
 

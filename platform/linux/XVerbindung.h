@@ -1,7 +1,10 @@
-// The calling thread's connection to the X server, kept between calls
-// because the window search runs several times a second. XCB reports a lost
-// server as a flag on the connection instead of ending the program, and the
-// next call on that thread connects anew.
+// The connections to the X server, a few shared by every thread (xcb
+// connections may be used by several threads at once), kept between calls
+// because the window search runs several times a second and every client's
+// request searches again. However many clients are served, no more than
+// XVerbindung::kAnzahl connections are open, and none belongs to a client.
+// XCB reports a lost server as a flag on the connection instead of ending
+// the program, and the next call connects anew.
 #pragma once
 
 #include <signal.h>
@@ -42,13 +45,18 @@ class XVerbindung {
   XVerbindung(const XVerbindung&) = delete;
   XVerbindung& operator=(const XVerbindung&) = delete;
 
-  // The calling thread's live connection to $DISPLAY, or null when DISPLAY
-  // is unset or the server cannot be reached (a refused connection is tried
-  // once more after 10 ms; after that no new attempt for the same DISPLAY is
-  // made for a second, so polling stays cheap). A connection found broken or
-  // made to another DISPLAY is replaced. The pointer is valid until the next
-  // call on this thread. Hold an XSignalSchutz while using the connection.
-  static XVerbindung* fuerDiesenThread();
+  // Connections open at most, whatever the number of threads.
+  static constexpr std::size_t kAnzahl = 4;
+
+  // A live connection to $DISPLAY, one of kAnzahl that the threads take in
+  // turn, or null when DISPLAY is unset or the server cannot be reached (a
+  // refused connection is tried once more after 10 ms; after that no new
+  // attempt for the same DISPLAY is made on that place for a second, so
+  // polling stays cheap). A connection found broken or made to another
+  // DISPLAY is replaced; one handed out stays usable for as long as its
+  // holder keeps it, and is closed when the last holder lets it go. Hold an
+  // XSignalSchutz while using the connection. Any thread.
+  static std::shared_ptr<XVerbindung> geteilt();
 
   xcb_connection_t* c() const { return c_; }
   xcb_window_t wurzel() const { return wurzel_; }

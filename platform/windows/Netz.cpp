@@ -4,6 +4,8 @@
 #include "platform/Netz.h"
 
 #include <winsock2.h>
+// winsock2.h first: mstcpip.h builds on it.
+#include <mstcpip.h>
 #include <ws2tcpip.h>
 
 #include "platform/backend/Netz.h"
@@ -65,6 +67,25 @@ int sofortSenden(std::intptr_t griff) {
   const BOOL an = TRUE;
   return ::setsockopt(s(griff), IPPROTO_TCP, TCP_NODELAY, reinterpret_cast<const char*>(&an),
                       sizeof an);
+}
+
+// Windows sends ten probes, a number it does not let be changed before
+// version 1703, and has no limit for unacknowledged data short of its own
+// retransmission rules; the interval is chosen for ten.
+int keepAliveSetzen(std::intptr_t griff, int leerlaufMs, int abstandMs, int, int) {
+  tcp_keepalive werte{};
+  werte.onoff = 1;
+  werte.keepalivetime = static_cast<ULONG>(leerlaufMs);
+  werte.keepaliveinterval = static_cast<ULONG>(abstandMs);
+  DWORD erhalten = 0;
+  return ::WSAIoctl(s(griff), SIO_KEEPALIVE_VALS, &werte, sizeof werte, nullptr, 0, &erhalten,
+                    nullptr, nullptr);
+}
+
+int sendefristSetzen(std::intptr_t griff, int millisekunden) {
+  const DWORD frist = static_cast<DWORD>(millisekunden);
+  return ::setsockopt(s(griff), SOL_SOCKET, SO_SNDTIMEO, reinterpret_cast<const char*>(&frist),
+                      sizeof frist);
 }
 
 int verbinden(std::intptr_t griff, const Adresse& adresse) {
