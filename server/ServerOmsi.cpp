@@ -32,13 +32,6 @@ constexpr auto kNeuBinden = std::chrono::seconds(3);
 // spins nor keeps a waiting client long once it has passed.
 constexpr auto kNeuAnnehmenErst = std::chrono::milliseconds(100);
 constexpr auto kNeuAnnehmenHoechstens = std::chrono::milliseconds(1600);
-// A phone that left the network answers nothing, not even with a reset: its
-// connection is let go within this bound.
-constexpr auto kVerschwundenNach = std::chrono::seconds(30);
-// A client that sends requests but reads no replies holds only its own
-// thread, and that no longer than this once its buffers are full.
-constexpr auto kSendefrist = std::chrono::seconds(10);
-
 // The free places for clients. Not copyable.
 class Plaetze {
  public:
@@ -62,14 +55,6 @@ class Plaetze {
   std::condition_variable wieder_;
   int frei_;
 };
-
-// Keep-alive and the send deadline; a connection that cannot have them is
-// served all the same, as before they existed.
-void absichern(plattform::Socket& klient) {
-  if (plattform::keepAliveSetzen(klient, kVerschwundenNach) != 0 ||
-      plattform::sendefristSetzen(klient, kSendefrist) != 0)
-    server::fehlerZeile("setsockopt", plattform::socketFehler());
-}
 
 // Serves `klient` on a new thread that gives its place back when the client
 // has gone. False when no thread can be started; the connection is closed
@@ -105,7 +90,6 @@ void ServerOmsi::ServerStartenAuf(const char* port) {
     plaetze.nehmen();
     plattform::Socket klient = plattform::annehmen(lauscher);
     if (klient.gueltig()) {
-      absichern(klient);
       if (fadenStarten(std::move(klient), plaetze, meldung)) {
         // A failure after a success is news again.
         meldung.vergessen();

@@ -13,7 +13,9 @@ namespace server {
 void fehlerZeile(const char* operation, int code);
 
 // Serves `klient` until it leaves or a receive, send or shutdown fails, and
-// closes it. Blocks the calling thread for as long as the client stays.
+// closes it. A client that vanished without a word fails its receive within
+// 30 s; one that reads no replies fails its send 10 s after its buffers are
+// full. Blocks the calling thread for as long as the client stays.
 void klientBedienen(plattform::Socket klient);
 
 }  // namespace server

@@ -23,6 +23,14 @@ if(TARGET omsi_test_support)
   add_dependencies(test_server_rahmen omsi-rahmen-host)
 endif()
 
+# Many clients at once beside the stand-in, and one behind a veth pair.
+if(TARGET omsi_standin_support)
+  omsi_test(test_server_klienten SOURCES test_server_klienten.cpp
+    LIBS omsi_test_support omsi_standin_support omsi_plattform LABELS threaded LOCK xdisplay)
+  target_compile_definitions(test_server_klienten PRIVATE OMSI_RAHMEN_HOST="$<TARGET_FILE:omsi-rahmen-host>")
+  add_dependencies(test_server_klienten omsi-rahmen-host)
+endif()
+
 if(TARGET omsi_standin_support)
   omsi_test(test_ende_zu_ende SOURCES test_ende_zu_ende.cpp
     LIBS omsi_test_support omsi_standin_support LOCK xdisplay)

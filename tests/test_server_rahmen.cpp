@@ -2,11 +2,16 @@
 // console lines the tests read from a pipe.
 #include <gtest/gtest.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
+#include <optional>
 #include <string>
+#include <thread>
+#include <utility>
 
 #include "Kindprozess.h"
 #include "Klient.h"
@@ -92,17 +97,90 @@ TEST_F(ServerRahmen, AResetConnectionIsReportedAndTheNextClientServed) {
   EXPECT_EQ(naechster.frage("FreiesSpiel", 11), "Erfolgreich");
 }
 
-TEST_F(ServerRahmen, ASecondClientWaitsUntilTheFirstLeaves) {
-  Klient erster(port);
-  EXPECT_EQ(erster.frage("pauseMachen", 11), "Erfolgreich");
+TEST_F(ServerRahmen, ASilentClientHoldsUpNobody) {
+  Klient stumm(port);
+  EXPECT_EQ(stumm.alles(kStille), "");
   Klient zweiter(port);
-  zweiter.senden("entpausieren");
-  EXPECT_EQ(zweiter.alles(kStille), "") << "served while the first client was still there";
-  erster.schliessen();
-  EXPECT_EQ(zweiter.empfangen(11, kFrist), "Erfolgreich");
+  EXPECT_EQ(zweiter.frage("entpausieren", 11, 1s), "Erfolgreich") << "not served beside a silent client";
   EXPECT_EQ(zeile(), "Bytes sent: 11");
+  zweiter.schliessen();
   EXPECT_EQ(zeile(), "Connection closing...");
-  EXPECT_EQ(zeile(), "Bytes sent: 11");
+  // The silent one is still served, as it always was.
+  EXPECT_EQ(stumm.frage("pauseMachen", 11, 1s), "Erfolgreich");
+}
+
+TEST(ServerRahmenWarten, TheFahrerakteWaitHoldsOnlyItsOwnClient) {
+  const int port = freierPort();
+  Kindprozess server({OMSI_RAHMEN_HOST, std::to_string(port), "ohne-fahrerakte"});
+  Klient wartend(port);
+  wartend.senden("fahrerakte");
+  Klient anderer(port);
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(anderer.frage("kollisionaus", 11, 1s), "Erfolgreich");
+  EXPECT_LT(std::chrono::steady_clock::now() - start, 1s);
+  EXPECT_EQ(wartend.empfangen(6, 6s).substr(0, 6), "-1####");
+  EXPECT_GE(std::chrono::steady_clock::now() - start, 3s);
+}
+
+// A client that sends requests as fast as it can and reads no reply, with a
+// small receive buffer so that the server's replies soon have nowhere to go.
+class Flutklient {
+ public:
+  explicit Flutklient(int port) {
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(static_cast<std::uint16_t>(port));
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    // The server may not listen yet.
+    for (int versuch = 0; versuch < 250 && fd_ < 0; ++versuch) {
+      fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+      const int klein = 4096;
+      ::setsockopt(fd_, SOL_SOCKET, SO_RCVBUF, &klein, sizeof klein);
+      if (::connect(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0) break;
+      ::close(std::exchange(fd_, -1));
+      std::this_thread::sleep_for(20ms);
+    }
+  }
+  ~Flutklient() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  bool verbunden() const { return fd_ >= 0; }
+  // Floods until nothing more can be sent for `stille` (the server has
+  // stopped reading), at most `frist`. True when it stopped that way.
+  bool fluten(std::chrono::milliseconds stille, std::chrono::milliseconds frist) {
+    std::string anfrage(1024, 'x');
+    anfrage.replace(0, 12, "kollisionaus");
+    const auto ende = std::chrono::steady_clock::now() + frist;
+    while (std::chrono::steady_clock::now() < ende) {
+      pollfd p{fd_, POLLOUT, 0};
+      if (::poll(&p, 1, static_cast<int>(stille.count())) == 0) return true;
+      if (::send(fd_, anfrage.data(), anfrage.size(), MSG_NOSIGNAL | MSG_DONTWAIT) < 0 &&
+          errno != EAGAIN)
+        return false;
+    }
+    return false;
+  }
+
+ private:
+  int fd_ = -1;
+};
+
+TEST_F(ServerRahmen, AClientThatNeverReadsHoldsOnlyItselfAndIsDroppedAfterTheSendDeadline) {
+  Flutklient flut(port);
+  ASSERT_TRUE(flut.verbunden());
+  ASSERT_TRUE(flut.fluten(500ms, 20s)) << "the server kept reading";
+  const auto gestaut = std::chrono::steady_clock::now();
+  Klient anderer(port);
+  EXPECT_EQ(anderer.frage("FreiesSpiel", 11, 1s), "Erfolgreich") << "held up by the flooding client";
+  // Its thread gives up on a send that made no progress for ten seconds.
+  std::optional<std::string> fehler;
+  while (!fehler && std::chrono::steady_clock::now() < gestaut + 15s) {
+    const std::optional<std::string> naechste = server.zeile(1s);
+    if (naechste && naechste->rfind("Bytes sent: ", 0) != 0) fehler = naechste;
+  }
+  EXPECT_EQ(fehler.value_or("<no line>"), "send failed with error: 11");
+  EXPECT_LT(std::chrono::steady_clock::now() - gestaut, 11s);
+  EXPECT_EQ(anderer.frage("FreiesSpiel", 11, 1s), "Erfolgreich");
 }
 
 TEST(ServerRahmenBind, APortInUseIsReportedOnceAndTakenWhenItFrees) {

@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "TempVerzeichnis.h"
@@ -96,6 +97,56 @@ TEST_F(WindowsProgramm, KoordinatenUndFahrtAusDemSpeicher) {
   EXPECT_EQ(frage("getTrip"), "5#2#14#1");
   standin.setze("x", "100.125");
   EXPECT_EQ(frage("xx koordinaten xx").substr(0, 11), "100.125000#");
+}
+
+// Requests on one connection that stays open: each reply, or "" when none
+// came within a few seconds.
+class Verbindung {
+ public:
+  Verbindung() {
+    warteBis([&] { return (s_ = plattform::verbinden("127.0.0.1", kPort)).gueltig(); }, 20s);
+  }
+  bool offen() const { return s_.gueltig(); }
+  std::string frage(const std::string& anfrage, std::size_t laenge) {
+    if (plattform::senden(s_, anfrage.data(), anfrage.size()) != static_cast<long>(anfrage.size()))
+      return "<send failed>";
+    std::string antwort;
+    char puffer[1024];
+    while (antwort.size() < laenge && plattform::lesbarWarten(s_, 5000) == 1) {
+      const long n = plattform::empfangen(s_, puffer, sizeof puffer);
+      if (n <= 0) break;
+      antwort.append(puffer, static_cast<std::size_t>(n));
+    }
+    return antwort;
+  }
+
+ private:
+  plattform::Socket s_;
+};
+
+TEST_F(WindowsProgramm, SeveralClientsAreServedAtOnceBesideOneThatStaysSilent) {
+  WinStandin standin;
+  for (const auto& [name, wert] : {std::pair{"x", "12.5"}, {"y", "-3.25"}, {"kachel", "7"},
+                                  {"zeile45", "0"}, {"zeile47", "1"}}) {
+    standin.setze(name, wert);
+  }
+  serverStarten();
+  const std::string erwartet = "12.500000#-3.250000#7#0.000000#1.000000";
+  Verbindung stumm;  // connected, and never sends a word
+  ASSERT_TRUE(stumm.offen());
+  constexpr int kKlienten = 8;
+  constexpr int kAnfragen = 50;
+  std::vector<Verbindung> klienten(kKlienten);
+  std::vector<int> richtig(kKlienten, 0);
+  std::vector<std::thread> faeden;
+  for (int k = 0; k < kKlienten; ++k) {
+    faeden.emplace_back([&, k] {
+      for (int i = 0; i < kAnfragen; ++i) richtig[k] += klienten[k].frage("koordinaten", erwartet.size()) == erwartet;
+    });
+  }
+  for (std::thread& faden : faeden) faden.join();
+  for (int k = 0; k < kKlienten; ++k) EXPECT_EQ(richtig[k], kAnfragen) << "client " << k;
+  EXPECT_EQ(stumm.frage("getTrip", 8), "62#4#7#1");
 }
 
 TEST_F(WindowsProgramm, FahrerakteFolgtDenLaufendenZaehlern) {

@@ -4,6 +4,9 @@
 // With a second argument N, the frame starts with every descriptor of the
 // process taken but one, which the listening socket gets; so every accept
 // fails for want of a descriptor until all are given back after N seconds.
+// With the second argument "ohne-fahrerakte" the stop count is -1, as at
+// the program's start before the polling loop has read a record, so that
+// "fahrerakte" waits its four seconds.
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -11,9 +14,11 @@
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <string>
 #include <thread>
 #include <vector>
 
+#include "core/Datenmanager.h"
 #include "server/ServerOmsi.h"
 
 namespace {
@@ -39,7 +44,9 @@ int main(int argc, char** argv) {
   if (argc != 2 && argc != 3) return 2;
   std::vector<int> belegt;
   std::atomic<int> schritt = 0;  // 1: the thread runs; 2: `belegt` is filled
-  if (argc == 3) {
+  if (argc == 3 && std::string(argv[2]) == "ohne-fahrerakte") {
+    Datenmanager::setHaltestellen(-1);
+  } else if (argc == 3) {
     // The thread runs before the descriptors are gone: the sanitizers' own
     // checks in a starting thread need one.
     std::thread([&belegt, &schritt, dauer = std::chrono::seconds(std::atoi(argv[2]))] {
