@@ -16,8 +16,10 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <mutex>
 #include <optional>
 #include <stdexcept>
@@ -79,6 +81,27 @@ Zaehlung warteAuf(pid_t pid, const Zaehlung& ziel, std::chrono::milliseconds fri
   return jetzt;
 }
 
+// Whether the process listens on `port` within a few seconds, seen in its
+// /proc/net/tcp without connecting (which would start a thread).
+bool lauschtBald(pid_t pid, int port) {
+  char gesucht[16];
+  std::snprintf(gesucht, sizeof gesucht, ":%04X", port);
+  const auto ende = std::chrono::steady_clock::now() + kFrist;
+  while (std::chrono::steady_clock::now() < ende) {
+    std::ifstream tabelle("/proc/" + std::to_string(pid) + "/net/tcp");
+    std::string ort;
+    std::string gegenueber;
+    std::string zustand;
+    std::string rest;
+    std::getline(tabelle, rest);  // the heading
+    while (tabelle >> rest >> ort >> gegenueber >> zustand && std::getline(tabelle, rest)) {
+      if (zustand == "0A" && ort.size() > 5 && ort.substr(ort.size() - 5) == gesucht) return true;
+    }
+    std::this_thread::sleep_for(20ms);
+  }
+  return false;
+}
+
 // `klienten` clients at once, each on a connection of its own, each sending
 // `anfragen` "koordinaten"; the number of replies that differ from
 // `erwartet`, with the first of them in `falsch`.
@@ -121,7 +144,7 @@ TEST(VieleKlienten, ThirtyTwoClientsOfAThousandRequestsEachGetExactRepliesAndLea
   const int port = freierPort();
   // 32,000 console lines: nobody reads them here.
   Kindprozess server({OMSI_RAHMEN_HOST, std::to_string(port)}, "", false);
-  { Klient bereit(port); }  // listening
+  ASSERT_TRUE(lauschtBald(server.pid(), port));
   const Zaehlung anfangs = zaehlen(server.pid());
 
   // Every client's thread takes one of the shared X connections: after 32 at
