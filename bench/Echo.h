@@ -25,3 +25,15 @@ bool rundreise(plattform::Socket& socket, const std::string& anfrage, std::size_
 // Connects to 127.0.0.1 `port`, retrying for a few seconds while the server
 // is still starting.
 plattform::Socket verbindenMitGeduld(const std::string& port);
+
+// A bare loopback echo that serves every client at once, each on a thread
+// of its own, as the server frame does: the baseline for many clients.
+class VielfachEcho {
+ public:
+  explicit VielfachEcho(const std::string& port);
+  ~VielfachEcho();
+
+ private:
+  plattform::Socket lauscher_;
+  std::thread faden_;
+};

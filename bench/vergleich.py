@@ -4,8 +4,8 @@ baseline measured in the same run, with the goal where there is one.
 
 Usage: vergleich.py BUILD_DIR [PROGRAM ...]   (default: every program below)
 
-bench_programm uses port 4041 and a stand-in simulator window: it needs
-DISPLAY and must not run beside the tests."""
+bench_programm and bench_klienten use port 4041 and a stand-in simulator
+window: they need DISPLAY and must not run beside the tests."""
 import json
 import os
 import subprocess
@@ -14,7 +14,8 @@ import tempfile
 
 # label, (program, benchmark, counter), (program, benchmark, counter) of the
 # baseline, goal for the ratio, goal for the value itself. The counter
-# "time" is the real time per iteration in nanoseconds.
+# "time" is the real time per iteration in nanoseconds. A goal is an upper
+# bound; (">=", x) is a lower one.
 VERGLEICHE = [
     ("fahrerakte round trip p50 vs echo",
      ("bench_server", "BM_FahrerakteRundreise", "p50_us"),
@@ -64,6 +65,30 @@ VERGLEICHE = [
     ("CPU % driving, checkpoint vs switched off",
      ("bench_sicherung", "BM_SicherungBeiFahrt", "cpu_prozent"),
      ("bench_sicherung", "BM_OhneSicherungBeiFahrt", "cpu_prozent"), None, None),
+    ("clients: fahrerakte req/s, 1 client vs echo 1 client",
+     ("bench_klienten", "BM_KlientenFahrerakte1", "anfragen_pro_s"),
+     ("bench_klienten", "BM_KlientenEcho1", "anfragen_pro_s"), None, None),
+    ("clients: fahrerakte req/s, 8 clients vs echo 8 clients",
+     ("bench_klienten", "BM_KlientenFahrerakte8", "anfragen_pro_s"),
+     ("bench_klienten", "BM_KlientenEcho8", "anfragen_pro_s"), None, None),
+    ("clients: fahrerakte req/s, 32 clients vs echo 32 clients",
+     ("bench_klienten", "BM_KlientenFahrerakte32", "anfragen_pro_s"),
+     ("bench_klienten", "BM_KlientenEcho32", "anfragen_pro_s"), (">=", 0.7), None),
+    ("clients: fahrerakte p99, 32 clients vs echo 32 clients [us]",
+     ("bench_klienten", "BM_KlientenFahrerakte32", "p99_us"),
+     ("bench_klienten", "BM_KlientenEcho32", "p99_us"), None, None),
+    ("clients: koordinaten req/s, 8 clients vs 1 client",
+     ("bench_klienten", "BM_KlientenKoordinaten8", "anfragen_pro_s"),
+     ("bench_klienten", "BM_KlientenKoordinaten1", "anfragen_pro_s"), None, None),
+    ("clients: koordinaten req/s, 32 clients vs 1 client",
+     ("bench_klienten", "BM_KlientenKoordinaten32", "anfragen_pro_s"),
+     ("bench_klienten", "BM_KlientenKoordinaten1", "anfragen_pro_s"), (">=", 1.0), None),
+    ("clients: koordinaten p99, 1 client vs echo 1 client [us]",
+     ("bench_klienten", "BM_KlientenKoordinaten1", "p99_us"),
+     ("bench_klienten", "BM_KlientenEcho1", "p99_us"), None, None),
+    ("clients: koordinaten p99, 32 clients vs echo 32 clients [us]",
+     ("bench_klienten", "BM_KlientenKoordinaten32", "p99_us"),
+     ("bench_klienten", "BM_KlientenEcho32", "p99_us"), None, None),
     ("resident KiB after vs before 100k requests",
      ("bench_programm", "BM_SpeicherNachAnfragen", "rss_nachher_kib"),
      ("bench_programm", "BM_SpeicherNachAnfragen", "rss_vorher_kib"), 1.05, 8192),
@@ -109,7 +134,10 @@ def main():
             continue
         verhaeltnis = w / b if b else float("inf")
         ziele = []
-        if zielVerhaeltnis is not None:
+        if isinstance(zielVerhaeltnis, tuple):
+            untergrenze = zielVerhaeltnis[1]
+            ziele.append(f"ratio >= {untergrenze} {'ok' if verhaeltnis >= untergrenze else 'MISSED'}")
+        elif zielVerhaeltnis is not None:
             ziele.append(f"ratio <= {zielVerhaeltnis} {'ok' if verhaeltnis <= zielVerhaeltnis else 'MISSED'}")
         if zielWert is not None:
             ziele.append(f"value <= {zielWert} {'ok' if w <= zielWert else 'MISSED'}")
