@@ -16,10 +16,8 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <mutex>
 #include <optional>
 #include <stdexcept>
@@ -81,25 +79,16 @@ Zaehlung warteAuf(pid_t pid, const Zaehlung& ziel, std::chrono::milliseconds fri
   return jetzt;
 }
 
-// Whether the process listens on `port` within a few seconds, seen in its
-// /proc/net/tcp without connecting (which would start a thread).
-bool lauschtBald(pid_t pid, int port) {
-  char gesucht[16];
-  std::snprintf(gesucht, sizeof gesucht, ":%04X", port);
-  const auto ende = std::chrono::steady_clock::now() + kFrist;
-  while (std::chrono::steady_clock::now() < ende) {
-    std::ifstream tabelle("/proc/" + std::to_string(pid) + "/net/tcp");
-    std::string ort;
-    std::string gegenueber;
-    std::string zustand;
-    std::string rest;
-    std::getline(tabelle, rest);  // the heading
-    while (tabelle >> rest >> ort >> gegenueber >> zustand && std::getline(tabelle, rest)) {
-      if (zustand == "0A" && ort.size() > 5 && ort.substr(ort.size() - 5) == gesucht) return true;
-    }
+// The counts once they have not changed for a while (at most a few seconds).
+Zaehlung ruhig(pid_t pid) {
+  Zaehlung z = zaehlen(pid);
+  for (int gleich = 0, runde = 0; gleich < 15 && runde < 250; ++runde) {
     std::this_thread::sleep_for(20ms);
+    const Zaehlung jetzt = zaehlen(pid);
+    gleich = jetzt.faeden == z.faeden && jetzt.deskriptoren == z.deskriptoren ? gleich + 1 : 0;
+    z = jetzt;
   }
-  return false;
+  return z;
 }
 
 // `klienten` clients at once, each on a connection of its own, each sending
@@ -144,12 +133,14 @@ TEST(VieleKlienten, ThirtyTwoClientsOfAThousandRequestsEachGetExactRepliesAndLea
   const int port = freierPort();
   // 32,000 console lines: nobody reads them here.
   Kindprozess server({OMSI_RAHMEN_HOST, std::to_string(port)}, "", false);
-  ASSERT_TRUE(lauschtBald(server.pid(), port));
-  const Zaehlung anfangs = zaehlen(server.pid());
+  // One client first: a sanitizer's own thread starts with the first thread
+  // the program starts, and stays.
+  std::string falsch;
+  ASSERT_EQ(koordinatenVonVielen(port, 1, 1, erwartet, falsch), 0) << falsch;
+  const Zaehlung anfangs = ruhig(server.pid());
 
   // Every client's thread takes one of the shared X connections: after 32 at
   // once, all of them are open, and no more.
-  std::string falsch;
   ASSERT_EQ(koordinatenVonVielen(port, 32, 1, erwartet, falsch), 0) << falsch;
   Zaehlung leerlauf = warteAuf(server.pid(), anfangs, 5s);
   leerlauf = warteAuf(server.pid(), {anfangs.faeden, leerlauf.deskriptoren, 0}, 1s);
