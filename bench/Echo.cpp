@@ -50,7 +50,8 @@ VielfachEcho::VielfachEcho(const std::string& port) {
 VielfachEcho::~VielfachEcho() { faden_.detach(); }
 
 bool rundreise(plattform::Socket& socket, const std::string& anfrage, std::size_t antwortLaenge) {
-  if (plattform::senden(socket, anfrage.data(), anfrage.size()) != static_cast<long>(anfrage.size()))
+  if (plattform::senden(socket, anfrage.data(), anfrage.size()) !=
+      static_cast<long>(anfrage.size()))
     return false;
   char puffer[4096];
   std::size_t erhalten = 0;
@@ -70,4 +71,3 @@ plattform::Socket verbindenMitGeduld(const std::string& port) {
   }
   throw std::runtime_error("nothing listens on port " + port);
 }
-

@@ -51,8 +51,10 @@ struct Umgebung {
     // Attached once the polling loop has stored the stand-in's stop count.
     for (int i = 0; i < 100 && fahrerakteLaenge == 0; ++i) {
       const std::string akte = k.frage("fahrerakte", 5, 5s) + k.alles(100ms);
-      if (akte.rfind("1####", 0) == 0) fahrerakteLaenge = akte.size();
-      else std::this_thread::sleep_for(100ms);
+      if (akte.rfind("1####", 0) == 0)
+        fahrerakteLaenge = akte.size();
+      else
+        std::this_thread::sleep_for(100ms);
     }
     koordinatenLaenge = k.frage("koordinaten", 1, 5s).size() + k.alles(100ms).size();
   }
@@ -98,7 +100,8 @@ void antreiben(benchmark::State& state, const std::string& port, const std::stri
     if (fehler || alle.empty()) return state.SkipWithError("a connection failed");
     std::sort(alle.begin(), alle.end());
     state.counters["anfragen_pro_s"] = static_cast<double>(alle.size()) / dauer;
-    state.counters["p99_us"] = alle[static_cast<std::size_t>(0.99 * static_cast<double>(alle.size() - 1))];
+    state.counters["p99_us"] =
+        alle[static_cast<std::size_t>(0.99 * static_cast<double>(alle.size() - 1))];
   }
 }
 
@@ -119,11 +122,17 @@ int main(int argc, char** argv) {
   for (const int klienten : {1, 8, 32}) {
     const std::string n = std::to_string(klienten);
     benchmark::RegisterBenchmark(("BM_KlientenFahrerakte" + n).c_str(), fahrerakte, klienten)
-        ->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
+        ->Iterations(1)
+        ->UseRealTime()
+        ->Unit(benchmark::kSecond);
     benchmark::RegisterBenchmark(("BM_KlientenKoordinaten" + n).c_str(), koordinaten, klienten)
-        ->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
+        ->Iterations(1)
+        ->UseRealTime()
+        ->Unit(benchmark::kSecond);
     benchmark::RegisterBenchmark(("BM_KlientenEcho" + n).c_str(), echo, klienten)
-        ->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
+        ->Iterations(1)
+        ->UseRealTime()
+        ->Unit(benchmark::kSecond);
   }
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();

@@ -135,8 +135,8 @@ int keepAliveSetzen(Socket& socket, std::chrono::seconds grenze) {
   const auto abstand = ms / (3 * kProben);
   const auto ende = leerlauf + kProben * abstand;
   return merken(backend::keepAliveSetzen(socket.griff(), static_cast<int>(leerlauf.count()),
-                                          static_cast<int>(abstand.count()), kProben,
-                                          static_cast<int>(ende.count()))) < 0
+                                         static_cast<int>(abstand.count()), kProben,
+                                         static_cast<int>(ende.count()))) < 0
              ? -1
              : 0;
 }

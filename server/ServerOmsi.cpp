@@ -59,7 +59,8 @@ class Plaetze {
 // Serves `klient` on a new thread that gives its place back when the client
 // has gone. False when no thread can be started; the connection is closed
 // then and the place is still the caller's.
-bool fadenStarten(plattform::Socket klient, Plaetze& plaetze, plattform::Wiederholungsmeldung& meldung) {
+bool fadenStarten(plattform::Socket klient, Plaetze& plaetze,
+                  plattform::Wiederholungsmeldung& meldung) {
   try {
     std::thread([klient = std::move(klient), &plaetze]() mutable {
       server::klientBedienen(std::move(klient));

@@ -126,6 +126,8 @@ TEST(Netz, NoAddressOrNoSocketFailsAtOnceWithTheSystemsCode) {
       {"senden", [&] { return plattform::senden(keiner, "x", 1); }},
       {"sendeseiteSchliessen", [&] { return long{plattform::sendeseiteSchliessen(keiner)}; }},
       {"sendepufferSetzen", [&] { return long{plattform::sendepufferSetzen(keiner, 4096)}; }},
+      {"keepAliveSetzen", [&] { return long{plattform::keepAliveSetzen(keiner, 30s)}; }},
+      {"sendefristSetzen", [&] { return long{plattform::sendefristSetzen(keiner, 10s)}; }},
       // Asked about no socket, poll would wait out the time-out and say 0.
       {"lesbarWarten", [&] { return long{plattform::lesbarWarten(keiner, 3000)}; }},
   };
@@ -134,6 +136,74 @@ TEST(Netz, NoAddressOrNoSocketFailsAtOnceWithTheSystemsCode) {
     EXPECT_EQ(aufruf(), -1) << was;
     EXPECT_EQ(plattform::socketFehler(), systemcodes::kKeinSocket) << was;
   }
+}
+
+// A peer that reads nothing: once the buffers are full, a send fails after
+// its deadline with the system's time-out code instead of waiting for ever.
+// Keep-alive changes nothing for a live peer.
+TEST(Netz, ASendThatCannotProgressFailsAfterItsDeadline) {
+  plattform::Netzbibliothek netz;
+  ASSERT_EQ(netz.ergebnis(), 0);
+  const std::string port = eigenerPort();
+  plattform::Socket l = lauscher(port);
+  ASSERT_TRUE(l.gueltig());
+  plattform::Socket klient = plattform::verbinden("127.0.0.1", port.c_str());
+  ASSERT_TRUE(klient.gueltig());
+  plattform::Socket bedient = plattform::annehmen(l);
+  ASSERT_TRUE(bedient.gueltig());
+  ASSERT_EQ(plattform::keepAliveSetzen(bedient, 30s), 0) << plattform::socketFehler();
+  ASSERT_EQ(plattform::sendepufferSetzen(bedient, 4096), 0);
+  ASSERT_EQ(plattform::sendefristSetzen(bedient, 200ms), 0) << plattform::socketFehler();
+  const std::string block(4096, 'x');
+  long n = 0;
+  int gesendet = 0;
+  const auto anfang = std::chrono::steady_clock::now();
+  while (n >= 0 && std::chrono::steady_clock::now() - anfang < 20s) {
+    n = plattform::senden(bedient, block.data(), block.size());
+    if (n > 0) gesendet += static_cast<int>(n);
+  }
+  EXPECT_EQ(n, -1);
+  EXPECT_EQ(plattform::socketFehler(), systemcodes::kSendefristAbgelaufen);
+  EXPECT_GT(gesendet, 0);
+  // The peer is still there, and what it reads arrives.
+  char puffer[16];
+  EXPECT_EQ(plattform::lesbarWarten(klient, 5000), 1);
+  EXPECT_GT(plattform::empfangen(klient, puffer, sizeof puffer), 0);
+}
+
+// Listening for as long as it takes: a port that another socket holds is
+// told once however often it is tried, then the socket's set-up failing,
+// and once both have passed the listening socket takes clients.
+TEST(Netz, ListeningRetriesAndTellsEachDistinctFailureOnce) {
+  plattform::Netzbibliothek netz;
+  ASSERT_EQ(netz.ergebnis(), 0);
+  const std::string port = eigenerPort();
+  plattform::Socket besetzer = lauscher(port);
+  ASSERT_TRUE(besetzer.gueltig());
+  std::vector<std::pair<std::string, int>> gemeldet;
+  plattform::Wiederholungsmeldung meldung(
+      [&](const char* operation, int code) { gemeldet.emplace_back(operation, code); });
+  int einrichtungen = 0;
+  std::thread freigeben([&] {
+    std::this_thread::sleep_for(300ms);
+    besetzer.schliessen();
+  });
+  plattform::Socket s =
+      plattform::lauschenBisErfolg(port.c_str(), 20ms, meldung, [&](plattform::Socket&) {
+        // Fails three times, leaving a code of the system's own.
+        if (++einrichtungen > 3) return 0;
+        plattform::Socket keiner;
+        return plattform::sendepufferSetzen(keiner, 1);
+      });
+  freigeben.join();
+  ASSERT_TRUE(s.gueltig());
+  ASSERT_EQ(gemeldet.size(), 2u);
+  EXPECT_EQ(gemeldet[0].first, "bind");
+  EXPECT_TRUE(systemcodes::portBelegt(gemeldet[0].second)) << gemeldet[0].second;
+  EXPECT_EQ(gemeldet[1], std::make_pair(std::string("setsockopt"), systemcodes::kKeinSocket));
+  EXPECT_EQ(einrichtungen, 4);
+  EXPECT_TRUE(plattform::verbinden("127.0.0.1", port.c_str()).gueltig());
+  EXPECT_TRUE(plattform::annehmen(s).gueltig());
 }
 
 // Only the addresses others may reach this machine by: no loopback, each

@@ -169,7 +169,9 @@ TEST(VieleKlienten, ThirtyTwoClientsOfAThousandRequestsEachGetExactRepliesAndLea
   EXPECT_EQ(danach.deskriptoren, leerlauf.deskriptoren);
 }
 
-bool befehl(const std::string& zeile) { return std::system((zeile + " >/dev/null 2>&1").c_str()) == 0; }
+bool befehl(const std::string& zeile) {
+  return std::system((zeile + " >/dev/null 2>&1").c_str()) == 0;
+}
 
 // A client in a network namespace of its own, joined to ours by a veth
 // pair. Link-local addresses: they exist only on this pair.
@@ -229,7 +231,8 @@ class FernerKlient {
     c = 'n';
     if (::write(an, &c, 1) != 1 || ::read(von, &c, 1) != 1) ::_exit(5);
     const std::string b = name_ + "b";
-    c = befehl("ip link set lo up") && befehl("ip addr add " + std::string(kSeine) + "/30 dev " + b) &&
+    c = befehl("ip link set lo up") &&
+                befehl("ip addr add " + std::string(kSeine) + "/30 dev " + b) &&
                 befehl("ip link set " + b + " up")
             ? 'k'
             : 'f';

@@ -101,7 +101,8 @@ TEST_F(ServerRahmen, ASilentClientHoldsUpNobody) {
   Klient stumm(port);
   EXPECT_EQ(stumm.alles(kStille), "");
   Klient zweiter(port);
-  EXPECT_EQ(zweiter.frage("entpausieren", 11, 1s), "Erfolgreich") << "not served beside a silent client";
+  EXPECT_EQ(zweiter.frage("entpausieren", 11, 1s), "Erfolgreich")
+      << "not served beside a silent client";
   EXPECT_EQ(zeile(), "Bytes sent: 11");
   zweiter.schliessen();
   EXPECT_EQ(zeile(), "Connection closing...");
@@ -171,7 +172,8 @@ TEST_F(ServerRahmen, AClientThatNeverReadsHoldsOnlyItselfAndIsDroppedAfterTheSen
   ASSERT_TRUE(flut.fluten(500ms, 20s)) << "the server kept reading";
   const auto gestaut = std::chrono::steady_clock::now();
   Klient anderer(port);
-  EXPECT_EQ(anderer.frage("FreiesSpiel", 11, 1s), "Erfolgreich") << "held up by the flooding client";
+  EXPECT_EQ(anderer.frage("FreiesSpiel", 11, 1s), "Erfolgreich")
+      << "held up by the flooding client";
   // Its thread gives up on a send that made no progress for ten seconds.
   std::optional<std::string> fehler;
   while (!fehler && std::chrono::steady_clock::now() < gestaut + 15s) {

@@ -2,7 +2,6 @@
 // working directory, its console output redirected into a file, beside the
 // Windows stand-in Omsi.exe that is stopped and started again (under Wine).
 #include <gtest/gtest.h>
-
 #include <windows.h>
 
 #include <cstring>
@@ -46,11 +45,21 @@ std::string frage(const std::string& anfrage) {
 }
 
 // The fifteen counters in the order of the record's lines and replies.
-const char* const kNamen[] = {
-    "haltestellen", "haltestellenzuSpaet", "haltestellenzuFrueh", "gefahreneStrecke",
-    "unfaelle", "fahrerflucht", "schwereUnfaelle", "verletzteFussgaenger", "ticketsVerkauft",
-    "einnahmen", "fahrgastkomfort1", "fahrgastkomfort2", "fahrscheinverkaufBewertung1",
-    "fahrscheinverkaufBewertung2", "fahrstil"};
+const char* const kNamen[] = {"haltestellen",
+                              "haltestellenzuSpaet",
+                              "haltestellenzuFrueh",
+                              "gefahreneStrecke",
+                              "unfaelle",
+                              "fahrerflucht",
+                              "schwereUnfaelle",
+                              "verletzteFussgaenger",
+                              "ticketsVerkauft",
+                              "einnahmen",
+                              "fahrgastkomfort1",
+                              "fahrgastkomfort2",
+                              "fahrscheinverkaufBewertung1",
+                              "fahrscheinverkaufBewertung2",
+                              "fahrstil"};
 
 // The fields of a "fahrerakte" reply: stops, late, early, distance,
 // accidents, ..., comfort 1 (index 10), ...
@@ -87,9 +96,14 @@ class WindowsProgramm : public ::testing::Test {
 
 TEST_F(WindowsProgramm, KoordinatenUndFahrtAusDemSpeicher) {
   WinStandin standin;
-  for (const auto& [name, wert] : {std::pair{"x", "12.5"}, {"y", "-3.25"}, {"kachel", "7"},
-                                  {"zeile45", "0"}, {"zeile47", "1"}, {"linie", "5"},
-                                  {"umlauf", "2"}, {"trip", "14"}}) {
+  for (const auto& [name, wert] : {std::pair{"x", "12.5"},
+                                   {"y", "-3.25"},
+                                   {"kachel", "7"},
+                                   {"zeile45", "0"},
+                                   {"zeile47", "1"},
+                                   {"linie", "5"},
+                                   {"umlauf", "2"},
+                                   {"trip", "14"}}) {
     standin.setze(name, wert);
   }
   serverStarten();
@@ -126,8 +140,11 @@ class Verbindung {
 
 TEST_F(WindowsProgramm, SeveralClientsAreServedAtOnceBesideOneThatStaysSilent) {
   WinStandin standin;
-  for (const auto& [name, wert] : {std::pair{"x", "12.5"}, {"y", "-3.25"}, {"kachel", "7"},
-                                  {"zeile45", "0"}, {"zeile47", "1"}}) {
+  for (const auto& [name, wert] : {std::pair{"x", "12.5"},
+                                   {"y", "-3.25"},
+                                   {"kachel", "7"},
+                                   {"zeile45", "0"},
+                                   {"zeile47", "1"}}) {
     standin.setze(name, wert);
   }
   serverStarten();
@@ -141,7 +158,8 @@ TEST_F(WindowsProgramm, SeveralClientsAreServedAtOnceBesideOneThatStaysSilent) {
   std::vector<std::thread> faeden;
   for (int k = 0; k < kKlienten; ++k) {
     faeden.emplace_back([&, k] {
-      for (int i = 0; i < kAnfragen; ++i) richtig[k] += klienten[k].frage("koordinaten", erwartet.size()) == erwartet;
+      for (int i = 0; i < kAnfragen; ++i)
+        richtig[k] += klienten[k].frage("koordinaten", erwartet.size()) == erwartet;
     });
   }
   for (std::thread& faden : faeden) faden.join();
@@ -156,18 +174,24 @@ TEST_F(WindowsProgramm, FahrerakteFolgtDenLaufendenZaehlern) {
   standin.setze("fahrgastkomfort1", "81");
   serverStarten();
   std::vector<std::string> erste;
-  ASSERT_TRUE(warteBis([&] {
-    erste = felder(frage("fahrerakte"));
-    return erste.size() == 15 && erste[4] == "2";
-  }, 15s)) << frage("fahrerakte");
+  ASSERT_TRUE(warteBis(
+      [&] {
+        erste = felder(frage("fahrerakte"));
+        return erste.size() == 15 && erste[4] == "2";
+      },
+      15s))
+      << frage("fahrerakte");
   EXPECT_GE(std::stoi(erste[0]), 4);
   EXPECT_EQ(erste[10], "81");
   // The bus drives 12 m/s; the record follows.
   std::vector<std::string> spaeter;
-  EXPECT_TRUE(warteBis([&] {
-    spaeter = felder(frage("fahrerakte"));
-    return spaeter.size() == 15 && std::stoi(spaeter[3]) >= std::stoi(erste[3]) + 5;
-  }, 10s)) << erste[3] << " then " << (spaeter.size() > 3 ? spaeter[3] : "?");
+  EXPECT_TRUE(warteBis(
+      [&] {
+        spaeter = felder(frage("fahrerakte"));
+        return spaeter.size() == 15 && std::stoi(spaeter[3]) >= std::stoi(erste[3]) + 5;
+      },
+      10s))
+      << erste[3] << " then " << (spaeter.size() > 3 ? spaeter[3] : "?");
 }
 
 TEST_F(WindowsProgramm, BefehleKommenImSimulatorAn) {
@@ -181,12 +205,14 @@ TEST_F(WindowsProgramm, BefehleKommenImSimulatorAn) {
 
   EXPECT_EQ(standin.liesInt("kollision1"), 1);
   EXPECT_EQ(frage("kollisionaus"), "Erfolgreich");
-  EXPECT_TRUE(warteBis([&] {
-    return standin.liesInt("kollision1") == 0 && standin.liesInt("kollision3") == 0 &&
-           standin.liesInt("kollision4") == 0;
-  }, 3s));
+  EXPECT_TRUE(warteBis(
+      [&] {
+        return standin.liesInt("kollision1") == 0 && standin.liesInt("kollision3") == 0 &&
+               standin.liesInt("kollision4") == 0;
+      },
+      3s));
   EXPECT_EQ(standin.liesInt("kollision2"), 1);  // read, never written
-  standin.setze("kollision1", "1");  // the simulator switching them on again
+  standin.setze("kollision1", "1");             // the simulator switching them on again
   EXPECT_TRUE(warteBis([&] { return standin.liesInt("kollision1") == 0; }, 3s));
 
   EXPECT_EQ(frage("FreiesSpiel"), "Erfolgreich");
@@ -194,7 +220,8 @@ TEST_F(WindowsProgramm, BefehleKommenImSimulatorAn) {
 
   // Standard output redirected into a file gets every line at once (with
   // the CR LF line ends of a Windows program's text output).
-  EXPECT_TRUE(warteBis([&] { return konsole().find("Bytes sent: 11\r\n") != std::string::npos; }, 3s))
+  EXPECT_TRUE(
+      warteBis([&] { return konsole().find("Bytes sent: 11\r\n") != std::string::npos; }, 3s))
       << konsole();
   EXPECT_NE(konsole().find("Connection closing...\r\n"), std::string::npos) << konsole();
 }
@@ -216,9 +243,11 @@ TEST_F(WindowsProgramm, DieFahrerakteUeberstehtEinenNeustartDesSimulators) {
   for (int i = 0; i < 15; ++i) standin->setze(kNamen[i], werte[i]);
   serverStarten();
   const std::string akte =
-      "17####3####2####4200####1####6####1####2####55####123.500000####4####5####6####7####0.500000";
+      "17####3####2####4200####1####6####1####2####55####123.500000####4####5####6####7####0."
+      "500000";
   std::string geliefert;
-  ASSERT_TRUE(warteBis([&] { return (geliefert = frage("fahrerakte")) == akte; }, 10s)) << geliefert;
+  ASSERT_TRUE(warteBis([&] { return (geliefert = frage("fahrerakte")) == akte; }, 10s))
+      << geliefert;
 
   standin->toeten();
   const fs::path datei = verzeichnis.pfad() / "savePlugin.cfg";
@@ -256,8 +285,9 @@ TEST_F(WindowsProgramm, ASecondCopyLeavesAtOnceAndLeavesTheSimulatorAndItsFilesA
   serverStarten();
   ASSERT_EQ(frage("kollisionaus"), "Erfolgreich");
   ASSERT_EQ(frage("FreiesSpiel"), "Erfolgreich");
-  ASSERT_TRUE(warteBis([&] { return standin.liesInt("kollision1") == 0 &&
-                                    standin.liesInt("freiesSpiel") == 1; }, 5s));
+  ASSERT_TRUE(warteBis(
+      [&] { return standin.liesInt("kollision1") == 0 && standin.liesInt("freiesSpiel") == 1; },
+      5s));
   // In a folder of its own with a collision request and a record that it
   // would act on if it ran.
   const fs::path zweites = verzeichnis.pfad() / "zweites";
@@ -273,10 +303,12 @@ TEST_F(WindowsProgramm, ASecondCopyLeavesAtOnceAndLeavesTheSimulatorAndItsFilesA
   // A copy that attached would switch collisions on and free play off on
   // every pass of its own, between the passes of the first copy.
   bool gestoert = false;
-  warteBis([&] {
-    gestoert = standin.liesInt("kollision1") != 0 || standin.liesInt("freiesSpiel") != 1;
-    return gestoert;
-  }, 1500ms, 10ms);
+  warteBis(
+      [&] {
+        gestoert = standin.liesInt("kollision1") != 0 || standin.liesInt("freiesSpiel") != 1;
+        return gestoert;
+      },
+      1500ms, 10ms);
   EXPECT_EQ(kopie.ende(5s), std::optional<DWORD>(1));
   EXPECT_EQ(dateiInhalt(verzeichnis.pfad() / "zweite-konsole.txt"),
             "omsi-server is already running in this session.\r\n");

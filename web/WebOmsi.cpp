@@ -32,8 +32,9 @@ void fehlerZeile(const char* operation, int code) {
 
 // Set on the listening socket, so every connection it accepts has them.
 int einrichten(plattform::Socket& lauscher) {
-  return plattform::sendepufferSetzen(lauscher, kSendepuffer) != 0 ? -1
-                                                                   : plattform::sofortSenden(lauscher);
+  return plattform::sendepufferSetzen(lauscher, kSendepuffer) != 0
+             ? -1
+             : plattform::sofortSenden(lauscher);
 }
 
 // The library's server, listening on a socket bound elsewhere.

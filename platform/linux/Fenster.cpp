@@ -1,5 +1,5 @@
-// Top-level windows under X11, over one of the shared XCB connections. Requests are sent in batches and their replies
-// collected afterwards, so a search costs one round trip per step.
+// Top-level windows under X11, over one of the shared XCB connections. Requests are sent in batches
+// and their replies collected afterwards, so a search costs one round trip per step.
 #include "platform/Fenster.h"
 
 #include <xcb/xcb.h>

@@ -60,8 +60,7 @@ xcb_connection_t* verbindungAufbauen(const std::string& display, int& bildschirm
 
 }  // namespace
 
-XVerbindung::XVerbindung(xcb_connection_t* verbindung, xcb_window_t wurzel,
-                         std::string display)
+XVerbindung::XVerbindung(xcb_connection_t* verbindung, xcb_window_t wurzel, std::string display)
     : c_(verbindung), wurzel_(wurzel), display_(std::move(display)) {}
 
 XVerbindung::~XVerbindung() {
@@ -84,7 +83,6 @@ XVerbindung& XVerbindung::operator=(XVerbindung&& other) noexcept {
   }
   return *this;
 }
-
 
 std::optional<XVerbindung> XVerbindung::verbinden(const std::string& display) {
   int bildschirm = 0;
@@ -117,14 +115,12 @@ bool XVerbindung::atomeHolen() {
   };
   xcb_intern_atom_cookie_t cookies[std::size(namen)];
   for (std::size_t i = 0; i < std::size(namen); ++i) {
-    cookies[i] = xcb_intern_atom(c_, 0, static_cast<std::uint16_t>(
-                                            std::strlen(namen[i].first)),
+    cookies[i] = xcb_intern_atom(c_, 0, static_cast<std::uint16_t>(std::strlen(namen[i].first)),
                                  namen[i].first);
   }
   bool alle = true;
   for (std::size_t i = 0; i < std::size(namen); ++i) {
-    xcb_intern_atom_reply_t* antwort =
-        xcb_intern_atom_reply(c_, cookies[i], nullptr);
+    xcb_intern_atom_reply_t* antwort = xcb_intern_atom_reply(c_, cookies[i], nullptr);
     if (antwort == nullptr) {
       alle = false;
       continue;

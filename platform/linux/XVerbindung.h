@@ -37,8 +37,7 @@ struct XAtome {
 // Owns one xcb connection and disconnects it exactly once. Move-only.
 class XVerbindung {
  public:
-  XVerbindung(xcb_connection_t* verbindung, xcb_window_t wurzel,
-              std::string display);
+  XVerbindung(xcb_connection_t* verbindung, xcb_window_t wurzel, std::string display);
   ~XVerbindung();
   XVerbindung(XVerbindung&& other) noexcept;
   XVerbindung& operator=(XVerbindung&& other) noexcept;

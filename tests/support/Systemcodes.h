@@ -13,6 +13,9 @@ extern const int kVerbindungAbgelehnt;
 extern const int kKeinSocket;
 // A call that needs an address and got none (EDESTADDRREQ, WSAEDESTADDRREQ).
 extern const int kKeineAdresse;
+// A send that could hand over nothing before its deadline (EAGAIN,
+// WSAETIMEDOUT).
+extern const int kSendefristAbgelaufen;
 // Whether `code` says that another socket holds the port; on Windows that
 // is one of two codes, depending on the options the first socket holds.
 bool portBelegt(int code);

@@ -9,6 +9,7 @@ namespace systemcodes {
 const int kVerbindungAbgelehnt = ECONNREFUSED;
 const int kKeinSocket = EBADF;
 const int kKeineAdresse = EDESTADDRREQ;
+const int kSendefristAbgelaufen = EAGAIN;
 
 bool portBelegt(int code) { return code == EADDRINUSE; }
 

@@ -7,6 +7,7 @@ namespace systemcodes {
 const int kVerbindungAbgelehnt = WSAECONNREFUSED;
 const int kKeinSocket = WSAENOTSOCK;
 const int kKeineAdresse = WSAEDESTADDRREQ;
+const int kSendefristAbgelaufen = WSAETIMEDOUT;
 
 bool portBelegt(int code) { return code == WSAEADDRINUSE || code == WSAEACCES; }
 
