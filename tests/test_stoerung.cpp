@@ -312,13 +312,17 @@ class MisbehavingClients : public ::testing::Test {
  protected:
   void SetUp() override {
     // Every path the scenarios take once, so that what they allocate for good
-    // (a thread's X connection, stdio buffers, the first failure line) is
+    // (the shared X connection, stdio buffers, the first failure line) is
     // counted in the baseline.
     ASSERT_EQ(programm.frage("getTrip"), kTrip);
     ASSERT_FALSE(programm.frage("koordinaten").empty());
     Klient k(kPort);
     k.senden("koordinaten");
     k.zuruecksetzen();
+    // Served on a thread of its own, beside the next client: its line may
+    // come after the next reply.
+    ASSERT_TRUE(programm.konsole().bis([&] { return !programm.konsole().fehler().empty(); }, 5s))
+        << "the reset was not reported";
     ASSERT_EQ(programm.frage("getTrip"), kTrip);
     deskriptoren = programm.deskriptorenInRuhe();
     ASSERT_GE(deskriptoren, 0) << "connections not closed";
@@ -370,11 +374,13 @@ TEST_F(MisbehavingClients, TenThousandConnectionsThatCloseAtOnce) {
 TEST_F(MisbehavingClients, ResetWhileFahrerakteWaitsForItsFirstRecord) {
   // The stand-in's stop count is 0, so no record is ever taken and
   // "fahrerakte" waits its full 4 s before it answers.
+  const std::size_t vorher = programm.konsole().fehler().size();
   Klient k(kPort);
   k.senden("fahrerakte");
   std::this_thread::sleep_for(200ms);
   k.zuruecksetzen();
-  EXPECT_TRUE(programm.konsole().bis([&] { return !programm.konsole().fehler().empty(); }, 6s))
+  EXPECT_TRUE(
+      programm.konsole().bis([&] { return programm.konsole().fehler().size() > vorher; }, 6s))
       << "the failed reply was not reported";
   nachbarn();
 }
@@ -411,14 +417,12 @@ TEST_F(MisbehavingClients, OneMebibyteOfGarbageThenARealCommand) {
   nachbarn();
 }
 
-TEST_F(MisbehavingClients, AClientThatNeverSendsHoldsTheNextOneUntilItLeaves) {
+TEST_F(MisbehavingClients, AClientThatNeverSendsHoldsUpNobody) {
   auto stumm = std::make_unique<Klient>(kPort);
   Klient naechster(kPort);
-  naechster.senden("getTrip");
-  EXPECT_EQ(naechster.empfangen(1, 1s), "") << "served beside the first client";
-  stumm.reset();
-  EXPECT_EQ(naechster.empfangen(8, 3s), kTrip);
+  EXPECT_EQ(naechster.frage("getTrip", 8, 1s), kTrip) << "not served beside a silent client";
   naechster.schliessen();
+  stumm.reset();
   nachbarn();
 }
 

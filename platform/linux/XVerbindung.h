@@ -1,7 +1,7 @@
-// The connections to the X server, a few shared by every thread (xcb
-// connections may be used by several threads at once), kept between calls
-// because the window search runs several times a second and every client's
-// request searches again. However many clients are served, no more than
+// The connections to the X server, shared by every thread (xcb connections
+// may be used by several threads at once), kept between calls because the
+// window search runs several times a second and every client's request
+// searches again. However many clients are served, no more than
 // XVerbindung::kAnzahl connections are open, and none belongs to a client.
 // XCB reports a lost server as a flag on the connection instead of ending
 // the program, and the next call connects anew.
@@ -44,8 +44,13 @@ class XVerbindung {
   XVerbindung(const XVerbindung&) = delete;
   XVerbindung& operator=(const XVerbindung&) = delete;
 
-  // Connections open at most, whatever the number of threads.
-  static constexpr std::size_t kAnzahl = 4;
+  // Connections open at most, whatever the number of threads. One is
+  // enough: the X server answers one request at a time anyway, and xcb lets
+  // many threads wait for their replies on one connection at once (32
+  // clients' "koordinaten" then get more done than one client's). It also
+  // keeps the number of open descriptors the same however many threads have
+  // used it.
+  static constexpr std::size_t kAnzahl = 1;
 
   // A live connection to $DISPLAY, one of kAnzahl that the threads take in
   // turn, or null when DISPLAY is unset or the server cannot be reached (a
