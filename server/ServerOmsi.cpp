@@ -32,6 +32,7 @@ constexpr auto kNeuBinden = std::chrono::seconds(3);
 // spins nor keeps a waiting client long once it has passed.
 constexpr auto kNeuAnnehmenErst = std::chrono::milliseconds(100);
 constexpr auto kNeuAnnehmenHoechstens = std::chrono::milliseconds(1600);
+
 // The free places for clients. Not copyable.
 class Plaetze {
  public:
