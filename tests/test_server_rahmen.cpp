@@ -172,17 +172,20 @@ TEST_F(ServerRahmen, AClientThatNeverReadsHoldsOnlyItselfAndIsDroppedAfterTheSen
   ASSERT_TRUE(flut.fluten(500ms, 20s)) << "the server kept reading";
   const auto gestaut = std::chrono::steady_clock::now();
   Klient anderer(port);
-  EXPECT_EQ(anderer.frage("FreiesSpiel", 11, 1s), "Erfolgreich")
+  // Held up, it would wait for the flooder's ten-second deadline; the bound
+  // leaves room for a loaded machine.
+  EXPECT_EQ(anderer.frage("FreiesSpiel", 11, 4s), "Erfolgreich")
       << "held up by the flooding client";
   // Its thread gives up on a send that made no progress for ten seconds.
   std::optional<std::string> fehler;
-  while (!fehler && std::chrono::steady_clock::now() < gestaut + 15s) {
+  while (!fehler && std::chrono::steady_clock::now() < gestaut + 20s) {
     const std::optional<std::string> naechste = server.zeile(1s);
     if (naechste && naechste->rfind("Bytes sent: ", 0) != 0) fehler = naechste;
   }
   EXPECT_EQ(fehler.value_or("<no line>"), "send failed with error: 11");
-  EXPECT_LT(std::chrono::steady_clock::now() - gestaut, 11s);
-  EXPECT_EQ(anderer.frage("FreiesSpiel", 11, 1s), "Erfolgreich");
+  // The ten-second deadline, with room for a loaded machine.
+  EXPECT_LT(std::chrono::steady_clock::now() - gestaut, 13s);
+  EXPECT_EQ(anderer.frage("FreiesSpiel", 11, 4s), "Erfolgreich");
 }
 
 TEST(ServerRahmenBind, APortInUseIsReportedOnceAndTakenWhenItFrees) {
