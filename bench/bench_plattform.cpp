@@ -32,8 +32,8 @@ class Ziel {
     ordner_ = ordner;
     datei_ = ordner_ + "/Omsi.exe";
     std::ofstream(datei_) << std::string(kSeite, 'M');
-    wert_ = static_cast<std::uint32_t*>(::mmap(nullptr, kSeite, PROT_READ | PROT_WRITE,
-                                               MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
+    wert_ = static_cast<std::uint32_t*>(
+        ::mmap(nullptr, kSeite, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
     *wert_ = 4041;
     int bereit[2], warten[2];
     if (::pipe(bereit) != 0 || ::pipe(warten) != 0) std::abort();
@@ -119,8 +119,7 @@ void BM_ProcMemPread4(benchmark::State& state) {
   int fd = ::open(pfad.c_str(), O_RDONLY | O_CLOEXEC);
   std::uint32_t wert = 0;
   for (auto _ : state) {
-    benchmark::DoNotOptimize(
-        ::pread(fd, &wert, sizeof wert, static_cast<off_t>(ziel().adresse())));
+    benchmark::DoNotOptimize(::pread(fd, &wert, sizeof wert, static_cast<off_t>(ziel().adresse())));
   }
   ::close(fd);
   if (wert != 4041) state.SkipWithError("read the wrong value");

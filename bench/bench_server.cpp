@@ -36,7 +36,8 @@ void BM_FahrerakteRundreise(benchmark::State& state) {
   Latenzen echoLatenzen;
   for (auto _ : state) {
     auto start = Latenzen::Uhr::now();
-    if (!rundreise(server, kFahrerakte, kFahrerakteLaenge)) return state.SkipWithError("connection lost");
+    if (!rundreise(server, kFahrerakte, kFahrerakteLaenge))
+      return state.SkipWithError("connection lost");
     latenzen.messen(start);
     start = Latenzen::Uhr::now();
     if (!rundreise(basis, kFahrerakte, kFahrerakte.size())) return state.SkipWithError("echo lost");

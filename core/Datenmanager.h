@@ -34,8 +34,8 @@ class Datenmanager {
 
   Datenmanager() {}
 
-#define OMSI_ZUGRIFF(typ, name, Stamm, slot, get)                     \
-  static void set##Stamm(typ wert) { speichern(slot, name, wert); }   \
+#define OMSI_ZUGRIFF(typ, name, Stamm, slot, get)                   \
+  static void set##Stamm(typ wert) { speichern(slot, name, wert); } \
   static typ get##Stamm() { return lesen(slot, name); }
 #define OMSI_KEIN_ZUGRIFF(typ, name, slot)
   OMSI_DATENMANAGER_FELDER(OMSI_ZUGRIFF, OMSI_KEIN_ZUGRIFF)

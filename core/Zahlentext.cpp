@@ -24,6 +24,4 @@ std::string ganzText(std::int32_t wert) {
 
 std::string festText(double wert) { return alsText(wert, std::chars_format::fixed, 6); }
 
-std::string allgemeinText(double wert) {
-  return alsText(wert, std::chars_format::general, 6);
-}
+std::string allgemeinText(double wert) { return alsText(wert, std::chars_format::general, 6); }

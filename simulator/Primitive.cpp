@@ -49,13 +49,13 @@ BekannteBasen& bekannteBasen() {
 }  // namespace
 
 std::uint64_t Memory::modulBasis() {
-  const bool gleicheAnbindung = basisId_ == prozessId &&
-                                !basisHandle_.owner_before(prozessHandle) &&
-                                !prozessHandle.owner_before(basisHandle_) &&
-                                !basisHandle_.expired();
+  const bool gleicheAnbindung =
+      basisId_ == prozessId && !basisHandle_.owner_before(prozessHandle) &&
+      !prozessHandle.owner_before(basisHandle_) && !basisHandle_.expired();
   if (basis_ != 0 && gleicheAnbindung) return basis_;
-  const std::uint64_t marke =
-      prozessHandle != nullptr && prozessHandle->id() == prozessId ? prozessHandle->startmarke() : 0;
+  const std::uint64_t marke = prozessHandle != nullptr && prozessHandle->id() == prozessId
+                                  ? prozessHandle->startmarke()
+                                  : 0;
   basis_ = marke != 0 ? bekannteBasen().suchen(prozessId, marke) : 0;
   if (basis_ == 0) {
     basis_ = GetModuleBase(orte::kModulName, prozessId);
@@ -74,8 +74,7 @@ bool Memory::lesen(std::uint32_t ort, void* ziel, std::size_t laenge) {
   return plattform::speicherLesen(prozessHandle.get(), ort, ziel, laenge);
 }
 
-bool Memory::schreiben(std::uint32_t ort, const void* quelle,
-                       std::size_t laenge) {
+bool Memory::schreiben(std::uint32_t ort, const void* quelle, std::size_t laenge) {
   return plattform::speicherSchreiben(prozessHandle.get(), ort, quelle, laenge);
 }
 
@@ -157,8 +156,7 @@ bool Memory::writeMemoryInt1Offset(std::uint32_t modulVersatz, std::uint32_t wei
   return schreiben(kette(modulVersatz, weiter), &wert, sizeof wert);
 }
 
-bool Memory::writeMemoryFloat1Offset(std::uint32_t modulVersatz, std::uint32_t weiter,
-                                     float wert) {
+bool Memory::writeMemoryFloat1Offset(std::uint32_t modulVersatz, std::uint32_t weiter, float wert) {
   return schreiben(kette(modulVersatz, weiter), &wert, sizeof wert);
 }
 

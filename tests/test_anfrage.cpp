@@ -50,8 +50,9 @@ TEST_F(Anfrage, KoordinatenReplyWithoutSimulatorShowsTheStore) {
 }
 
 TEST_F(Anfrage, FahrerakteReplyOfAnAllZeroRecord) {
-  EXPECT_EQ(ServerOmsi::AnfrageBearbeiten("fahrerakte"),
-            "0####0####0####0####0####0####0####0####0####0.000000####0####0####0####0####0.000000");
+  EXPECT_EQ(
+      ServerOmsi::AnfrageBearbeiten("fahrerakte"),
+      "0####0####0####0####0####0####0####0####0####0.000000####0####0####0####0####0.000000");
   EXPECT_EQ(zugang.schlaefe, 0);
 }
 
@@ -108,13 +109,15 @@ TEST_F(Anfrage, RepliesStayClassicInAGermanProcessLocale) {
   D::setKachel(1234567);
   D::setZeile45(0.0f);
   D::setZeile47(0.0f);
-  EXPECT_EQ(ServerOmsi::AnfrageBearbeiten("koordinaten"), "12.500000#0.000000#1234567#0.000000#0.000000");
+  EXPECT_EQ(ServerOmsi::AnfrageBearbeiten("koordinaten"),
+            "12.500000#0.000000#1234567#0.000000#0.000000");
   EXPECT_EQ(ServerOmsi::ConvertInt(1234567), "1234567");
   EXPECT_EQ(ServerOmsi::ConvertInt(-42), "-42");
 }
 
 TEST_F(Anfrage, ConvertIntIsTheDecimalText) {
-  const int werte[] = {0, -1, 5, 1000000, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()};
+  const int werte[] = {
+      0, -1, 5, 1000000, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()};
   for (int wert : werte) EXPECT_EQ(ServerOmsi::ConvertInt(wert), std::to_string(wert));
 }
 

@@ -38,7 +38,9 @@ TEST(DateiLesen, MarkerFileCases) {
          dateiSchreiben("ncc", "alt");
        },
        {false, "", true}},
-      {"ncc left alone without request", [] { dateiSchreiben("ncc", "alt"); }, {false, "alt", false}},
+      {"ncc left alone without request",
+       [] { dateiSchreiben("ncc", "alt"); },
+       {false, "alt", false}},
       {"nc that cannot be deleted",
        [] {
          fs::create_directory("nc");

@@ -1,5 +1,3 @@
-#include "core/Datenmanager.h"
-
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -8,6 +6,8 @@
 #include <string>
 #include <thread>
 #include <type_traits>
+
+#include "core/Datenmanager.h"
 
 namespace {
 
@@ -40,11 +40,11 @@ TEST(Datenmanager, EveryFieldHasItsOwnSlotAndAllSlotsAreUsed) {
 
 TEST(Datenmanager, FieldKindsAsDeclared) {
   int floats = 0, ints = 0, flags = 0, texte = 0, listen = 0;
-#define FELD(typ, name, Stamm, slot, get)                  \
-  floats += std::is_same_v<typ, float>;                    \
-  ints += std::is_same_v<typ, std::int32_t>;               \
-  flags += std::is_same_v<typ, bool>;                      \
-  texte += std::is_same_v<typ, std::string>;               \
+#define FELD(typ, name, Stamm, slot, get)    \
+  floats += std::is_same_v<typ, float>;      \
+  ints += std::is_same_v<typ, std::int32_t>; \
+  flags += std::is_same_v<typ, bool>;        \
+  texte += std::is_same_v<typ, std::string>; \
   listen += std::is_same_v<typ, D::Liste>;
 #define OHNE(typ, name, slot) texte += std::is_same_v<typ, std::string>;
   OMSI_DATENMANAGER_FELDER(FELD, OHNE)
@@ -68,7 +68,10 @@ TEST(Datenmanager, EveryFieldStartsAtItsInitialValue) {
 }
 
 template <typename T>
-concept HatFahrplanAktivZugriff = requires { T::setFahrplanAktiv; } || requires { T::getFahrplanAktiv; };
+concept HatFahrplanAktivZugriff = requires {
+  T::setFahrplanAktiv;
+}
+|| requires { T::getFahrplanAktiv; };
 
 TEST(Datenmanager, AccessorNamesFollowTheConvention) {
   static_assert(!HatFahrplanAktivZugriff<D>);
@@ -157,8 +160,8 @@ TEST(Datenmanager, PauseRequestIsResetOnlyIfItIsStillTheOneCarriedOut) {
     bool zurueckgesetzt;
     std::int32_t danach;
   };
-  const Fall faelle[] = {{1, 1, true, -1}, {0, 0, true, -1}, {0, 1, false, 0}, {1, 0, false, 1},
-                         {-1, 1, false, -1}};
+  const Fall faelle[] = {
+      {1, 1, true, -1}, {0, 0, true, -1}, {0, 1, false, 0}, {1, 0, false, 1}, {-1, 1, false, -1}};
   for (const Fall& f : faelle) {
     D::setSollPausieren(f.gespeichert);
     EXPECT_EQ(D::sollPausierenErledigt(f.erledigt), f.zurueckgesetzt) << f.gespeichert;

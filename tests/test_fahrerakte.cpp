@@ -1,7 +1,5 @@
 // The driver record's file: its exact bytes, its parsing, and a save that
 // never destroys the previous file.
-#include "files/Fahrerakte.h"
-
 #include <gtest/gtest.h>
 
 #include <clocale>
@@ -13,6 +11,7 @@
 #include "FremdesLocale.h"
 #include "TempVerzeichnis.h"
 #include "core/Datenmanager.h"
+#include "files/Fahrerakte.h"
 #include "simulator/Memory.h"
 
 namespace fs = std::filesystem;
@@ -22,7 +21,8 @@ using namespace std::string_literals;
 namespace {
 
 constexpr char kDatei[] = "savePlugin.cfg";
-const std::string kBeispiel = "3\r\n1\r\n0\r\n0\r\n0\r\n0\r\n0\r\n0\r\n0\r\n12.5\r\n0\r\n0\r\n0\r\n0\r\n0.75";
+const std::string kBeispiel =
+    "3\r\n1\r\n0\r\n0\r\n0\r\n0\r\n0\r\n0\r\n0\r\n12.5\r\n0\r\n0\r\n0\r\n0\r\n0.75";
 
 FahrerakteWerte record(double haltestellen, double einnahmen, double fahrstil) {
   FahrerakteWerte w{};
@@ -35,13 +35,20 @@ FahrerakteWerte record(double haltestellen, double einnahmen, double fahrstil) {
 std::string letzteZeile(const std::string& text) { return text.substr(text.rfind('\n') + 1); }
 
 TEST(FahrerakteText, FloatLinesInTheGeneralForm) {
-  const std::pair<float, const char*> faelle[] = {
-      {0.0f, "0"},           {12.5f, "12.5"},      {100.0f, "100"},          {12345.67f, "12345.7"},
-      {123456.7f, "123457"}, {999999.5f, "1e+06"}, {1234567.0f, "1.23457e+06"}, {0.0001f, "0.0001"},
-      {0.00001f, "1e-05"},   {-3.25f, "-3.25"}};
+  const std::pair<float, const char*> faelle[] = {{0.0f, "0"},
+                                                  {12.5f, "12.5"},
+                                                  {100.0f, "100"},
+                                                  {12345.67f, "12345.7"},
+                                                  {123456.7f, "123457"},
+                                                  {999999.5f, "1e+06"},
+                                                  {1234567.0f, "1.23457e+06"},
+                                                  {0.0001f, "0.0001"},
+                                                  {0.00001f, "1e-05"},
+                                                  {-3.25f, "-3.25"}};
   for (const auto& [wert, text] : faelle) {
     EXPECT_EQ(letzteZeile(fahrerakteText(record(1, 0, wert))), text) << wert;
-    EXPECT_NE(fahrerakteText(record(1, wert, 0)).find("\r\n"s + text + "\r\n"), std::string::npos) << wert;
+    EXPECT_NE(fahrerakteText(record(1, wert, 0)).find("\r\n"s + text + "\r\n"), std::string::npos)
+        << wert;
   }
 }
 
@@ -62,7 +69,8 @@ std::vector<std::string> beschreiben(const FahrerakteDatei& datei) {
     const auto& e = datei.zeilen[i];
     char text[64] = "-";
     if (e && kFahrerakte[i].art == Zaehlerart::Int) std::snprintf(text, sizeof text, "%d", e->ganz);
-    if (e && kFahrerakte[i].art != Zaehlerart::Int) std::snprintf(text, sizeof text, "%.9g", e->zahl);
+    if (e && kFahrerakte[i].art != Zaehlerart::Int)
+      std::snprintf(text, sizeof text, "%.9g", e->zahl);
     zeilen.push_back(text);
   }
   return zeilen;
@@ -82,7 +90,7 @@ std::vector<std::string> erwartet(int nummer, const std::string& text) {
 }
 
 TEST(FahrerakteLesen, ParsingCases) {
-  const std::vector<std::string> beispiel = {"3", "1", "0", "0", "0", "0", "0", "0",
+  const std::vector<std::string> beispiel = {"3", "1",    "0", "0", "0", "0", "0",   "0",
                                              "0", "12.5", "0", "0", "0", "0", "0.75"};
   std::string lfNur = kBeispiel;
   for (std::size_t p; (p = lfNur.find('\r')) != std::string::npos;) lfNur.erase(p, 1);
@@ -96,7 +104,9 @@ TEST(FahrerakteLesen, ParsingCases) {
       {"LF only", lfNur, beispiel},
       {"CR LF after line 15 too", kBeispiel + "\r\n", beispiel},
       {"more than fifteen lines", kBeispiel + "\r\n77\r\n88", beispiel},
-      {"fewer lines", "5\r\n6", {"5", "6", "-", "-", "-", "-", "-", "-", "-", "-", "-", "-", "-", "-", "-"}},
+      {"fewer lines",
+       "5\r\n6",
+       {"5", "6", "-", "-", "-", "-", "-", "-", "-", "-", "-", "-", "-", "-", "-"}},
       {"empty file", "", std::vector<std::string>(15, "-")},
       {"empty and CR-only lines", "\n\r\n" + mitZeile(3, "4").substr(4), erwartet(3, "4")},
       {"999999.9 on an integer line", mitZeile(4, "999999.9"), erwartet(4, "999999")},
@@ -117,14 +127,19 @@ TEST(FahrerakteLesen, ParsingCases) {
       {"text after the digits", mitZeile(6, "-5abc"), erwartet(6, "-5")},
       {"no number at all", mitZeile(6, "abc"), erwartet(6, "0")},
       {"a huge exponent with digits after", mitZeile(7, "5e-99999 "), erwartet(7, "5")},
-      {"zero byte ends the number", mitZeile(8, "12\0"s "34"), erwartet(8, "12")},
+      {"zero byte ends the number",
+       mitZeile(8,
+                "12\0"s
+                "34"),
+       erwartet(8, "12")},
       {"two signs read as 0", mitZeile(10, "--3.4e38"), erwartet(10, "0")},
       {"a sign after the sign", mitZeile(10, "+-1"), erwartet(10, "0")},
       {"hexadecimal as atof reads it", mitZeile(10, "0x1p4"), erwartet(10, "16")},
       {"a sign after 0x", mitZeile(10, "0x-5"), erwartet(10, "0")},
       {"infinity after 0x", mitZeile(10, "0xinf"), erwartet(10, "0")},
   };
-  for (const Fall& f : faelle) EXPECT_EQ(beschreiben(fahrerakteLesen(f.inhalt)), f.zeilen) << f.name;
+  for (const Fall& f : faelle)
+    EXPECT_EQ(beschreiben(fahrerakteLesen(f.inhalt)), f.zeilen) << f.name;
 }
 
 TEST(FahrerakteLesen, WhatIsWrittenIsReadBack) {

@@ -1,14 +1,14 @@
 // Class Memory against a running stand-in simulator: attachment, the
 // thirteen primitives with their slots, address arithmetic, failures.
-#include "simulator/Memory.h"
-
 #include <gtest/gtest.h>
+
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstring>
 
 #include "platform/Fehler.h"
+#include "simulator/Memory.h"
 #include "simulator/Orte.h"
 #include "support/Standin.h"
 

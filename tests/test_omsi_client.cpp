@@ -2,6 +2,7 @@
 // whatever the name "localhost" resolves to: on Windows that name tries IPv6
 // first, and a refused attempt there costs about two seconds.
 #include <gtest/gtest.h>
+
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>

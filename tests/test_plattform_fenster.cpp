@@ -1,8 +1,9 @@
 // Top-level windows under X11: a forked child owns windows on $DISPLAY (the
 // test's private Xvfb), and a window manager of the test's own on an X
 // server of its own minimises them.
-#include <fcntl.h>
 #include <gtest/gtest.h>
+
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>

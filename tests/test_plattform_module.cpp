@@ -1,7 +1,8 @@
 // Finding a module in another process on Linux: a forked child that maps
 // files of the test's own, in a folder with spaces in its path.
-#include <fcntl.h>
 #include <gtest/gtest.h>
+
+#include <fcntl.h>
 #include <sys/mman.h>
 #include <unistd.h>
 

@@ -1,6 +1,7 @@
 // This program's own privilege on Linux: the debug privilege is the right to
 // read other processes' memory, and no other name is known.
 #include <gtest/gtest.h>
+
 #include <unistd.h>
 
 #include <utility>

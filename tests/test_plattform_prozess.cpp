@@ -1,6 +1,7 @@
 // Opening processes on Linux: the ids no process has, this program itself,
 // and that no descriptor is left behind.
 #include <gtest/gtest.h>
+
 #include <unistd.h>
 
 #include <cstdint>

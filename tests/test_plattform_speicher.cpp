@@ -2,6 +2,7 @@
 // whose pages the test sets up (writable, read-only, unmapped), before and
 // after it ends.
 #include <gtest/gtest.h>
+
 #include <sys/mman.h>
 #include <sys/uio.h>
 #include <unistd.h>

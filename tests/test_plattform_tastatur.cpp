@@ -1,6 +1,7 @@
 // The Alt key under X11, on the test's private Xvfb: the server's own view
 // of the keyboard tells whether it is down.
 #include <gtest/gtest.h>
+
 #include <xcb/xcb.h>
 
 #include <cstdint>

@@ -1,6 +1,7 @@
 // Top-level windows and the Alt key on Windows (under Wine): the stand-in
 // simulator's window, its keyboard hook counting the Alt events it sees.
 #include <gtest/gtest.h>
+
 #include <windows.h>
 
 #include <cstdint>

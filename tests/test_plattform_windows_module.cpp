@@ -1,6 +1,7 @@
 // Finding a module in another process on Windows (under Wine): the stand-in
 // simulator's own module, by its exact name only.
 #include <gtest/gtest.h>
+
 #include <windows.h>
 
 #include "MitStandin.h"

@@ -1,6 +1,7 @@
 // Opening processes on Windows (under Wine): the ids no process has, and the
 // stand-in simulator by its id.
 #include <gtest/gtest.h>
+
 #include <windows.h>
 
 #include <cstdint>

@@ -2,6 +2,7 @@
 // Wine): through its pointer chains, into read-only pages, and the one code
 // for every range that cannot be copied whole.
 #include <gtest/gtest.h>
+
 #include <windows.h>
 
 #include <cstdint>

@@ -2,6 +2,7 @@
 // server that goes away under it and comes back, and the guard that keeps
 // a write to a server that has gone from ending the program.
 #include <gtest/gtest.h>
+
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>

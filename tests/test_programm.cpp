@@ -1,7 +1,8 @@
 // The whole program, as a user runs it: port 4041, its working directory,
 // beside the stand-in simulator that is stopped and started again.
-#include <fcntl.h>
 #include <gtest/gtest.h>
+
+#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>

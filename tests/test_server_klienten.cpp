@@ -3,9 +3,10 @@
 // their idle values afterwards, no more than a few X connections at any
 // time, and a client whose network link vanishes let go within the
 // keep-alive bound while the others are served.
+#include <gtest/gtest.h>
+
 #include <arpa/inet.h>
 #include <fcntl.h>
-#include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sched.h>

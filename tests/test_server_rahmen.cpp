@@ -1,6 +1,7 @@
 // The server frame over real loopback sockets, in a process of its own whose
 // console lines the tests read from a pipe.
 #include <gtest/gtest.h>
+
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>

@@ -4,6 +4,7 @@
 // made by a checkpoint that names a process of another boot or a process
 // that is not there; damaged and conflicting files; a read-only directory.
 #include <gtest/gtest.h>
+
 #include <signal.h>
 
 #include <filesystem>

@@ -4,6 +4,7 @@
 // temporary directory, faults from a wrapper of the file interface, and real
 // processes for "still runs" and "has ended".
 #include <gtest/gtest.h>
+
 #include <unistd.h>
 
 #include <filesystem>

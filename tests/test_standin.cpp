@@ -47,8 +47,8 @@ std::vector<Zeile> maps(int pid) {
   std::string zeile;
   while (std::getline(datei, zeile)) {
     const auto pfad = zeile.find('/');
-    zeilen.push_back({std::stoull(zeile, nullptr, 16),
-                      pfad == std::string::npos ? "" : zeile.substr(pfad)});
+    zeilen.push_back(
+        {std::stoull(zeile, nullptr, 16), pfad == std::string::npos ? "" : zeile.substr(pfad)});
   }
   return zeilen;
 }
@@ -194,9 +194,12 @@ TEST(Standin, WerteLiegenAnIhrenOrtenUndFremdesSchreibenKommtAn) {
 TEST(Standin, LehntUnbekanntesUndUnpassendesAb) {
   Standin s(ohneFenster());
   const std::pair<std::string, std::string> faelle[] = {
-      {"get gibtsnicht", "fehler"}, {"set kachel zwoelf", "fehler"},
-      {"set kollision1 256", "fehler"}, {"set x", "fehler"},
-      {"tanzen", "fehler"}, {"basis", "ok 0x400000"},
+      {"get gibtsnicht", "fehler"},
+      {"set kachel zwoelf", "fehler"},
+      {"set kollision1 256", "fehler"},
+      {"set x", "fehler"},
+      {"tanzen", "fehler"},
+      {"basis", "ok 0x400000"},
       {"pid", "ok " + std::to_string(s.pid())},
   };
   for (const auto& [anfrage, anfang] : faelle) {
@@ -369,8 +372,9 @@ std::optional<std::string> texteigenschaft(Display* d, Window w, const char* nam
   int format;
   unsigned long anzahl, rest;
   unsigned char* daten = nullptr;
-  if (XGetWindowProperty(d, w, XInternAtom(d, name, False), 0, 1024, False, AnyPropertyType,
-                         &typ, &format, &anzahl, &rest, &daten) != Success || !daten) {
+  if (XGetWindowProperty(d, w, XInternAtom(d, name, False), 0, 1024, False, AnyPropertyType, &typ,
+                         &format, &anzahl, &rest, &daten) != Success ||
+      !daten) {
     return std::nullopt;
   }
   std::string text(reinterpret_cast<char*>(daten), anzahl);
@@ -383,8 +387,9 @@ std::optional<long> pidVon(Display* d, Window w) {
   int format;
   unsigned long anzahl, rest;
   unsigned char* daten = nullptr;
-  if (XGetWindowProperty(d, w, XInternAtom(d, "_NET_WM_PID", False), 0, 1, False, XA_CARDINAL,
-                         &typ, &format, &anzahl, &rest, &daten) != Success || !daten) {
+  if (XGetWindowProperty(d, w, XInternAtom(d, "_NET_WM_PID", False), 0, 1, False, XA_CARDINAL, &typ,
+                         &format, &anzahl, &rest, &daten) != Success ||
+      !daten) {
     return std::nullopt;
   }
   const long pid = anzahl == 1 && format == 32 ? *reinterpret_cast<long*>(daten) : -1;
@@ -405,8 +410,8 @@ Window fensterVon(Display* d, int pid) {
   return gefunden;
 }
 
-#define BRAUCHT_DISPLAY(d)                                        \
-  AnzeigeZeiger d = anzeigeOeffnen();                             \
+#define BRAUCHT_DISPLAY(d)            \
+  AnzeigeZeiger d = anzeigeOeffnen(); \
   if (!d) GTEST_SKIP() << "no X display (DISPLAY unset or unreachable)"
 
 TEST(Standin, FensterTraegtTitelUndPid) {
@@ -474,9 +479,8 @@ TEST(Standin, ZaehltFokusUndAltTastenAuchVorDemFokus) {
   XSetInputFocus(x, w, RevertToPointerRoot, CurrentTime);
   XTestFakeKeyEvent(x, alt, False, CurrentTime);
   XSync(x, False);
-  auto nachher = fokusSobald(s, [&](auto& f) {
-    return f["fokus"] == 1 && f["altlos"] > vorher.at("altlos");
-  });
+  auto nachher =
+      fokusSobald(s, [&](auto& f) { return f["fokus"] == 1 && f["altlos"] > vorher.at("altlos"); });
   EXPECT_EQ(nachher["fokus"], 1);
   EXPECT_EQ(nachher["fokusein"], vorher.at("fokusein") + 1);
   EXPECT_EQ(nachher["altdruck"], vorher.at("altdruck") + 1);

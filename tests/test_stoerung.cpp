@@ -4,6 +4,7 @@
 // still run, serve the next client, keep its driver record and print nothing
 // but its own console lines.
 #include <gtest/gtest.h>
+
 #include <unistd.h>
 
 #include <algorithm>

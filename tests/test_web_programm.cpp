@@ -1,6 +1,7 @@
 // The whole program on its real ports: the web front on 4042 beside the raw
 // protocol on 4041, an exclusive bind, and a taken port waited for.
 #include <gtest/gtest.h>
+
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>

@@ -2,6 +2,7 @@
 // working directory, its console output redirected into a file, beside the
 // Windows stand-in Omsi.exe that is stopped and started again (under Wine).
 #include <gtest/gtest.h>
+
 #include <windows.h>
 
 #include <cstring>

@@ -3,6 +3,7 @@
 // omsi-server.exe killed (TerminateProcess, nothing of it can clean up)
 // beside it, with and without the simulator, then started again.
 #include <gtest/gtest.h>
+
 #include <windows.h>
 
 #include <filesystem>

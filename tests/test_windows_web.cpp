@@ -2,6 +2,7 @@
 // state and the event stream on port 4042 beside the Windows stand-in, and
 // a command by POST reaches the simulator.
 #include <gtest/gtest.h>
+
 #include <httplib.h>
 
 #include <memory>

@@ -1,14 +1,13 @@
-#include "core/Zahlentext.h"
-
 #include <gtest/gtest.h>
-
-#include "FremdesLocale.h"
 
 #include <clocale>
 #include <cmath>
 #include <cstdio>
 #include <limits>
 #include <string>
+
+#include "FremdesLocale.h"
+#include "core/Zahlentext.h"
 
 namespace {
 
@@ -24,9 +23,15 @@ std::string druck(const char* format, double wert) {
 }
 
 TEST_F(Zahlentext, FixedAndGeneralFormsMatchTheClassicPrintfForms) {
-  const double werte[] = {0.0, 12.5, -3.25, 1.0, 100.0, 12345.67, 123456.7, 999999.5, 1234567.0,
-                          0.0001, 0.00001, 0.1f, -0.0, 3.4028234663852886e38, 1e-40,
-                          std::numeric_limits<double>::infinity(), 0.0000005, 2.5e-7};
+  const double werte[] = {0.0,       12.5,
+                          -3.25,     1.0,
+                          100.0,     12345.67,
+                          123456.7,  999999.5,
+                          1234567.0, 0.0001,
+                          0.00001,   0.1f,
+                          -0.0,      3.4028234663852886e38,
+                          1e-40,     std::numeric_limits<double>::infinity(),
+                          0.0000005, 2.5e-7};
   for (double wert : werte) {
     EXPECT_EQ(festText(wert), druck("%f", wert)) << wert;
     EXPECT_EQ(allgemeinText(wert), druck("%g", wert)) << wert;
@@ -39,7 +44,11 @@ TEST_F(Zahlentext, FixedAndGeneralFormsMatchTheClassicPrintfForms) {
 }
 
 TEST_F(Zahlentext, IntegersAsPercentD) {
-  const std::int32_t werte[] = {0, -1, 7, 1000000, std::numeric_limits<std::int32_t>::min(),
+  const std::int32_t werte[] = {0,
+                                -1,
+                                7,
+                                1000000,
+                                std::numeric_limits<std::int32_t>::min(),
                                 std::numeric_limits<std::int32_t>::max()};
   for (std::int32_t wert : werte) EXPECT_EQ(ganzText(wert), std::to_string(wert));
 }

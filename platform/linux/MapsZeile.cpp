@@ -50,8 +50,7 @@ std::string_view dateiname(std::string_view zeile) {
   return pfad.substr(pfad.rfind('/') + 1);
 }
 
-std::optional<std::uint64_t> basisWennModul(std::string_view zeile,
-                                            std::string_view name) {
+std::optional<std::uint64_t> basisWennModul(std::string_view zeile, std::string_view name) {
   if (name.empty() || dateiname(zeile) != name) return std::nullopt;
   return startadresse(zeile);
 }

@@ -17,8 +17,7 @@ namespace plattform::maps {
 // and pseudo mappings ([heap], [stack], [anon:...]) never match, nor does a
 // directory of that name higher up the path. Any input is safe: a malformed
 // line gives nothing. Pure; any thread may call.
-std::optional<std::uint64_t> basisWennModul(std::string_view zeile,
-                                            std::string_view name);
+std::optional<std::uint64_t> basisWennModul(std::string_view zeile, std::string_view name);
 
 // The bare name (see above) of the file that `zeile` maps, or an empty view
 // when the line maps no file or cannot be read. Views into `zeile`.

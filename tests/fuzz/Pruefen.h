@@ -39,9 +39,9 @@ inline void pruefen(bool gilt, std::string_view was, std::string_view einzelheit
 inline float kommazahl(FuzzedDataProvider& daten) {
   using G = std::numeric_limits<float>;
   static constexpr float kBesondere[] = {
-      0.0f,        -0.0f,       12.5f,        -0.1f,       1e10f,          999999.5f,
-      1000000.0f,  -3.25f,      G::quiet_NaN(), -G::quiet_NaN(), G::infinity(), -G::infinity(),
-      G::max(),    G::lowest(), G::min(),     G::denorm_min(), 123456.7f,    0.0001f};
+      0.0f,       -0.0f,       12.5f,          -0.1f,           1e10f,         999999.5f,
+      1000000.0f, -3.25f,      G::quiet_NaN(), -G::quiet_NaN(), G::infinity(), -G::infinity(),
+      G::max(),   G::lowest(), G::min(),       G::denorm_min(), 123456.7f,     0.0001f};
   const auto wahl = daten.ConsumeIntegral<std::uint8_t>();
   if (wahl < std::size(kBesondere)) return kBesondere[wahl];
   return std::bit_cast<float>(daten.ConsumeIntegral<std::uint32_t>());
@@ -56,7 +56,8 @@ inline double doppelzahl(FuzzedDataProvider& daten) {
 // A 32-bit int: one of the edges, or any value.
 inline std::int32_t ganzzahl(FuzzedDataProvider& daten) {
   using G = std::numeric_limits<std::int32_t>;
-  static constexpr std::int32_t kBesondere[] = {0, 1, -1, G::min(), G::max(), 999999, 1000000, -1000000};
+  static constexpr std::int32_t kBesondere[] = {0,        1,      -1,      G::min(),
+                                                G::max(), 999999, 1000000, -1000000};
   const auto wahl = daten.ConsumeIntegral<std::uint8_t>();
   if (wahl < std::size(kBesondere)) return kBesondere[wahl];
   return daten.ConsumeIntegral<std::int32_t>();

@@ -44,15 +44,21 @@ struct AkteSetzer {
   void (*ganz)(std::int32_t);
   void (*komma)(float);
 };
-const AkteSetzer kAkte[15] = {
-    {&D::setHaltestellen, nullptr},      {&D::setHaltestellenzuSpaet, nullptr},
-    {&D::setHaltestellenzuFrueh, nullptr}, {&D::setGefahreneStrecke, nullptr},
-    {&D::setUnfaelle, nullptr},          {&D::setFahrerflucht, nullptr},
-    {&D::setSchwereUnfaelle, nullptr},   {&D::setVerletzteFussgaenger, nullptr},
-    {&D::setTicketsVerkauft, nullptr},   {nullptr, &D::setEinnahmen},
-    {&D::setFahrgastkomfort1, nullptr},  {&D::setFahrgastkomfort2, nullptr},
-    {&D::setFahrscheinverkaufBewertung1, nullptr}, {&D::setFahrscheinverkaufBewertung2, nullptr},
-    {nullptr, &D::setFahrstil}};
+const AkteSetzer kAkte[15] = {{&D::setHaltestellen, nullptr},
+                              {&D::setHaltestellenzuSpaet, nullptr},
+                              {&D::setHaltestellenzuFrueh, nullptr},
+                              {&D::setGefahreneStrecke, nullptr},
+                              {&D::setUnfaelle, nullptr},
+                              {&D::setFahrerflucht, nullptr},
+                              {&D::setSchwereUnfaelle, nullptr},
+                              {&D::setVerletzteFussgaenger, nullptr},
+                              {&D::setTicketsVerkauft, nullptr},
+                              {nullptr, &D::setEinnahmen},
+                              {&D::setFahrgastkomfort1, nullptr},
+                              {&D::setFahrgastkomfort2, nullptr},
+                              {&D::setFahrscheinverkaufBewertung1, nullptr},
+                              {&D::setFahrscheinverkaufBewertung2, nullptr},
+                              {nullptr, &D::setFahrstil}};
 
 Stand speichern(FuzzedDataProvider& daten) {
   Stand s;
@@ -117,13 +123,14 @@ bool festForm(std::string_view t) {
   if (t == "nan" || t == "-nan" || t == "inf" || t == "-inf") return true;
   if (!t.empty() && t.front() == '-') t.remove_prefix(1);
   const std::size_t punkt = t.find('.');
-  return punkt != std::string_view::npos && ziffern(t.substr(0, punkt)) &&
-         t.size() - punkt == 7 && ziffern(t.substr(punkt + 1));
+  return punkt != std::string_view::npos && ziffern(t.substr(0, punkt)) && t.size() - punkt == 7 &&
+         ziffern(t.substr(punkt + 1));
 }
 
 void festFeld(const std::string& feld, float wert, const std::string& antwort) {
   pruefen(festForm(feld), "float field not in the %f form", antwort);
-  pruefen(feld == gedruckt("%f", static_cast<double>(wert)), "float field is not the stored value", antwort);
+  pruefen(feld == gedruckt("%f", static_cast<double>(wert)), "float field is not the stored value",
+          antwort);
 }
 
 void ganzFeld(const std::string& feld, std::int32_t wert, const std::string& antwort) {
@@ -131,7 +138,9 @@ void ganzFeld(const std::string& feld, std::int32_t wert, const std::string& ant
   pruefen(feld == gedruckt("%d", wert), "int field is not the stored value", antwort);
 }
 
-bool gleich(float a, float b) { return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b); }
+bool gleich(float a, float b) {
+  return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b);
+}
 
 void koordinatenPruefen(const std::string& antwort, const Stand& s) {
   const auto felder = teilen(antwort, "#");
@@ -206,8 +215,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t lae
   const std::string antwort = ServerOmsi::AnfrageBearbeiten(anfrage);
   const std::string_view befehl = ersterBefehl(anfrage);
 
-  pruefen(antwort.empty() == befehl.empty(), "reply empty although a command word was sent, or the reverse",
-          antwort);
+  pruefen(antwort.empty() == befehl.empty(),
+          "reply empty although a command word was sent, or the reverse", antwort);
   if (befehl == "koordinaten")
     koordinatenPruefen(antwort, stand);
   else if (befehl == "fahrerakte")

@@ -57,7 +57,8 @@ void rohePruefen(std::string_view zeile) {
   }
   if (!treffer) return;
   pruefen(start.has_value() && *treffer == *start, "match is not the line's start address", zeile);
-  pruefen(name == kModul && endetMitDatei(zeile, kModul), "match for a line that maps no Omsi.exe", zeile);
+  pruefen(name == kModul && endetMitDatei(zeile, kModul), "match for a line that maps no Omsi.exe",
+          zeile);
 }
 
 std::string hex(std::uint64_t wert, int breite) {

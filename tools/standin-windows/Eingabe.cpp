@@ -4,7 +4,9 @@
 
 namespace standin {
 
-Eingabe::Eingabe() { std::thread([this] { lesen(); }).detach(); }
+Eingabe::Eingabe() {
+  std::thread([this] { lesen(); }).detach();
+}
 
 void Eingabe::lesen() {
   std::string zeile;

@@ -1,7 +1,8 @@
 #include "Abbildung.h"
 
-#include <cerrno>
 #include <sys/mman.h>
+
+#include <cerrno>
 #include <utility>
 
 namespace standin {
@@ -25,8 +26,7 @@ void Abbildung::freigeben() {
   laenge_ = 0;
 }
 
-Abbildung festAbbilden(std::uint64_t adresse, std::size_t laenge, int schutz,
-                       int fd) {
+Abbildung festAbbilden(std::uint64_t adresse, std::size_t laenge, int schutz, int fd) {
   void* wunsch = reinterpret_cast<void*>(static_cast<std::uintptr_t>(adresse));
   const int art = MAP_FIXED_NOREPLACE | (fd >= 0 ? MAP_SHARED : MAP_PRIVATE | MAP_ANONYMOUS);
   void* p = mmap(wunsch, laenge, schutz, art, fd, 0);

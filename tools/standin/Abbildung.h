@@ -33,8 +33,7 @@ class Abbildung {
 // protection `schutz` (PROT_* bits), or of file `fd` shared when fd >= 0.
 // Returns an empty Abbildung when the place is taken or the kernel refuses;
 // errno then says why. Never replaces an existing mapping.
-Abbildung festAbbilden(std::uint64_t adresse, std::size_t laenge, int schutz,
-                       int fd = -1);
+Abbildung festAbbilden(std::uint64_t adresse, std::size_t laenge, int schutz, int fd = -1);
 
 // Maps one page of fresh memory wherever the kernel likes. Empty on failure.
 Abbildung freiAbbilden(std::size_t laenge, int schutz);

@@ -45,8 +45,8 @@ void Anzeige::fensterBenennen(const std::string& titel, pid_t pid) {
   Display* d = anzeige_.get();
   XStoreName(d, fenster_, titel.c_str());
   const auto* bytes = reinterpret_cast<const unsigned char*>(titel.data());
-  XChangeProperty(d, fenster_, atom(d, "_NET_WM_NAME"), atom(d, "UTF8_STRING"), 8,
-                  PropModeReplace, bytes, static_cast<int>(titel.size()));
+  XChangeProperty(d, fenster_, atom(d, "_NET_WM_NAME"), atom(d, "UTF8_STRING"), 8, PropModeReplace,
+                  bytes, static_cast<int>(titel.size()));
   const long pidWert = pid;  // format 32 properties travel as longs in Xlib
   XChangeProperty(d, fenster_, atom(d, "_NET_WM_PID"), XA_CARDINAL, 32, PropModeReplace,
                   reinterpret_cast<const unsigned char*>(&pidWert), 1);

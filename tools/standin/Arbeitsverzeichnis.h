@@ -1,8 +1,9 @@
 // The private temporary directory that holds the "Omsi.exe" file.
 #pragma once
 
-#include <string>
 #include <sys/types.h>
+
+#include <string>
 
 namespace standin {
 

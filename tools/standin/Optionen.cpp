@@ -25,8 +25,8 @@ std::optional<std::uint32_t> basisLesen(const char* text) {
   errno = 0;
   char* ende = nullptr;
   const unsigned long long wert = std::strtoull(text, &ende, 0);
-  if (errno != 0 || ende == text || *ende != '\0' || wert % kSeite != 0 ||
-      wert < kKleinsteBasis || wert > kGrenze) {
+  if (errno != 0 || ende == text || *ende != '\0' || wert % kSeite != 0 || wert < kKleinsteBasis ||
+      wert > kGrenze) {
     std::fprintf(stderr,
                  "omsi-standin: --basis %s: need a page-aligned address from "
                  "0x10000 to 0x%llx\n",
@@ -55,8 +55,7 @@ std::optional<Optionen> optionenLesen(int argc, char** argv) {
       o.fahren = true;
     } else {
       if (arg != "--hilfe" && arg != "--help") {
-        std::fprintf(stderr, "omsi-standin: unknown or incomplete option %s\n",
-                     argv[i]);
+        std::fprintf(stderr, "omsi-standin: unknown or incomplete option %s\n", argv[i]);
       }
       hilfeZeigen();
       return std::nullopt;

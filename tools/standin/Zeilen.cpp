@@ -1,7 +1,8 @@
 #include "Zeilen.h"
 
-#include <cerrno>
 #include <unistd.h>
+
+#include <cerrno>
 
 namespace standin {
 

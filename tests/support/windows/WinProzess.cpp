@@ -88,15 +88,16 @@ WinProzess::WinProzess(const Start& start) {
   }
   PROCESS_INFORMATION pi{};
   const std::string verzeichnis = windowsPfad(start.verzeichnis);
-  const BOOL ok = ::CreateProcessA(programm.c_str(), zeile.data(), nullptr, nullptr, TRUE, 0,
-                                   nullptr, verzeichnis.empty() ? nullptr : verzeichnis.c_str(),
-                                   &si, &pi);
+  const BOOL ok =
+      ::CreateProcessA(programm.c_str(), zeile.data(), nullptr, nullptr, TRUE, 0, nullptr,
+                       verzeichnis.empty() ? nullptr : verzeichnis.c_str(), &si, &pi);
   const DWORD fehler = ::GetLastError();
   zu(ein.lesen);
   zu(kindAus);
   if (!ok) {
     schliessen();
-    throw std::runtime_error("cannot start " + programm + " (error " + std::to_string(fehler) + ")");
+    throw std::runtime_error("cannot start " + programm + " (error " + std::to_string(fehler) +
+                             ")");
   }
   ::CloseHandle(pi.hThread);
   prozess_ = pi.hProcess;
@@ -152,7 +153,8 @@ std::optional<std::string> WinProzess::zeile(std::chrono::milliseconds frist) {
       return z;
     }
     DWORD verfuegbar = 0;
-    if (ausgabe_ == nullptr || !::PeekNamedPipe(ausgabe_, nullptr, 0, nullptr, &verfuegbar, nullptr)) {
+    if (ausgabe_ == nullptr ||
+        !::PeekNamedPipe(ausgabe_, nullptr, 0, nullptr, &verfuegbar, nullptr)) {
       return std::nullopt;  // the pipe has ended
     }
     if (verfuegbar > 0) {
