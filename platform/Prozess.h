@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string_view>
 
 namespace plattform {
@@ -69,6 +70,37 @@ bool speicherLesen(const Prozess* prozess, std::uint64_t adresse, void* ziel, st
 // may only read are written too, as a debugger writes them.
 bool speicherSchreiben(const Prozess* prozess, std::uint64_t adresse, const void* quelle,
                        std::size_t laenge);
+
+// True while `prozess` has not exited. A read that ended before a call that
+// gives true was made in this very process, even where the system names
+// processes by ids it hands out again (Linux); a write made right after it
+// cannot reach another process but in the moment between the two. One
+// system call. Any thread may call.
+bool prozessLaeuft(const Prozess& prozess);
+
+// One piece of a gathered read: `laenge` bytes at `adresse` into `ziel`.
+struct Lesestueck {
+  std::uint64_t adresse;
+  void* ziel;
+  std::size_t laenge;
+};
+
+// Reads the pieces in their order in as few system calls as the system
+// allows (Linux: one; Windows: one per piece), so that they are taken at
+// nearly one instant. Returns how many leading pieces were read whole: the
+// first piece that fails ends the read (later ones are not read; a failed
+// piece's `ziel` may be partly written). Fewer than all sets the code
+// kTeilkopie (kUngueltigerGriff for a null `prozess`); all leaves it alone.
+// Unlike speicherLesen it does not prove by itself that the process ran
+// throughout: the caller asks prozessLaeuft after it, once for any number of
+// reads, before it uses a value. Any thread may call.
+std::size_t speicherLesenVerstreut(const Prozess* prozess, std::span<const Lesestueck> stuecke);
+
+// Writes like speicherSchreiben, but without asking whether the process
+// still runs, before or after: for a caller that has just asked
+// prozessLaeuft itself. Same result and codes otherwise.
+bool speicherSchreibenUngeprueft(const Prozess* prozess, std::uint64_t adresse, const void* quelle,
+                                 std::size_t laenge);
 
 // This program's own access token, used to enable a privilege for itself.
 // Owns the handle it holds and closes it once; a token that could not be

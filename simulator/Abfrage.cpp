@@ -1,7 +1,6 @@
 // The polling loop with its counter and control steps, and the two readers
 // the server calls on demand.
 #include <chrono>
-#include <thread>
 
 #include "core/Datenmanager.h"
 #include "files/Fahrerakte.h"
@@ -9,6 +8,7 @@
 #include "simulator/Anbindungsstatus.h"
 #include "simulator/Memory.h"
 #include "simulator/Orte.h"
+#include "simulator/Weckruf.h"
 #include "simulator/Zaehlerblock.h"
 
 namespace {
@@ -20,7 +20,16 @@ void Memory::SpeicherLesenThread() {
   for (;;) {
     SpeicherLesenDurchgang();
     Anbindungsstatus::melden(*this);
-    std::this_thread::sleep_for(kPause);
+    // The pause is counted from the end of the pass, as a sleep would; a
+    // control step run meanwhile does not move the next pass.
+    SpeicherLesenWarten(std::chrono::steady_clock::now() + kPause);
+  }
+}
+
+void Memory::SpeicherLesenWarten(std::chrono::steady_clock::time_point bis) {
+  while (Weckruf::warten(bis)) {
+    if (prozessId == 0 || !angebunden() || !plattform::prozessLaeuft(*prozessHandle)) continue;
+    Steuerschritt();
   }
 }
 

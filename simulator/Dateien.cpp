@@ -10,6 +10,7 @@
 #include "platform/Prozesskennung.h"
 #include "simulator/Memory.h"
 #include "simulator/Orte.h"
+#include "simulator/Steuerbefehle.h"
 #include "simulator/Zaehlerblock.h"
 
 namespace {
@@ -24,7 +25,9 @@ void Memory::DateiLesenThread() {
 }
 
 void Memory::DateiLesenDurchgang() {
-  if (kollisionsanfrageAnnehmen(*dateien_)) Datenmanager::setKollisionAus(true);
+  // As the raw and the web front's "kollisionaus": the polling thread is
+  // woken and switches collisions off at once.
+  if (kollisionsanfrageAnnehmen(*dateien_)) steuerbefehlAusfuehren(Steuerbefehl::KollisionenAus);
 }
 
 void Memory::FahrerakteSpeichern() {

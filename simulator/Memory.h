@@ -9,6 +9,7 @@
 // a handle another copy still uses). A copy belongs to one thread at a time.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -39,6 +40,11 @@ class Memory {
   // One pass of each thread, without its pause.
   void SpeicherLesenDurchgang();
   void DateiLesenDurchgang();
+  // The polling thread's pause: waits until `bis`, and whenever a control
+  // request wakes it meanwhile (Weckruf), runs the control step at once if
+  // this copy is attached to a simulator that still runs; a request for a
+  // simulator that has gone waits for the next attached pass.
+  void SpeicherLesenWarten(std::chrono::steady_clock::time_point bis);
 
   // Attachment: finds the window "Omsi 2", its process, enables the debug
   // privilege and opens the process. Returns the new process handle (null

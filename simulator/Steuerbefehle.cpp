@@ -2,19 +2,26 @@
 
 #include "core/Datenmanager.h"
 #include "simulator/Memory.h"
+#include "simulator/Weckruf.h"
 
 void steuerbefehlAusfuehren(Steuerbefehl befehl) {
   switch (befehl) {
     case Steuerbefehl::Pausieren:
-      return Datenmanager::setSollPausieren(1);
+      Datenmanager::setSollPausieren(1);
+      break;
     case Steuerbefehl::Fortsetzen:
-      return Datenmanager::setSollPausieren(0);
+      Datenmanager::setSollPausieren(0);
+      break;
     case Steuerbefehl::KollisionenAus:
-      return Datenmanager::setKollisionAus(true);
+      Datenmanager::setKollisionAus(true);
+      break;
     case Steuerbefehl::FreiesSpiel:
-      return Datenmanager::setFreiesSpiel(true);
+      Datenmanager::setFreiesSpiel(true);
+      break;
     case Steuerbefehl::Fokussieren:
       Memory::getInstance().SetForegroundWindowInternal();
       return;
   }
+  // After the store holds the request, so the control step it wakes sees it.
+  Weckruf::wecken();
 }

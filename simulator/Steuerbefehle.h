@@ -11,8 +11,10 @@ enum class Steuerbefehl {
 };
 
 // Carries `befehl` out: the four requests are handed to the polling loop
-// through the store and take effect on one of its next attached passes (a
-// later pause or resume request replaces one not yet carried out); the
+// through the store and wake it, so that an attached loop carries them into
+// the simulator at once, between its passes (a later pause or resume request
+// replaces one not yet carried out; without a simulator they wait for the
+// first attached pass); the
 // window is brought to the front before the call returns, through a fresh
 // attachment, whether or not a simulator is there. Any thread may call.
 void steuerbefehlAusfuehren(Steuerbefehl befehl);

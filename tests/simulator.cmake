@@ -33,3 +33,7 @@ if(TARGET omsi_standin_support)
   omsi_test(test_abfrage SOURCES test_abfrage.cpp
     LIBS omsi_simulator omsi_standin_support omsi_test_dateien LOCK xdisplay)
 endif()
+if(TARGET omsi_standin_support)
+  omsi_test(test_weckruf SOURCES test_weckruf.cpp
+    LIBS omsi_simulator omsi_standin_support omsi_test_dateien LOCK xdisplay)
+endif()

@@ -137,8 +137,50 @@ TEST_F(Speicher, RangesNotCopiedWholeGive299) {
   }
 }
 
+// Several pieces in one read: in their order, up to the first that fails;
+// later pieces are left alone.
+TEST_F(Speicher, AGatheredReadStopsAtTheFirstPieceThatFails) {
+  const std::uint64_t fremd = 0x5a5a5a5a5a5a5a5aULL;
+  std::array<std::uint64_t, 4> werte;
+  werte.fill(fremd);
+  const auto stueck = [&](int i, const char* ort) {
+    return Lesestueck{Seiten::adresse(ort), &werte[i], sizeof werte[i]};
+  };
+  const Lesestueck alle[] = {stueck(0, seiten_.beschreibbar), stueck(1, seiten_.nurLesbar),
+                             stueck(2, seiten_.beschreibbar)};
+  letztenFehlerSetzen(4711);
+  EXPECT_EQ(speicherLesenVerstreut(prozess_.get(), alle), 3u);
+  EXPECT_EQ(werte[0], Seiten::kStart);
+  EXPECT_EQ(werte[1], Seiten::kStart);
+  EXPECT_EQ(werte[2], Seiten::kStart);
+  EXPECT_EQ(letzterFehler(), 4711u);
+
+  struct Fall {
+    const char* was;
+    std::uint64_t drittesStueck;
+  };
+  for (const Fall& f : {Fall{"unmapped page", Seiten::adresse(seiten_.luecke)},
+                        Fall{"wraps around", 0xFFFFFFFFFFFFFFFCULL}}) {
+    SCOPED_TRACE(f.was);
+    werte.fill(fremd);
+    const Lesestueck teile[] = {stueck(0, seiten_.beschreibbar),
+                                stueck(1, seiten_.nurLesbar),
+                                {f.drittesStueck, &werte[2], 4},
+                                stueck(3, seiten_.beschreibbar)};
+    letztenFehlerSetzen(0);
+    EXPECT_EQ(speicherLesenVerstreut(prozess_.get(), teile), 2u);
+    EXPECT_EQ(letzterFehler(), kTeilkopie);
+    EXPECT_EQ(werte[1], Seiten::kStart);
+    EXPECT_EQ(werte[3], fremd) << "a piece after the failed one was read";
+  }
+}
+
 TEST(SpeicherOhneProzess, NullProcessGivesInvalidHandle) {
   std::uint32_t wert = 0;
+  const Lesestueck stueck{0x1000, &wert, sizeof wert};
+  letztenFehlerSetzen(0);
+  EXPECT_EQ(speicherLesenVerstreut(nullptr, {&stueck, 1}), 0u);
+  EXPECT_EQ(letzterFehler(), kUngueltigerGriff);
   letztenFehlerSetzen(0);
   EXPECT_FALSE(speicherLesen(nullptr, 0x1000, &wert, sizeof wert));
   EXPECT_EQ(letzterFehler(), kUngueltigerGriff);
@@ -160,7 +202,14 @@ TEST(SpeicherNachEnde, AProcessThatEndedGives299) {
     std::uint64_t wert = 0;
     ASSERT_TRUE(
         speicherLesen(prozess.get(), Seiten::adresse(seiten.beschreibbar), &wert, sizeof wert));
+    EXPECT_TRUE(prozessLaeuft(*prozess));
     kind.beenden(abholen);
+    EXPECT_FALSE(prozessLaeuft(*prozess));
+    // Ended between a check that found it running and a gathered read: the
+    // read fails, and the check the caller makes after it says so too.
+    const Lesestueck stueck{Seiten::adresse(seiten.beschreibbar), &wert, sizeof wert};
+    EXPECT_EQ(speicherLesenVerstreut(prozess.get(), {&stueck, 1}), 0u);
+    EXPECT_FALSE(prozessLaeuft(*prozess));
     letztenFehlerSetzen(0);
     EXPECT_FALSE(
         speicherLesen(prozess.get(), Seiten::adresse(seiten.beschreibbar), &wert, sizeof wert));

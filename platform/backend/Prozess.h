@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string_view>
 
 #include "platform/Prozess.h"
@@ -39,6 +40,15 @@ bool speicherLesen(const Prozess::Impl& prozess, std::uint64_t adresse, void* zi
                    std::size_t laenge);
 bool speicherSchreiben(const Prozess::Impl& prozess, std::uint64_t adresse, const void* quelle,
                        std::size_t laenge);
+// The same write, with no look at whether the process still runs.
+bool speicherSchreibenUngeprueft(const Prozess::Impl& prozess, std::uint64_t adresse,
+                                 const void* quelle, std::size_t laenge);
+// Reads the pieces (each at or below kHoechsteAdresse) in order; the number
+// of leading pieces read whole.
+std::size_t speicherLesenVerstreut(const Prozess::Impl& prozess,
+                                   std::span<const Lesestueck> stuecke);
+// False once the process has exited.
+bool laeuft(const Prozess::Impl& prozess);
 
 // A privilege as the system names it internally.
 using Privileg = std::uint64_t;

@@ -24,6 +24,26 @@ bool speicherLesen(const Prozess::Impl& prozess, std::uint64_t adresse, void* zi
          gelesen == laenge;
 }
 
+std::size_t speicherLesenVerstreut(const Prozess::Impl& prozess,
+                                   std::span<const Lesestueck> stuecke) {
+  std::size_t gelesen = 0;
+  while (gelesen < stuecke.size() && speicherLesen(prozess, stuecke[gelesen].adresse,
+                                                   stuecke[gelesen].ziel, stuecke[gelesen].laenge))
+    ++gelesen;
+  return gelesen;
+}
+
+// The handle keeps the process object, so its id is never another's while
+// it is open; whether it still runs is whether it is signalled.
+bool laeuft(const Prozess::Impl& prozess) {
+  return ::WaitForSingleObject(prozess.griff.h(), 0) == WAIT_TIMEOUT;
+}
+
+bool speicherSchreibenUngeprueft(const Prozess::Impl& prozess, std::uint64_t adresse,
+                                 const void* quelle, std::size_t laenge) {
+  return speicherSchreiben(prozess, adresse, quelle, laenge);
+}
+
 bool speicherSchreiben(const Prozess::Impl& prozess, std::uint64_t adresse, const void* quelle,
                        std::size_t laenge) {
   SIZE_T geschrieben = 0;

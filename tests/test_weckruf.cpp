@@ -1,0 +1,118 @@
+// Control at once: a control request wakes the polling thread between its
+// passes, which carries it into the simulator without waiting for the next
+// pass. Against a running stand-in, in a temporary working directory.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+#include "TempVerzeichnis.h"
+#include "Warten.h"
+#include "core/Datenmanager.h"
+#include "simulator/Memory.h"
+#include "simulator/Steuerbefehle.h"
+#include "simulator/Weckruf.h"
+#include "support/Standin.h"
+
+using D = Datenmanager;
+using namespace std::chrono_literals;
+
+namespace {
+
+class ControlAtOnce : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    D::setSollPausieren(0);
+    schleife.SpeicherLesenDurchgang();
+    ASSERT_TRUE(schleife.angebunden());
+    // No wake left over from an earlier test.
+    Weckruf::warten(Weckruf::Uhr::now());
+  }
+  void TearDown() override {
+    D::setKollisionAus(false);
+    D::setFreiesSpiel(false);
+  }
+  // The pause after a pass, when its end has already come: only what woke
+  // it runs.
+  void pauseOhneWarten() { schleife.SpeicherLesenWarten(Weckruf::Uhr::now()); }
+
+  TempVerzeichnis verzeichnis;
+  Standin standin;
+  Memory schleife = Memory::getInstance();
+};
+
+// A request that comes while the pass is busy, when nobody waits yet, is
+// not lost: the pause after the pass carries it out.
+TEST_F(ControlAtOnce, ARequestMadeDuringAPassIsCarriedOutInThePauseAfterIt) {
+  steuerbefehlAusfuehren(Steuerbefehl::Pausieren);
+  pauseOhneWarten();
+  EXPECT_EQ(standin.liesInt("pause"), 1);
+  EXPECT_EQ(D::isSollPausieren(), -1);
+}
+
+TEST_F(ControlAtOnce, OfTwoRequestsInOnePassTheLastWinsAndPauseStaysOneShot) {
+  steuerbefehlAusfuehren(Steuerbefehl::Pausieren);
+  steuerbefehlAusfuehren(Steuerbefehl::Fortsetzen);
+  standin.setze("pause", 1);
+  pauseOhneWarten();
+  EXPECT_EQ(standin.liesInt("pause"), 0);
+  EXPECT_EQ(D::isSollPausieren(), -1);
+  // Neither a second wake nor the next pass writes it again.
+  standin.setze("pause", 1);
+  pauseOhneWarten();
+  schleife.SpeicherLesenDurchgang();
+  EXPECT_EQ(standin.liesInt("pause"), 1) << "the request was carried out twice";
+}
+
+TEST_F(ControlAtOnce, TheLevelHeldRequestsTakeEffectAtOnce) {
+  standin.setze("freiesSpiel", 0);
+  steuerbefehlAusfuehren(Steuerbefehl::KollisionenAus);
+  steuerbefehlAusfuehren(Steuerbefehl::FreiesSpiel);
+  pauseOhneWarten();
+  for (const char* k : {"kollision1", "kollision3", "kollision4"})
+    EXPECT_EQ(standin.liesInt(k), 0) << k;
+  EXPECT_EQ(standin.liesInt("freiesSpiel"), 1);
+}
+
+// The file thread's request through "nc" wakes the polling thread too.
+TEST_F(ControlAtOnce, TheFileThreadsCollisionRequestWakesThePollingThread) {
+  dateiSchreiben("nc", "");
+  Memory datei = Memory::getInstance();
+  datei.DateiLesenDurchgang();
+  pauseOhneWarten();
+  EXPECT_EQ(standin.liesInt("kollision1"), 0);
+}
+
+// A request that arrives while the polling thread waits ends the wait for
+// the control step at once, long before the pass would come.
+TEST_F(ControlAtOnce, ARequestWakesAWaitingPollingThread) {
+  std::atomic<bool> ausgewartet = false;
+  std::thread polling([&] {
+    schleife.SpeicherLesenWarten(Weckruf::Uhr::now() + 3s);
+    ausgewartet = true;
+  });
+  std::this_thread::sleep_for(50ms);
+  steuerbefehlAusfuehren(Steuerbefehl::Pausieren);
+  const bool geaendert = bis([&] { return standin.liesInt("pause") == 1; }, 2500ms, 1ms);
+  const bool vorDemEnde = !ausgewartet;
+  polling.join();
+  EXPECT_TRUE(geaendert);
+  EXPECT_TRUE(vorDemEnde) << "the request waited for the end of the pause";
+}
+
+// With the simulator gone, the request is not used up on it: it waits for
+// the next attached pass.
+TEST_F(ControlAtOnce, ARequestForASimulatorThatHasGoneWaitsForTheNextOne) {
+  standin.toeten();
+  steuerbefehlAusfuehren(Steuerbefehl::Pausieren);
+  pauseOhneWarten();
+  EXPECT_EQ(D::isSollPausieren(), 1);
+  Standin neuer;
+  schleife.SpeicherLesenDurchgang();
+  schleife.SpeicherLesenDurchgang();
+  EXPECT_EQ(neuer.liesInt("pause"), 1);
+  EXPECT_EQ(D::isSollPausieren(), -1);
+}
+
+}  // namespace
