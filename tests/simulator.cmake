@@ -34,6 +34,7 @@ if(TARGET omsi_standin_support)
     LIBS omsi_simulator omsi_standin_support omsi_test_dateien LOCK xdisplay)
 endif()
 if(TARGET omsi_standin_support)
+  # A request from another thread while the polling thread waits.
   omsi_test(test_weckruf SOURCES test_weckruf.cpp
-    LIBS omsi_simulator omsi_standin_support omsi_test_dateien LOCK xdisplay)
+    LIBS omsi_simulator omsi_standin_support omsi_test_dateien LABELS threaded LOCK xdisplay)
 endif()
