@@ -1,25 +1,15 @@
 #include "simulator/Weckruf.h"
 
-#include <condition_variable>
-#include <mutex>
+#include "platform/Wecker.h"
 
 namespace {
-std::mutex sperre;
-std::condition_variable geweckt;
-bool anstehend = false;
+// Made on first use, from whichever thread comes first.
+const plattform::Wecker& wecker() {
+  static const plattform::Wecker einer;
+  return einer;
+}
 }  // namespace
 
-void Weckruf::wecken() {
-  {
-    const std::lock_guard<std::mutex> halten(sperre);
-    anstehend = true;
-  }
-  geweckt.notify_one();
-}
+void Weckruf::wecken() { wecker().wecken(); }
 
-bool Weckruf::warten(Uhr::time_point bis) {
-  std::unique_lock<std::mutex> halten(sperre);
-  if (!geweckt.wait_until(halten, bis, [] { return anstehend; })) return false;
-  anstehend = false;
-  return true;
-}
+bool Weckruf::warten(Uhr::time_point bis) { return wecker().warten(bis - Uhr::now()); }

@@ -14,6 +14,8 @@ omsi_test(test_plattform_datei SOURCES test_plattform_datei.cpp support/TempVerz
   LIBS omsi_plattform)
 omsi_test(test_plattform_instanzsperre SOURCES test_plattform_instanzsperre.cpp
   ${omsi_systemcodes} LIBS omsi_plattform)
+omsi_test(test_plattform_wecker SOURCES test_plattform_wecker.cpp LIBS omsi_plattform
+  LABELS threaded)
 
 if(NOT WIN32)
   add_library(omsi_test_kind STATIC support/Kind.cpp)
