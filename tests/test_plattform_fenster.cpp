@@ -23,8 +23,10 @@
 #include <vector>
 
 #include "Kind.h"
+#include "Warten.h"
 #include "XAnzeige.h"
 #include "platform/Fenster.h"
+#include "platform/linux/XVerbindung.h"
 
 namespace {
 
@@ -299,6 +301,139 @@ TEST(FensterMitFensterverwaltung, MinimisedWindowIsRestoredAndFocused) {
   EXPECT_TRUE(fensterNachVorne(omsi));
   EXPECT_EQ(kartenZustand(pruefung.c, omsi), XCB_MAP_STATE_VIEWABLE);
   EXPECT_EQ(fokusWird(omsi, pruefung.c), omsi);
+}
+
+// The search follows the X server's events instead of asking it each time.
+// Each change is made on the test's own connection and synced; the event
+// reaches the program's connection a moment later, hence the short waits.
+void folgtDenAenderungen(xcb_connection_t* c, bool mitVerwaltung) {
+  const xcb_atom_t netzName = atomVon(c, "_NET_WM_NAME");
+  const xcb_atom_t pidAtom = atomVon(c, "_NET_WM_PID");
+  auto sync = [c] { std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr)); };
+  auto findetBald = [](std::string_view titel, xcb_window_t erwartet) {
+    return bis([&] { return fensterFinden(titel) == erwartet; }, 5s, 5ms);
+  };
+  ASSERT_EQ(fensterFinden("Probe eins"), 0u);  // followed from here on
+  xcb_screen_t* schirm = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+  const xcb_window_t f = fensterAnlegen(c, schirm, "Probe eins", "Alter Name", 4711);
+  sync();
+  ASSERT_TRUE(findetBald("Probe eins", f)) << "a new window";
+  EXPECT_EQ(fensterProzessId(f), 4711u);
+
+  xcb_change_property(c, XCB_PROP_MODE_REPLACE, f, netzName, atomVon(c, "UTF8_STRING"), 8, 10,
+                      "Probe zwei");
+  sync();
+  EXPECT_TRUE(findetBald("Probe zwei", f)) << "renamed";
+  EXPECT_EQ(fensterFinden("Probe eins"), 0u) << "the old name is kept";
+  xcb_delete_property(c, f, netzName);
+  sync();
+  EXPECT_TRUE(findetBald("Alter Name", f)) << "WM_NAME decides once _NET_WM_NAME is gone";
+  EXPECT_EQ(fensterFinden("Probe zwei"), 0u);
+
+  const std::uint32_t neuerBesitzer = 4712;
+  xcb_change_property(c, XCB_PROP_MODE_REPLACE, f, pidAtom, XCB_ATOM_CARDINAL, 32, 1,
+                      &neuerBesitzer);
+  sync();
+  EXPECT_TRUE(
+      bis([&] { return fensterFinden("Alter Name") == f && fensterProzessId(f) == 4712u; }, 5s,
+          5ms))
+      << "new owner";
+
+  // A window manager reparents its clients into frames itself (and takes
+  // back a client moved elsewhere), so this part runs without one.
+  if (!mitVerwaltung) {
+    const xcb_window_t halter = xcb_generate_id(c);
+    xcb_create_window(c, XCB_COPY_FROM_PARENT, halter, schirm->root, 0, 0, 300, 300, 0,
+                      XCB_WINDOW_CLASS_INPUT_OUTPUT, schirm->root_visual, 0, nullptr);
+    xcb_reparent_window(c, f, halter, 0, 0);
+    sync();
+    EXPECT_TRUE(findetBald("Alter Name", 0)) << "a child of another window is not top-level";
+    xcb_reparent_window(c, f, schirm->root, 0, 0);
+    sync();
+    EXPECT_TRUE(findetBald("Alter Name", f)) << "back under the root";
+    xcb_destroy_window(c, halter);
+  }
+
+  xcb_destroy_window(c, f);
+  sync();
+  EXPECT_TRUE(findetBald("Alter Name", 0)) << "destroyed";
+  EXPECT_EQ(fensterProzessId(f), 0u);
+}
+
+TEST(FensterMitDisplay, AWindowThatAppearsChangesAndGoesIsSeenEachTime) {
+  if (!displayDa()) GTEST_SKIP() << "DISPLAY is not set";
+  folgtDenAenderungen(pruefer(), false);
+}
+
+TEST(FensterMitFensterverwaltung, AWindowThatAppearsChangesAndGoesIsSeenEachTime) {
+  EigenerXServer server;
+  ASSERT_FALSE(server.display().empty()) << "Xvfb did not start";
+  DisplaySetzen eigenes(server.display().c_str());
+  XVerbindungFuerTest pruefung(server.display());
+  ASSERT_FALSE(xcb_connection_has_error(pruefung.c));
+  Fensterverwaltung verwaltung(server.display());
+  ASSERT_TRUE(verwaltung.bereit(pruefung.c)) << "jwm did not start";
+  folgtDenAenderungen(pruefung.c, true);
+}
+
+// Searches, hits and misses alike, while no window changes send nothing to
+// the X server: the next request on the shared connection follows the one
+// made before them.
+TEST(FensterMitDisplay, SearchesWhileNothingChangesSendNoRequest) {
+  if (!displayDa()) GTEST_SKIP() << "DISPLAY is not set";
+  FensterKind kind;
+  ASSERT_NE(kind.fenster[0], 0u);
+  const auto pid = static_cast<std::uint32_t>(kind.kind.pid());
+  ASSERT_EQ(fensterFinden("Omsi 2"), kind.fenster[0]);
+  XSignalSchutz schutz;
+  const std::shared_ptr<XVerbindung> x = XVerbindung::geteilt();
+  ASSERT_NE(x, nullptr);
+  auto anfrageNummer = [&x] {
+    const xcb_get_input_focus_cookie_t k = xcb_get_input_focus(x->c());
+    std::free(xcb_get_input_focus_reply(x->c(), k, nullptr));
+    return k.sequence;
+  };
+  const unsigned vorher = anfrageNummer();
+  for (int i = 0; i < 100; ++i) {
+    ASSERT_EQ(fensterFinden("Omsi 2"), kind.fenster[0]);
+    ASSERT_EQ(fensterProzessId(kind.fenster[0]), pid);
+    ASSERT_EQ(fensterFinden("Kein solches Fenster"), 0u);
+  }
+  EXPECT_EQ(anfrageNummer(), vorher + 1) << "requests sent by the searches";
+}
+
+// What was known of the windows of a server that went away is not carried
+// over to the next server on the same display, whose window ids may well be
+// the same.
+TEST(FensterMitEigenemServer, WindowsOfANewServerAreFoundAndNoneOfTheOldOnes) {
+  EigenerXServer server;
+  ASSERT_FALSE(server.display().empty()) << "Xvfb did not start";
+  DisplaySetzen eigenes(server.display().c_str());
+  auto anlegen = [](xcb_connection_t* c, const char* titel) {
+    const xcb_window_t f =
+        fensterAnlegen(c, xcb_setup_roots_iterator(xcb_get_setup(c)).data, titel, titel, 0);
+    std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+    return f;
+  };
+  {
+    XVerbindungFuerTest erste(server.display());
+    ASSERT_FALSE(xcb_connection_has_error(erste.c));
+    const xcb_window_t alt = anlegen(erste.c, "Omsi 2");
+    ASSERT_TRUE(bis([&] { return fensterFinden("Omsi 2") == alt; }, 5s, 5ms));
+    server.stoppen();
+  }
+  EXPECT_EQ(fensterFinden("Omsi 2"), 0u);
+
+  server.starten();
+  ASSERT_FALSE(server.display().empty());
+  XVerbindungFuerTest zweite(server.display());
+  ASSERT_FALSE(xcb_connection_has_error(zweite.c));
+  const xcb_window_t anderes = anlegen(zweite.c, "Anderes");
+  ASSERT_TRUE(bis([&] { return fensterFinden("Anderes") == anderes; }, 5s, 20ms))
+      << "the new server is not used";
+  EXPECT_EQ(fensterFinden("Omsi 2"), 0u) << "a window of the old server is kept";
+  const xcb_window_t neu = anlegen(zweite.c, "Omsi 2");
+  EXPECT_TRUE(bis([&] { return fensterFinden("Omsi 2") == neu; }, 5s, 5ms));
 }
 
 }  // namespace

@@ -1,20 +1,19 @@
-// Top-level windows under X11, over one of the shared XCB connections. Requests are sent in batches
-// and their replies collected afterwards, so a search costs one round trip per step.
+// Top-level windows under X11, over the shared XCB connection. A search asks
+// the connection's Fensterbeobachter, which follows the server's events;
+// the other requests are sent in batches and their replies collected
+// afterwards.
 #include "platform/Fenster.h"
 
 #include <xcb/xcb.h>
 
 #include <chrono>
 #include <cstdlib>
-#include <cstring>
 #include <memory>
-#include <mutex>
 #include <optional>
-#include <string>
 #include <thread>
-#include <vector>
 
 #include "platform/backend/Fenster.h"
+#include "platform/linux/Fensterbeobachter.h"
 #include "platform/linux/XVerbindung.h"
 
 namespace plattform {
@@ -33,51 +32,6 @@ XAntwort<xcb_get_property_reply_t> eigenschaft(xcb_connection_t* c, xcb_get_prop
 // X names windows with 32 bits; a larger value names none.
 bool istFenster(Fenster fenster) { return fenster <= 0xFFFFFFFFu; }
 
-// Clients named by a window manager first, then the root's children from the
-// top of the stack down.
-std::vector<xcb_window_t> oberfenster(const XVerbindung& x) {
-  auto liste =
-      xcb_get_property(x.c(), 0, x.wurzel(), x.atome().netClientList, XCB_ATOM_WINDOW, 0, 1u << 16);
-  auto baum = xcb_query_tree(x.c(), x.wurzel());
-  std::vector<xcb_window_t> fenster;
-  if (auto antwort = eigenschaft(x.c(), liste); antwort && antwort->format == 32) {
-    auto* daten = static_cast<xcb_window_t*>(xcb_get_property_value(antwort.get()));
-    fenster.assign(daten, daten + xcb_get_property_value_length(antwort.get()) / 4);
-  }
-  XAntwort<xcb_query_tree_reply_t> kinder(xcb_query_tree_reply(x.c(), baum, nullptr));
-  if (kinder) {
-    auto* daten = xcb_query_tree_children(kinder.get());
-    int anzahl = xcb_query_tree_children_length(kinder.get());
-    for (int i = anzahl - 1; i >= 0; --i) fenster.push_back(daten[i]);
-  }
-  return fenster;
-}
-
-bool wertGleich(const xcb_get_property_reply_t* antwort, std::string_view titel) {
-  if (antwort == nullptr || antwort->format != 8 || antwort->bytes_after != 0) {
-    return false;
-  }
-  auto laenge = static_cast<std::size_t>(
-      xcb_get_property_value_length(const_cast<xcb_get_property_reply_t*>(antwort)));
-  return laenge == titel.size() &&
-         std::memcmp(xcb_get_property_value(antwort), titel.data(), laenge) == 0;
-}
-
-// _NET_WM_NAME (UTF-8) decides when a window has it; WM_NAME otherwise.
-bool titelPasst(const XVerbindung& x, const xcb_get_property_reply_t* netzName,
-                const xcb_get_property_reply_t* altName, std::string_view titel) {
-  if (netzName != nullptr && netzName->type == x.atome().utf8String) {
-    return wertGleich(netzName, titel);
-  }
-  return altName != nullptr && altName->type != XCB_NONE && wertGleich(altName, titel);
-}
-
-struct TitelAnfrage {
-  xcb_get_property_cookie_t netzName;
-  xcb_get_property_cookie_t altName;
-  xcb_get_property_cookie_t pid;
-};
-
 std::uint32_t pidAus(const xcb_get_property_reply_t* antwort) {
   if (antwort == nullptr || antwort->format != 32 ||
       xcb_get_property_value_length(const_cast<xcb_get_property_reply_t*>(antwort)) != 4) {
@@ -87,113 +41,16 @@ std::uint32_t pidAus(const xcb_get_property_reply_t* antwort) {
       xcb_get_property_value(const_cast<xcb_get_property_reply_t*>(antwort)));
 }
 
-// The owner of the window the last search on this thread found, asked for in
-// the same round trip as the titles: the attachment wants it right after
-// the search, and every round trip to the X server counts when a server
-// request attaches anew. Taken once by fensterProzessId on the same thread,
-// so it hands a search's result to the next step and caches nothing.
+// The owner of the window the last search on this thread found, as the
+// search knew it: the attachment wants it right after the search, and every
+// round trip to the X server counts when a server request attaches anew.
+// Taken once by fensterProzessId on the same thread, so it hands a search's
+// result to the next step and nothing more.
 struct GefundenerBesitzer {
   Fenster fenster = 0;
   std::uint32_t pid = 0;
 };
 thread_local GefundenerBesitzer tBesitzer;
-
-Fenster ersterMitTitel(const XVerbindung& x, const std::vector<xcb_window_t>& fenster,
-                       std::string_view titel) {
-  // One 32-bit unit more than the title needs, so a longer name shows.
-  auto einheiten = static_cast<std::uint32_t>(titel.size() / 4 + 1);
-  std::vector<TitelAnfrage> anfragen;
-  anfragen.reserve(fenster.size());
-  for (xcb_window_t f : fenster) {
-    anfragen.push_back(
-        {xcb_get_property(x.c(), 0, f, x.atome().netWmName, x.atome().utf8String, 0, einheiten),
-         xcb_get_property(x.c(), 0, f, XCB_ATOM_WM_NAME, XCB_GET_PROPERTY_TYPE_ANY, 0, einheiten),
-         xcb_get_property(x.c(), 0, f, x.atome().netWmPid, XCB_ATOM_CARDINAL, 0, 1)});
-  }
-  tBesitzer = {};
-  for (std::size_t i = 0; i < fenster.size(); ++i) {
-    if (tBesitzer.fenster != 0) {  // the replies still have to be taken off the queue
-      xcb_discard_reply(x.c(), anfragen[i].netzName.sequence);
-      xcb_discard_reply(x.c(), anfragen[i].altName.sequence);
-      xcb_discard_reply(x.c(), anfragen[i].pid.sequence);
-      continue;
-    }
-    auto netzName = eigenschaft(x.c(), anfragen[i].netzName);
-    auto altName = eigenschaft(x.c(), anfragen[i].altName);
-    auto pid = eigenschaft(x.c(), anfragen[i].pid);
-    if (titelPasst(x, netzName.get(), altName.get(), titel))
-      tBesitzer = {fenster[i], pidAus(pid.get())};
-  }
-  return tBesitzer.fenster;
-}
-
-bool inListe(const xcb_get_property_reply_t* liste, xcb_window_t fenster) {
-  if (liste == nullptr || liste->format != 32) return false;
-  auto* antwort = const_cast<xcb_get_property_reply_t*>(liste);
-  auto* daten = static_cast<const xcb_window_t*>(xcb_get_property_value(antwort));
-  const int anzahl = xcb_get_property_value_length(antwort) / 4;
-  for (int i = 0; i < anzahl; ++i) {
-    if (daten[i] == fenster) return true;
-  }
-  return false;
-}
-
-// The window the last search of any thread found, for its title. The
-// polling loop and every client's request search for the same window again
-// and again; one round trip tells whether the last one still fits. Window
-// ids belong to the X server, not to a connection, so every thread may use
-// the one another found; it is checked before it is used all the same.
-class LetzterFund {
- public:
-  void merken(std::string_view titel, xcb_window_t fenster) {
-    const std::lock_guard<std::mutex> halten(sperre_);
-    titel_.assign(titel);
-    fenster_ = fenster;
-  }
-  // The window last found for `titel`, or XCB_NONE.
-  xcb_window_t fuer(std::string_view titel) {
-    const std::lock_guard<std::mutex> halten(sperre_);
-    return titel_ == titel ? fenster_ : XCB_NONE;
-  }
-
- private:
-  std::mutex sperre_;
-  std::string titel_;
-  xcb_window_t fenster_ = XCB_NONE;
-};
-
-LetzterFund& letzterFund() {
-  static auto* fund = new LetzterFund;  // threads may outlive main
-  return *fund;
-}
-
-// The last found window if it still carries exactly `titel` and is still a
-// top-level window (a child of the root or a window manager's client);
-// otherwise 0. Fetches its owner in the same round trip.
-Fenster letzterNochGueltig(const XVerbindung& x, std::string_view titel) {
-  const xcb_window_t f = letzterFund().fuer(titel);
-  if (f == XCB_NONE) return 0;
-  auto einheiten = static_cast<std::uint32_t>(titel.size() / 4 + 1);
-  auto netzK =
-      xcb_get_property(x.c(), 0, f, x.atome().netWmName, x.atome().utf8String, 0, einheiten);
-  auto altK =
-      xcb_get_property(x.c(), 0, f, XCB_ATOM_WM_NAME, XCB_GET_PROPERTY_TYPE_ANY, 0, einheiten);
-  auto pidK = xcb_get_property(x.c(), 0, f, x.atome().netWmPid, XCB_ATOM_CARDINAL, 0, 1);
-  auto listeK =
-      xcb_get_property(x.c(), 0, x.wurzel(), x.atome().netClientList, XCB_ATOM_WINDOW, 0, 1u << 16);
-  auto baumK = xcb_query_tree(x.c(), f);
-  auto netz = eigenschaft(x.c(), netzK);
-  auto alt = eigenschaft(x.c(), altK);
-  auto pid = eigenschaft(x.c(), pidK);
-  auto liste = eigenschaft(x.c(), listeK);
-  xcb_generic_error_t* fehler = nullptr;
-  XAntwort<xcb_query_tree_reply_t> baum(xcb_query_tree_reply(x.c(), baumK, &fehler));
-  std::free(fehler);
-  const bool oben = (baum && baum->parent == x.wurzel()) || inListe(liste.get(), f);
-  if (!oben || !titelPasst(x, netz.get(), alt.get(), titel)) return 0;
-  tBesitzer = {f, pidAus(pid.get())};
-  return f;
-}
 
 bool aktivierenUnterstuetzt(const XVerbindung& x) {
   auto antwort = eigenschaft(x.c(), xcb_get_property(x.c(), 0, x.wurzel(), x.atome().netSupported,
@@ -249,14 +106,15 @@ bool wirdSichtbar(const XVerbindung& x, xcb_window_t fenster) {
 
 }  // namespace
 
+// While no window changed, a search sends nothing and reads only the
+// connection's pending events (none: one read that finds nothing).
 Fenster fensterFinden(std::string_view titel) {
-  XSignalSchutz schutz;
+  tBesitzer = {};
   const std::shared_ptr<XVerbindung> x = XVerbindung::geteilt();
   if (x == nullptr) return 0;
-  if (const Fenster bekannt = letzterNochGueltig(*x, titel)) return bekannt;
-  const Fenster gefunden = ersterMitTitel(*x, oberfenster(*x), titel);
-  letzterFund().merken(titel, static_cast<xcb_window_t>(gefunden));
-  return gefunden;
+  const Fensterbeobachter::Fund fund = x->beobachter().finden(*x, titel);
+  tBesitzer = {fund.fenster, fund.pid};
+  return fund.fenster;
 }
 
 std::uint32_t backend::fensterProzessId(Fenster fenster) {

@@ -13,6 +13,8 @@
 #include <thread>
 #include <utility>
 
+#include "platform/linux/Fensterbeobachter.h"
+
 namespace plattform {
 namespace {
 
@@ -61,7 +63,10 @@ xcb_connection_t* verbindungAufbauen(const std::string& display, int& bildschirm
 }  // namespace
 
 XVerbindung::XVerbindung(xcb_connection_t* verbindung, xcb_window_t wurzel, std::string display)
-    : c_(verbindung), wurzel_(wurzel), display_(std::move(display)) {}
+    : c_(verbindung),
+      wurzel_(wurzel),
+      display_(std::move(display)),
+      beobachter_(std::make_unique<Fensterbeobachter>()) {}
 
 XVerbindung::~XVerbindung() {
   if (c_ != nullptr) xcb_disconnect(c_);
@@ -71,7 +76,8 @@ XVerbindung::XVerbindung(XVerbindung&& other) noexcept
     : c_(std::exchange(other.c_, nullptr)),
       wurzel_(other.wurzel_),
       display_(std::move(other.display_)),
-      atome_(other.atome_) {}
+      atome_(other.atome_),
+      beobachter_(std::move(other.beobachter_)) {}
 
 XVerbindung& XVerbindung::operator=(XVerbindung&& other) noexcept {
   if (this != &other) {
@@ -80,6 +86,7 @@ XVerbindung& XVerbindung::operator=(XVerbindung&& other) noexcept {
     wurzel_ = other.wurzel_;
     display_ = std::move(other.display_);
     atome_ = other.atome_;
+    beobachter_ = std::move(other.beobachter_);
   }
   return *this;
 }
@@ -131,11 +138,12 @@ bool XVerbindung::atomeHolen() {
   return alle;
 }
 
-// Errors of requests whose result nobody waits for end up in the event
-// queue; this program selects no events, so the queue holds only those.
-void XVerbindung::ereignisseVerwerfen() {
-  while (xcb_generic_event_t* ereignis = xcb_poll_for_event(c_)) {
-    std::free(ereignis);
+// The queue holds the events the window search selected and the errors of
+// requests whose result nobody waits for; the search wants the former, and
+// it ignores the latter. Reading never writes, so it needs no guard.
+void XVerbindung::ereignisseAbholen() {
+  while (XAntwort<xcb_generic_event_t> ereignis{xcb_poll_for_event(c_)}) {
+    beobachter_->ereignis(*this, *ereignis);
   }
 }
 
@@ -150,13 +158,14 @@ std::shared_ptr<XVerbindung> XVerbindung::geteilt() {
   }
   if (verbindung) {
     // Reading the queue is also what notices a server that has gone away.
-    verbindung->ereignisseVerwerfen();
+    verbindung->ereignisseAbholen();
     if (verbindung->kaputt() || verbindung->display_ != display) verbindung.reset();
   }
   if (verbindung) return verbindung;
   if (platz.fehlschlagDisplay == display && Uhr::now() < platz.naechsterVersuch) {
     return nullptr;
   }
+  XSignalSchutz schutz;  // connecting writes to the server
   if (std::optional<XVerbindung> neu = verbinden(display)) {
     verbindung = std::make_shared<XVerbindung>(std::move(*neu));
     return verbindung;

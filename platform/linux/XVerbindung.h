@@ -4,7 +4,9 @@
 // searches again. However many clients are served, no more than
 // XVerbindung::kAnzahl connections are open, and none belongs to a client.
 // XCB reports a lost server as a flag on the connection instead of ending
-// the program, and the next call connects anew.
+// the program, and the next call connects anew. Each connection carries what
+// the server's events told about the top-level windows (Fensterbeobachter),
+// so a new server is looked at afresh.
 #pragma once
 
 #include <signal.h>
@@ -16,6 +18,8 @@
 #include <string>
 
 namespace plattform {
+
+class Fensterbeobachter;
 
 // A reply or error from xcb, which hands them out to be freed with free().
 struct XFreigabe {
@@ -59,23 +63,29 @@ class XVerbindung {
   // polling stays cheap). A connection found broken or made to another
   // DISPLAY is replaced; one handed out stays usable for as long as its
   // holder keeps it, and is closed when the last holder lets it go. Hold an
-  // XSignalSchutz while using the connection. Any thread.
+  // XSignalSchutz while sending requests on the connection. Every call
+  // first hands the events waiting on the connection to its
+  // Fensterbeobachter, without blocking and without writing to the server
+  // (only a new connection is written to, under a guard of its own). Any
+  // thread.
   static std::shared_ptr<XVerbindung> geteilt();
 
   xcb_connection_t* c() const { return c_; }
   xcb_window_t wurzel() const { return wurzel_; }
   const XAtome& atome() const { return atome_; }
+  Fensterbeobachter& beobachter() const { return *beobachter_; }
 
  private:
   static std::optional<XVerbindung> verbinden(const std::string& display);
   bool kaputt() const;
   bool atomeHolen();
-  void ereignisseVerwerfen();
+  void ereignisseAbholen();
 
   xcb_connection_t* c_ = nullptr;
   xcb_window_t wurzel_ = XCB_NONE;
   std::string display_;
   XAtome atome_;
+  std::unique_ptr<Fensterbeobachter> beobachter_;
 };
 
 // Keeps SIGPIPE from ending the program while the calling thread talks to an

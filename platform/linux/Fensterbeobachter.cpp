@@ -1,0 +1,257 @@
+#include "platform/linux/Fensterbeobachter.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <optional>
+#include <unordered_set>
+
+#include "platform/linux/XVerbindung.h"
+
+namespace plattform {
+namespace {
+
+constexpr std::uint32_t kWurzelEreignisse =
+    XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_PROPERTY_CHANGE;
+constexpr std::uint32_t kFensterEreignisse =
+    XCB_EVENT_MASK_PROPERTY_CHANGE | XCB_EVENT_MASK_STRUCTURE_NOTIFY;
+// Enough for any name a window carries (in 32-bit units); a longer one is
+// never read whole and so matches no title.
+constexpr std::uint32_t kNamenslaenge = 1u << 16;
+constexpr std::uint8_t kFehlerFenster = 3;  // BadWindow
+
+void entfernen(std::vector<xcb_window_t>& liste, xcb_window_t fenster) {
+  liste.erase(std::remove(liste.begin(), liste.end(), fenster), liste.end());
+}
+
+bool enthaelt(const std::vector<xcb_window_t>& liste, xcb_window_t fenster) {
+  return std::find(liste.begin(), liste.end(), fenster) != liste.end();
+}
+
+struct Antwort {
+  XAntwort<xcb_get_property_reply_t> wert;
+  bool fensterWeg = false;
+};
+
+Antwort eigenschaft(xcb_connection_t* c, xcb_get_property_cookie_t k) {
+  xcb_generic_error_t* fehler = nullptr;
+  Antwort antwort{XAntwort<xcb_get_property_reply_t>(xcb_get_property_reply(c, k, &fehler))};
+  antwort.fensterWeg = fehler != nullptr && fehler->error_code == kFehlerFenster;
+  std::free(fehler);
+  return antwort;
+}
+
+std::string_view text(xcb_get_property_reply_t* antwort) {
+  return {static_cast<const char*>(xcb_get_property_value(antwort)),
+          static_cast<std::size_t>(xcb_get_property_value_length(antwort))};
+}
+
+// `zaehlt`: the property exists with a type that makes it count.
+template <typename Name>
+Name nameAus(xcb_get_property_reply_t* antwort, bool zaehlt) {
+  Name name;
+  name.da = antwort != nullptr && zaehlt;
+  name.lesbar = name.da && antwort->format == 8 && antwort->bytes_after == 0;
+  if (name.lesbar) name.wert = text(antwort);
+  return name;
+}
+
+std::uint32_t pidAus(xcb_get_property_reply_t* antwort) {
+  if (antwort == nullptr || antwort->format != 32 || xcb_get_property_value_length(antwort) != 4) {
+    return 0;
+  }
+  return *static_cast<std::uint32_t*>(xcb_get_property_value(antwort));
+}
+
+}  // namespace
+
+void Fensterbeobachter::ereignis(const XVerbindung& x, const xcb_generic_event_t& ereignis) {
+  const std::lock_guard<std::mutex> halten(sperre_);
+  if (!begonnen_) return;
+  switch (ereignis.response_type & 0x7F) {
+    case XCB_CREATE_NOTIFY: {
+      const auto& e = reinterpret_cast<const xcb_create_notify_event_t&>(ereignis);
+      if (e.parent == x.wurzel()) umgehaengt(e.window, true);
+      break;
+    }
+    case XCB_REPARENT_NOTIFY: {
+      const auto& e = reinterpret_cast<const xcb_reparent_notify_event_t&>(ereignis);
+      umgehaengt(e.window, e.parent == x.wurzel());
+      break;
+    }
+    case XCB_DESTROY_NOTIFY:
+      vergessen(reinterpret_cast<const xcb_destroy_notify_event_t&>(ereignis).window);
+      break;
+    case XCB_PROPERTY_NOTIFY:
+      eigenschaftGeaendert(x, reinterpret_cast<const xcb_property_notify_event_t&>(ereignis));
+      break;
+    default:  // errors of requests nobody waits for, moves, maps and the like
+      break;
+  }
+}
+
+void Fensterbeobachter::eigenschaftGeaendert(const XVerbindung& x,
+                                             const xcb_property_notify_event_t& e) {
+  if (e.window == x.wurzel()) {
+    if (e.atom == x.atome().netClientList) klientenVeraltet_ = true;
+    return;
+  }
+  if (e.atom != XCB_ATOM_WM_NAME && e.atom != x.atome().netWmName &&
+      e.atom != x.atome().netWmPid) {
+    return;
+  }
+  if (auto eintrag = daten_.find(e.window); eintrag != daten_.end()) {
+    eintrag->second.veraltet = true;
+    fensterVeraltet_ = true;
+  }
+}
+
+// A window that became a child of the root is on top of its stack; one
+// that left the root stays of interest only as a window manager's client.
+void Fensterbeobachter::umgehaengt(xcb_window_t fenster, bool unterDerWurzel) {
+  entfernen(kinder_, fenster);
+  if (unterDerWurzel) {
+    kinder_.push_back(fenster);
+    if (daten_.try_emplace(fenster).second) fensterVeraltet_ = true;
+  } else if (!enthaelt(klienten_, fenster)) {
+    daten_.erase(fenster);
+  }
+}
+
+void Fensterbeobachter::vergessen(xcb_window_t fenster) {
+  entfernen(kinder_, fenster);
+  entfernen(klienten_, fenster);
+  daten_.erase(fenster);
+}
+
+void Fensterbeobachter::beginnen(const XVerbindung& x) {
+  xcb_change_window_attributes(x.c(), x.wurzel(), XCB_CW_EVENT_MASK, &kWurzelEreignisse);
+  begonnen_ = true;
+  kinderVeraltet_ = klientenVeraltet_ = true;
+}
+
+// Called with events selected on the root, so a window created or listed
+// after the replies were made shows up as an event.
+void Fensterbeobachter::listenLesen(const XVerbindung& x) {
+  std::optional<xcb_query_tree_cookie_t> baum;
+  std::optional<xcb_get_property_cookie_t> liste;
+  if (kinderVeraltet_) baum = xcb_query_tree(x.c(), x.wurzel());
+  if (klientenVeraltet_) {
+    liste = xcb_get_property(x.c(), 0, x.wurzel(), x.atome().netClientList, XCB_ATOM_WINDOW, 0,
+                             kNamenslaenge);
+  }
+  if (baum) {
+    XAntwort<xcb_query_tree_reply_t> kinder(xcb_query_tree_reply(x.c(), *baum, nullptr));
+    if (kinder) {
+      auto* erstes = xcb_query_tree_children(kinder.get());
+      kinder_.assign(erstes, erstes + xcb_query_tree_children_length(kinder.get()));
+      kinderVeraltet_ = false;
+    }
+  }
+  if (liste) {
+    Antwort antwort = eigenschaft(x.c(), *liste);
+    klienten_.clear();
+    if (antwort.wert && antwort.wert->format == 32) {
+      auto* erstes = static_cast<xcb_window_t*>(xcb_get_property_value(antwort.wert.get()));
+      klienten_.assign(erstes, erstes + xcb_get_property_value_length(antwort.wert.get()) / 4);
+    }
+    klientenVeraltet_ = false;
+  }
+  std::unordered_set<xcb_window_t> oben(kinder_.begin(), kinder_.end());
+  oben.insert(klienten_.begin(), klienten_.end());
+  std::erase_if(daten_, [&oben](const auto& eintrag) { return !oben.contains(eintrag.first); });
+  for (xcb_window_t fenster : oben) {
+    if (daten_.try_emplace(fenster).second) fensterVeraltet_ = true;
+  }
+}
+
+// Reads names and pid of every window whose events said they changed (or
+// that is new), all in one round trip, selecting its events first.
+void Fensterbeobachter::fensterLesen(const XVerbindung& x) {
+  struct Anfrage {
+    xcb_window_t fenster;
+    xcb_get_property_cookie_t netzName, altName, pid;
+  };
+  std::vector<Anfrage> anfragen;
+  for (auto& [fenster, daten] : daten_) {
+    if (!daten.veraltet) continue;
+    if (!daten.beobachtet) {
+      xcb_change_window_attributes(x.c(), fenster, XCB_CW_EVENT_MASK, &kFensterEreignisse);
+      daten.beobachtet = true;
+    }
+    anfragen.push_back(
+        {fenster,
+         xcb_get_property(x.c(), 0, fenster, x.atome().netWmName, x.atome().utf8String, 0,
+                          kNamenslaenge),
+         xcb_get_property(x.c(), 0, fenster, XCB_ATOM_WM_NAME, XCB_GET_PROPERTY_TYPE_ANY, 0,
+                          kNamenslaenge),
+         xcb_get_property(x.c(), 0, fenster, x.atome().netWmPid, XCB_ATOM_CARDINAL, 0, 1)});
+    daten.veraltet = false;
+  }
+  fensterVeraltet_ = false;
+  for (const Anfrage& anfrage : anfragen) {
+    Antwort netz = eigenschaft(x.c(), anfrage.netzName);
+    Antwort alt = eigenschaft(x.c(), anfrage.altName);
+    Antwort pid = eigenschaft(x.c(), anfrage.pid);
+    auto eintrag = daten_.find(anfrage.fenster);
+    if (eintrag == daten_.end()) continue;
+    if (netz.fensterWeg || alt.fensterWeg || pid.fensterWeg) {
+      vergessen(anfrage.fenster);
+      continue;
+    }
+    Daten& daten = eintrag->second;
+    daten.netzName = nameAus<Name>(
+        netz.wert.get(), netz.wert && netz.wert->type == x.atome().utf8String);
+    daten.altName = nameAus<Name>(alt.wert.get(), alt.wert && alt.wert->type != XCB_NONE);
+    daten.pid = pidAus(pid.wert.get());
+  }
+}
+
+void Fensterbeobachter::auffrischen(const XVerbindung& x) {
+  listenLesen(x);
+  fensterLesen(x);
+}
+
+std::vector<xcb_window_t> Fensterbeobachter::treffer(std::string_view titel) const {
+  auto passt = [this, titel](xcb_window_t fenster) {
+    auto eintrag = daten_.find(fenster);
+    if (eintrag == daten_.end()) return false;
+    const Daten& d = eintrag->second;
+    if (d.netzName.da) return d.netzName.lesbar && d.netzName.wert == titel;
+    return d.altName.da && d.altName.lesbar && d.altName.wert == titel;
+  };
+  std::vector<xcb_window_t> gefunden;
+  for (xcb_window_t fenster : klienten_) {
+    if (passt(fenster)) gefunden.push_back(fenster);
+  }
+  for (auto f = kinder_.rbegin(); f != kinder_.rend(); ++f) {
+    if (passt(*f) && !enthaelt(gefunden, *f)) gefunden.push_back(*f);
+  }
+  return gefunden;
+}
+
+Fensterbeobachter::Fund Fensterbeobachter::finden(const XVerbindung& x, std::string_view titel) {
+  const std::lock_guard<std::mutex> halten(sperre_);
+  // Only requests write to the server; a search that sends none needs no guard.
+  std::optional<XSignalSchutz> schutz;
+  if (!begonnen_) {
+    schutz.emplace();
+    beginnen(x);
+  }
+  if (!aktuell()) {
+    if (!schutz) schutz.emplace();
+    auffrischen(x);
+  }
+  std::vector<xcb_window_t> gefunden = treffer(titel);
+  // Restacking is not followed: where two of the root's children share the
+  // title, their order is read afresh.
+  if (gefunden.size() > 1 && !enthaelt(klienten_, gefunden.front())) {
+    if (!schutz) schutz.emplace();
+    kinderVeraltet_ = true;
+    auffrischen(x);
+    gefunden = treffer(titel);
+  }
+  if (gefunden.empty()) return {};
+  return {gefunden.front(), daten_.at(gefunden.front()).pid};
+}
+
+}  // namespace plattform

@@ -1,0 +1,83 @@
+// What the X server last told about its top-level windows: which there are,
+// their names and their owners' pids, kept up to date from the server's own
+// events instead of asking it again on every search. The polling loop and
+// every client's request look for the simulator's window several times a
+// second; while no window appears, goes, is renamed or changes its owner, a
+// search costs no round trip to the X server.
+//
+// Followed: the root window's children (SubstructureNotify on the root: a
+// window created, destroyed or reparented), a window manager's client list
+// (PropertyChange on the root), and on each of these windows its names and
+// pid (PropertyChange) and its end (StructureNotify). A window's properties
+// are read only after its events are selected, so no change slips between.
+#pragma once
+
+#include <xcb/xcb.h>
+
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace plattform {
+
+class XVerbindung;
+
+// Belongs to one connection (XVerbindung) and lives and dies with it, so a
+// new X server starts from nothing. Any thread; one lock guards it.
+class Fensterbeobachter {
+ public:
+  struct Fund {
+    xcb_window_t fenster = XCB_NONE;
+    std::uint32_t pid = 0;  // its _NET_WM_PID, 0 when it names none
+  };
+
+  // Takes one event or error off the connection's queue; what does not
+  // concern the top-level windows is ignored. Sends nothing to the server.
+  void ereignis(const XVerbindung& x, const xcb_generic_event_t& ereignis);
+
+  // The first top-level window titled exactly `titel`: a window manager's
+  // clients in its list's order, then the root's children from the top of
+  // the stack down; _NET_WM_NAME (UTF-8) decides where a window has it,
+  // WM_NAME otherwise. Asks the server only for what its events said has
+  // changed since the last call (the first call reads everything). The
+  // caller takes the connection's events off its queue first.
+  Fund finden(const XVerbindung& x, std::string_view titel);
+
+ private:
+  struct Name {
+    bool da = false;      // the property exists (with the type that counts)
+    bool lesbar = false;  // 8-bit text, read whole
+    std::string wert;
+  };
+  struct Daten {
+    Name netzName;
+    Name altName;
+    std::uint32_t pid = 0;
+    bool veraltet = true;     // to be read again before the next search
+    bool beobachtet = false;  // its events are selected
+  };
+
+  bool aktuell() const { return !kinderVeraltet_ && !klientenVeraltet_ && !fensterVeraltet_; }
+  void beginnen(const XVerbindung& x);
+  void auffrischen(const XVerbindung& x);
+  void listenLesen(const XVerbindung& x);
+  void fensterLesen(const XVerbindung& x);
+  void vergessen(xcb_window_t fenster);
+  void umgehaengt(xcb_window_t fenster, bool unterDerWurzel);
+  void eigenschaftGeaendert(const XVerbindung& x, const xcb_property_notify_event_t& e);
+  std::vector<xcb_window_t> treffer(std::string_view titel) const;
+
+  std::mutex sperre_;
+  bool begonnen_ = false;
+  bool kinderVeraltet_ = true;
+  bool klientenVeraltet_ = true;
+  bool fensterVeraltet_ = true;  // some entry of daten_ is veraltet
+  std::vector<xcb_window_t> kinder_;    // the root's children, bottom to top
+  std::vector<xcb_window_t> klienten_;  // _NET_CLIENT_LIST, in its order
+  std::unordered_map<xcb_window_t, Daten> daten_;  // every window of both lists
+};
+
+}  // namespace plattform
