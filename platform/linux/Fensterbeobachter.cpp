@@ -95,8 +95,7 @@ void Fensterbeobachter::eigenschaftGeaendert(const XVerbindung& x,
     if (e.atom == x.atome().netClientList) klientenVeraltet_ = true;
     return;
   }
-  if (e.atom != XCB_ATOM_WM_NAME && e.atom != x.atome().netWmName &&
-      e.atom != x.atome().netWmPid) {
+  if (e.atom != XCB_ATOM_WM_NAME && e.atom != x.atome().netWmName && e.atom != x.atome().netWmPid) {
     return;
   }
   if (auto eintrag = daten_.find(e.window); eintrag != daten_.end()) {
@@ -199,8 +198,8 @@ void Fensterbeobachter::fensterLesen(const XVerbindung& x) {
       continue;
     }
     Daten& daten = eintrag->second;
-    daten.netzName = nameAus<Name>(
-        netz.wert.get(), netz.wert && netz.wert->type == x.atome().utf8String);
+    daten.netzName =
+        nameAus<Name>(netz.wert.get(), netz.wert && netz.wert->type == x.atome().utf8String);
     daten.altName = nameAus<Name>(alt.wert.get(), alt.wert && alt.wert->type != XCB_NONE);
     daten.pid = pidAus(pid.wert.get());
   }

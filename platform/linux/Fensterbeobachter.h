@@ -74,9 +74,9 @@ class Fensterbeobachter {
   bool begonnen_ = false;
   bool kinderVeraltet_ = true;
   bool klientenVeraltet_ = true;
-  bool fensterVeraltet_ = true;  // some entry of daten_ is veraltet
-  std::vector<xcb_window_t> kinder_;    // the root's children, bottom to top
-  std::vector<xcb_window_t> klienten_;  // _NET_CLIENT_LIST, in its order
+  bool fensterVeraltet_ = true;                    // some window is to be read again
+  std::vector<xcb_window_t> kinder_;               // the root's children, bottom to top
+  std::vector<xcb_window_t> klienten_;             // _NET_CLIENT_LIST, in its order
   std::unordered_map<xcb_window_t, Daten> daten_;  // every window of both lists
 };
 
