@@ -5,6 +5,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <xcb/xcb.h>
@@ -399,6 +400,28 @@ TEST(FensterMitDisplay, SearchesWhileNothingChangesSendNoRequest) {
     ASSERT_EQ(fensterFinden("Kein solches Fenster"), 0u);
   }
   EXPECT_EQ(anfrageNummer(), vorher + 1) << "requests sent by the searches";
+}
+
+// Once the search has begun, the events it selected are read as they come,
+// also while nobody searches (an attached server looks for no window for
+// hours): none wait on the connection, where they would pile up.
+TEST(FensterMitDisplay, EventsAreReadWhileNobodySearches) {
+  if (!displayDa()) GTEST_SKIP() << "DISPLAY is not set";
+  ASSERT_EQ(fensterFinden("Kein solches Fenster"), 0u);
+  const std::shared_ptr<XVerbindung> x = XVerbindung::geteilt();
+  ASSERT_NE(x, nullptr);
+  xcb_connection_t* c = pruefer();
+  xcb_screen_t* schirm = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+  std::vector<xcb_window_t> fenster(500);
+  for (xcb_window_t& f : fenster) f = fensterAnlegen(c, schirm, "Viele", nullptr, 0);
+  for (xcb_window_t f : fenster) xcb_destroy_window(c, f);
+  std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+  auto wartend = [&x] {
+    int bytes = -1;
+    return ::ioctl(xcb_get_file_descriptor(x->c()), FIONREAD, &bytes) == 0 ? bytes : -1;
+  };
+  EXPECT_TRUE(bis([&] { return wartend() == 0; }, 2s, 10ms)) << wartend() << " bytes wait";
+  EXPECT_EQ(fensterFinden("Viele"), 0u);
 }
 
 // What was known of the windows of a server that went away is not carried

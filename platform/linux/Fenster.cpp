@@ -106,8 +106,8 @@ bool wirdSichtbar(const XVerbindung& x, xcb_window_t fenster) {
 
 }  // namespace
 
-// While no window changed, a search sends nothing and reads only the
-// connection's pending events (none: one read that finds nothing).
+// While no window changed, a search sends nothing and makes no system
+// call: the window search's thread has read the events as they came.
 Fenster fensterFinden(std::string_view titel) {
   tBesitzer = {};
   const std::shared_ptr<XVerbindung> x = XVerbindung::geteilt();

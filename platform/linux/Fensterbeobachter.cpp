@@ -64,38 +64,57 @@ std::uint32_t pidAus(xcb_get_property_reply_t* antwort) {
 
 }  // namespace
 
-void Fensterbeobachter::ereignis(const XVerbindung& x, const xcb_generic_event_t& ereignis) {
+Fensterbeobachter::~Fensterbeobachter() { beenden(); }
+
+void Fensterbeobachter::abholen(xcb_connection_t* c) {
   const std::lock_guard<std::mutex> halten(sperre_);
-  if (!begonnen_) return;
+  if (begonnen_) return;
+  while (XAntwort<xcb_generic_event_t> ereignis{xcb_poll_for_event(c)}) {
+  }
+}
+
+void Fensterbeobachter::beenden() {
+  if (faden_.joinable()) faden_.join();
+}
+
+// The one reader of the connection's events once the search has begun, so
+// they are applied in the server's order. Ends when the connection does.
+void Fensterbeobachter::folgen(xcb_connection_t* c) {
+  while (XAntwort<xcb_generic_event_t> naechstes{xcb_wait_for_event(c)}) {
+    const std::lock_guard<std::mutex> halten(sperre_);
+    ereignis(*naechstes);
+  }
+}
+
+void Fensterbeobachter::ereignis(const xcb_generic_event_t& ereignis) {
   switch (ereignis.response_type & 0x7F) {
     case XCB_CREATE_NOTIFY: {
       const auto& e = reinterpret_cast<const xcb_create_notify_event_t&>(ereignis);
-      if (e.parent == x.wurzel()) umgehaengt(e.window, true);
+      if (e.parent == wurzel_) umgehaengt(e.window, true);
       break;
     }
     case XCB_REPARENT_NOTIFY: {
       const auto& e = reinterpret_cast<const xcb_reparent_notify_event_t&>(ereignis);
-      umgehaengt(e.window, e.parent == x.wurzel());
+      umgehaengt(e.window, e.parent == wurzel_);
       break;
     }
     case XCB_DESTROY_NOTIFY:
       vergessen(reinterpret_cast<const xcb_destroy_notify_event_t&>(ereignis).window);
       break;
     case XCB_PROPERTY_NOTIFY:
-      eigenschaftGeaendert(x, reinterpret_cast<const xcb_property_notify_event_t&>(ereignis));
+      eigenschaftGeaendert(reinterpret_cast<const xcb_property_notify_event_t&>(ereignis));
       break;
     default:  // errors of requests nobody waits for, moves, maps and the like
       break;
   }
 }
 
-void Fensterbeobachter::eigenschaftGeaendert(const XVerbindung& x,
-                                             const xcb_property_notify_event_t& e) {
-  if (e.window == x.wurzel()) {
-    if (e.atom == x.atome().netClientList) klientenVeraltet_ = true;
+void Fensterbeobachter::eigenschaftGeaendert(const xcb_property_notify_event_t& e) {
+  if (e.window == wurzel_) {
+    if (e.atom == atome_.netClientList) klientenVeraltet_ = true;
     return;
   }
-  if (e.atom != XCB_ATOM_WM_NAME && e.atom != x.atome().netWmName && e.atom != x.atome().netWmPid) {
+  if (e.atom != XCB_ATOM_WM_NAME && e.atom != atome_.netWmName && e.atom != atome_.netWmPid) {
     return;
   }
   if (auto eintrag = daten_.find(e.window); eintrag != daten_.end()) {
@@ -123,9 +142,12 @@ void Fensterbeobachter::vergessen(xcb_window_t fenster) {
 }
 
 void Fensterbeobachter::beginnen(const XVerbindung& x) {
-  xcb_change_window_attributes(x.c(), x.wurzel(), XCB_CW_EVENT_MASK, &kWurzelEreignisse);
+  wurzel_ = x.wurzel();
+  atome_ = x.atome();
+  xcb_change_window_attributes(x.c(), wurzel_, XCB_CW_EVENT_MASK, &kWurzelEreignisse);
   begonnen_ = true;
   kinderVeraltet_ = klientenVeraltet_ = true;
+  faden_ = std::thread(&Fensterbeobachter::folgen, this, x.c());
 }
 
 // Called with events selected on the root, so a window created or listed

@@ -3,13 +3,17 @@
 // events instead of asking it again on every search. The polling loop and
 // every client's request look for the simulator's window several times a
 // second; while no window appears, goes, is renamed or changes its owner, a
-// search costs no round trip to the X server.
+// search costs no round trip to the X server and no system call.
 //
 // Followed: the root window's children (SubstructureNotify on the root: a
 // window created, destroyed or reparented), a window manager's client list
 // (PropertyChange on the root), and on each of these windows its names and
 // pid (PropertyChange) and its end (StructureNotify). A window's properties
 // are read only after its events are selected, so no change slips between.
+// From the first search on, a thread of its own takes the events off the
+// connection as they come, in their order: they never pile up in the
+// server or the socket while nobody searches (an attached server searches
+// for nothing for hours), and it notices at once when the server goes.
 #pragma once
 
 #include <xcb/xcb.h>
@@ -18,12 +22,13 @@
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <unordered_map>
 #include <vector>
 
-namespace plattform {
+#include "platform/linux/XVerbindung.h"
 
-class XVerbindung;
+namespace plattform {
 
 // Belongs to one connection (XVerbindung) and lives and dies with it, so a
 // new X server starts from nothing. Any thread; one lock guards it.
@@ -34,17 +39,28 @@ class Fensterbeobachter {
     std::uint32_t pid = 0;  // its _NET_WM_PID, 0 when it names none
   };
 
-  // Takes one event or error off the connection's queue; what does not
-  // concern the top-level windows is ignored. Sends nothing to the server.
-  void ereignis(const XVerbindung& x, const xcb_generic_event_t& ereignis);
+  Fensterbeobachter() = default;
+  ~Fensterbeobachter();  // after beenden
+  Fensterbeobachter(const Fensterbeobachter&) = delete;
+  Fensterbeobachter& operator=(const Fensterbeobachter&) = delete;
+
+  // Before the first search nobody else takes events off the connection:
+  // only errors of requests whose result nobody waits for are there, and
+  // they are dropped here. Afterwards the thread takes them and this does
+  // nothing. Never blocks on the server and sends nothing.
+  void abholen(xcb_connection_t* c);
 
   // The first top-level window titled exactly `titel`: a window manager's
   // clients in its list's order, then the root's children from the top of
   // the stack down; _NET_WM_NAME (UTF-8) decides where a window has it,
   // WM_NAME otherwise. Asks the server only for what its events said has
-  // changed since the last call (the first call reads everything). The
-  // caller takes the connection's events off its queue first.
+  // changed since the last call (the first call reads everything and starts
+  // following).
   Fund finden(const XVerbindung& x, std::string_view titel);
+
+  // Ends the thread. The connection must be shut down first (which makes
+  // the thread's wait for the next event end); it may then be closed.
+  void beenden();
 
  private:
   struct Name {
@@ -62,16 +78,21 @@ class Fensterbeobachter {
 
   bool aktuell() const { return !kinderVeraltet_ && !klientenVeraltet_ && !fensterVeraltet_; }
   void beginnen(const XVerbindung& x);
+  void folgen(xcb_connection_t* c);
+  void ereignis(const xcb_generic_event_t& ereignis);
   void auffrischen(const XVerbindung& x);
   void listenLesen(const XVerbindung& x);
   void fensterLesen(const XVerbindung& x);
   void vergessen(xcb_window_t fenster);
   void umgehaengt(xcb_window_t fenster, bool unterDerWurzel);
-  void eigenschaftGeaendert(const XVerbindung& x, const xcb_property_notify_event_t& e);
+  void eigenschaftGeaendert(const xcb_property_notify_event_t& e);
   std::vector<xcb_window_t> treffer(std::string_view titel) const;
 
   std::mutex sperre_;
+  std::thread faden_;
   bool begonnen_ = false;
+  xcb_window_t wurzel_ = XCB_NONE;
+  XAtome atome_;
   bool kinderVeraltet_ = true;
   bool klientenVeraltet_ = true;
   bool fensterVeraltet_ = true;                    // some window is to be read again

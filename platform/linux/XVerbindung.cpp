@@ -1,6 +1,7 @@
 #include "platform/linux/XVerbindung.h"
 
 #include <pthread.h>
+#include <sys/socket.h>
 
 #include <array>
 #include <atomic>
@@ -68,8 +69,18 @@ XVerbindung::XVerbindung(xcb_connection_t* verbindung, xcb_window_t wurzel, std:
       display_(std::move(display)),
       beobachter_(std::make_unique<Fensterbeobachter>()) {}
 
-XVerbindung::~XVerbindung() {
-  if (c_ != nullptr) xcb_disconnect(c_);
+XVerbindung::~XVerbindung() { schliessen(); }
+
+// The window search's thread waits for events on the connection: shutting
+// the socket down ends its wait, and only then is the connection closed.
+void XVerbindung::schliessen() {
+  if (c_ == nullptr) return;
+  if (beobachter_) {
+    ::shutdown(xcb_get_file_descriptor(c_), SHUT_RDWR);
+    beobachter_->beenden();
+  }
+  xcb_disconnect(c_);
+  c_ = nullptr;
 }
 
 XVerbindung::XVerbindung(XVerbindung&& other) noexcept
@@ -81,7 +92,7 @@ XVerbindung::XVerbindung(XVerbindung&& other) noexcept
 
 XVerbindung& XVerbindung::operator=(XVerbindung&& other) noexcept {
   if (this != &other) {
-    if (c_ != nullptr) xcb_disconnect(c_);
+    schliessen();
     c_ = std::exchange(other.c_, nullptr);
     wurzel_ = other.wurzel_;
     display_ = std::move(other.display_);
@@ -138,15 +149,6 @@ bool XVerbindung::atomeHolen() {
   return alle;
 }
 
-// The queue holds the events the window search selected and the errors of
-// requests whose result nobody waits for; the search wants the former, and
-// it ignores the latter. Reading never writes, so it needs no guard.
-void XVerbindung::ereignisseAbholen() {
-  while (XAntwort<xcb_generic_event_t> ereignis{xcb_poll_for_event(c_)}) {
-    beobachter_->ereignis(*this, *ereignis);
-  }
-}
-
 std::shared_ptr<XVerbindung> XVerbindung::geteilt() {
   const char* display = std::getenv("DISPLAY");
   Platz& platz = platzDiesesThreads();
@@ -157,8 +159,9 @@ std::shared_ptr<XVerbindung> XVerbindung::geteilt() {
     return nullptr;
   }
   if (verbindung) {
-    // Reading the queue is also what notices a server that has gone away.
-    verbindung->ereignisseAbholen();
+    // Reading the queue (or the window search's thread, which waits on it)
+    // is also what notices a server that has gone away.
+    verbindung->beobachter_->abholen(verbindung->c_);
     if (verbindung->kaputt() || verbindung->display_ != display) verbindung.reset();
   }
   if (verbindung) return verbindung;

@@ -63,11 +63,8 @@ class XVerbindung {
   // polling stays cheap). A connection found broken or made to another
   // DISPLAY is replaced; one handed out stays usable for as long as its
   // holder keeps it, and is closed when the last holder lets it go. Hold an
-  // XSignalSchutz while sending requests on the connection. Every call
-  // first hands the events waiting on the connection to its
-  // Fensterbeobachter, without blocking and without writing to the server
-  // (only a new connection is written to, under a guard of its own). Any
-  // thread.
+  // XSignalSchutz while sending requests on the connection (a new
+  // connection is written to under a guard of its own). Any thread.
   static std::shared_ptr<XVerbindung> geteilt();
 
   xcb_connection_t* c() const { return c_; }
@@ -79,7 +76,7 @@ class XVerbindung {
   static std::optional<XVerbindung> verbinden(const std::string& display);
   bool kaputt() const;
   bool atomeHolen();
-  void ereignisseAbholen();
+  void schliessen();
 
   xcb_connection_t* c_ = nullptr;
   xcb_window_t wurzel_ = XCB_NONE;
