@@ -74,16 +74,25 @@ void Fensterbeobachter::abholen(xcb_connection_t* c) {
 }
 
 void Fensterbeobachter::beenden() {
+  {
+    const std::lock_guard<std::mutex> halten(sperre_);
+    beendet_ = true;
+  }
+  ende_.notify_all();
   if (faden_.joinable()) faden_.join();
 }
 
 // The one reader of the connection's events once the search has begun, so
-// they are applied in the server's order. Ends when the connection does.
+// they are applied in the server's order. Once the connection has ended it
+// waits for beenden, which joins it: a connection kept after its server has
+// gone leaves no finished thread behind that nobody joins.
 void Fensterbeobachter::folgen(xcb_connection_t* c) {
   while (XAntwort<xcb_generic_event_t> naechstes{xcb_wait_for_event(c)}) {
     const std::lock_guard<std::mutex> halten(sperre_);
     ereignis(*naechstes);
   }
+  std::unique_lock<std::mutex> halten(sperre_);
+  ende_.wait(halten, [this] { return beendet_; });
 }
 
 void Fensterbeobachter::ereignis(const xcb_generic_event_t& ereignis) {

@@ -18,6 +18,7 @@
 
 #include <xcb/xcb.h>
 
+#include <condition_variable>
 #include <cstdint>
 #include <mutex>
 #include <string>
@@ -90,6 +91,8 @@ class Fensterbeobachter {
 
   std::mutex sperre_;
   std::thread faden_;
+  std::condition_variable ende_;
+  bool beendet_ = false;
   bool begonnen_ = false;
   xcb_window_t wurzel_ = XCB_NONE;
   XAtome atome_;
