@@ -106,8 +106,9 @@ bool wirdSichtbar(const XVerbindung& x, xcb_window_t fenster) {
 
 }  // namespace
 
-// While no window changed, a search sends nothing and makes no system
-// call: the window search's thread has read the events as they came.
+// While no window changed, a search sends nothing: it takes the events that
+// have arrived off the connection (one read that finds nothing) and answers
+// from what they told.
 Fenster fensterFinden(std::string_view titel) {
   tBesitzer = {};
   const std::shared_ptr<XVerbindung> x = XVerbindung::geteilt();

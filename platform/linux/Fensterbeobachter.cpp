@@ -1,6 +1,10 @@
 #include "platform/linux/Fensterbeobachter.h"
 
+#include <poll.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <optional>
 #include <unordered_set>
@@ -18,6 +22,7 @@ constexpr std::uint32_t kFensterEreignisse =
 // never read whole and so matches no title.
 constexpr std::uint32_t kNamenslaenge = 1u << 16;
 constexpr std::uint8_t kFehlerFenster = 3;  // BadWindow
+constexpr auto kNachLeeremWecken = std::chrono::milliseconds(1);
 
 void entfernen(std::vector<xcb_window_t>& liste, xcb_window_t fenster) {
   liste.erase(std::remove(liste.begin(), liste.end(), fenster), liste.end());
@@ -68,9 +73,17 @@ Fensterbeobachter::~Fensterbeobachter() { beenden(); }
 
 void Fensterbeobachter::abholen(xcb_connection_t* c) {
   const std::lock_guard<std::mutex> halten(sperre_);
-  if (begonnen_) return;
-  while (XAntwort<xcb_generic_event_t> ereignis{xcb_poll_for_event(c)}) {
+  alleAbholen(c);
+}
+
+// Under the lock. Whether any event or error was there.
+bool Fensterbeobachter::alleAbholen(xcb_connection_t* c) {
+  bool etwas = false;
+  while (XAntwort<xcb_generic_event_t> naechstes{xcb_poll_for_event(c)}) {
+    if (begonnen_) ereignis(*naechstes);
+    etwas = true;
   }
+  return etwas;
 }
 
 void Fensterbeobachter::beenden() {
@@ -82,14 +95,24 @@ void Fensterbeobachter::beenden() {
   if (faden_.joinable()) faden_.join();
 }
 
-// The one reader of the connection's events once the search has begun, so
-// they are applied in the server's order. Once the connection has ended it
-// waits for beenden, which joins it: a connection kept after its server has
-// gone leaves no finished thread behind that nobody joins.
+// Waits for the connection to become readable and takes its events off.
+// What it reads may also be a reply another thread waits for (which xcb
+// hands on), or another thread may be reading it just then: a wake-up that
+// finds no event waits a moment before the next. Once the connection has
+// ended it waits for beenden, which joins it: a connection kept after its
+// server has gone leaves no finished thread behind that nobody joins.
 void Fensterbeobachter::folgen(xcb_connection_t* c) {
-  while (XAntwort<xcb_generic_event_t> naechstes{xcb_wait_for_event(c)}) {
-    const std::lock_guard<std::mutex> halten(sperre_);
-    ereignis(*naechstes);
+  pollfd lesbar{xcb_get_file_descriptor(c), POLLIN, 0};
+  for (;;) {
+    if (::poll(&lesbar, 1, -1) < 0 && errno != EINTR) break;
+    bool etwas = false;
+    {
+      const std::lock_guard<std::mutex> halten(sperre_);
+      if (beendet_) break;
+      etwas = alleAbholen(c);
+      if (xcb_connection_has_error(c) != 0) break;
+    }
+    if (!etwas) std::this_thread::sleep_for(kNachLeeremWecken);
   }
   std::unique_lock<std::mutex> halten(sperre_);
   ende_.wait(halten, [this] { return beendet_; });
@@ -261,6 +284,7 @@ std::vector<xcb_window_t> Fensterbeobachter::treffer(std::string_view titel) con
 
 Fensterbeobachter::Fund Fensterbeobachter::finden(const XVerbindung& x, std::string_view titel) {
   const std::lock_guard<std::mutex> halten(sperre_);
+  alleAbholen(x.c());
   // Only requests write to the server; a search that sends none needs no guard.
   std::optional<XSignalSchutz> schutz;
   if (!begonnen_) {

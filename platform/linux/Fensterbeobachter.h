@@ -3,17 +3,20 @@
 // events instead of asking it again on every search. The polling loop and
 // every client's request look for the simulator's window several times a
 // second; while no window appears, goes, is renamed or changes its owner, a
-// search costs no round trip to the X server and no system call.
+// search costs no round trip to the X server: it takes what events have
+// arrived off the connection without blocking (one read that finds nothing)
+// and answers from what it knows.
 //
 // Followed: the root window's children (SubstructureNotify on the root: a
 // window created, destroyed or reparented), a window manager's client list
 // (PropertyChange on the root), and on each of these windows its names and
 // pid (PropertyChange) and its end (StructureNotify). A window's properties
 // are read only after its events are selected, so no change slips between.
-// From the first search on, a thread of its own takes the events off the
-// connection as they come, in their order: they never pile up in the
-// server or the socket while nobody searches (an attached server searches
-// for nothing for hours), and it notices at once when the server goes.
+// Events are taken off the connection only under the lock and applied at
+// once, so they are applied in the server's order whoever takes them. From
+// the first search on, a thread of its own also takes them as they arrive,
+// so they never pile up in the socket or the server while nobody searches
+// (an attached server searches for nothing for hours).
 #pragma once
 
 #include <xcb/xcb.h>
@@ -45,10 +48,10 @@ class Fensterbeobachter {
   Fensterbeobachter(const Fensterbeobachter&) = delete;
   Fensterbeobachter& operator=(const Fensterbeobachter&) = delete;
 
-  // Before the first search nobody else takes events off the connection:
-  // only errors of requests whose result nobody waits for are there, and
-  // they are dropped here. Afterwards the thread takes them and this does
-  // nothing. Never blocks on the server and sends nothing.
+  // Takes the events that have arrived off the connection and applies them
+  // (before the first search only errors of requests whose result nobody
+  // waits for are there, and they are dropped). Never blocks on the server
+  // and sends nothing.
   void abholen(xcb_connection_t* c);
 
   // The first top-level window titled exactly `titel`: a window manager's
@@ -56,11 +59,12 @@ class Fensterbeobachter {
   // the stack down; _NET_WM_NAME (UTF-8) decides where a window has it,
   // WM_NAME otherwise. Asks the server only for what its events said has
   // changed since the last call (the first call reads everything and starts
-  // following).
+  // following). Sees every change whose events the server sent before the
+  // call.
   Fund finden(const XVerbindung& x, std::string_view titel);
 
-  // Ends the thread. The connection must be shut down first (which makes
-  // the thread's wait for the next event end); it may then be closed.
+  // Ends the thread. The connection must be shut down first (which ends the
+  // thread's wait for the next event); it may then be closed.
   void beenden();
 
  private:
@@ -80,6 +84,7 @@ class Fensterbeobachter {
   bool aktuell() const { return !kinderVeraltet_ && !klientenVeraltet_ && !fensterVeraltet_; }
   void beginnen(const XVerbindung& x);
   void folgen(xcb_connection_t* c);
+  bool alleAbholen(xcb_connection_t* c);
   void ereignis(const xcb_generic_event_t& ereignis);
   void auffrischen(const XVerbindung& x);
   void listenLesen(const XVerbindung& x);

@@ -159,8 +159,7 @@ std::shared_ptr<XVerbindung> XVerbindung::geteilt() {
     return nullptr;
   }
   if (verbindung) {
-    // Reading the queue (or the window search's thread, which waits on it)
-    // is also what notices a server that has gone away.
+    // Reading the queue is also what notices a server that has gone away.
     verbindung->beobachter_->abholen(verbindung->c_);
     if (verbindung->kaputt() || verbindung->display_ != display) verbindung.reset();
   }
