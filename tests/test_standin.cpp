@@ -168,7 +168,7 @@ Standin::Optionen ohneFenster(std::uint32_t basis = 0x400000) {
   return o;
 }
 
-TEST(Standin, WerteLiegenAnIhrenOrtenUndFremdesSchreibenKommtAn) {
+TEST(Standin, ValuesSitAtTheirPlacesAndForeignWritesArrive) {
   Standin s(ohneFenster());
   const auto starts = omsiAbbildungen(s.pid());
   ASSERT_FALSE(starts.empty());
@@ -191,7 +191,7 @@ TEST(Standin, WerteLiegenAnIhrenOrtenUndFremdesSchreibenKommtAn) {
   }
 }
 
-TEST(Standin, LehntUnbekanntesUndUnpassendesAb) {
+TEST(Standin, RefusesUnknownAndUnfittingLines) {
   Standin s(ohneFenster());
   const std::pair<std::string, std::string> faelle[] = {
       {"get gibtsnicht", "fehler"},
@@ -240,7 +240,7 @@ TEST(Standin, HatSovieleAbbildungenWieEinLaufendesSpiel) {
   EXPECT_GE(darunter, 200u) << "a module lookup must walk past mappings below the image";
 }
 
-TEST(Standin, ZaehlerblockLaesstSichEntziehenUndZurueckgeben) {
+TEST(Standin, TheCounterBlockCanBeWithdrawnAndGivenBack) {
   Standin s(ohneFenster());
   const std::uint64_t wurzel = s.basis() + 0x4614F8;
   const auto vorher = zeiger(s.pid(), wurzel);
@@ -290,7 +290,7 @@ TEST(Standin, FahrenBewegtDenBusBisZurPause) {
 
 bool gibtEs(const std::string& pfad) { return access(pfad.c_str(), F_OK) == 0; }
 
-TEST(Standin, RaeumtSeineModuldateiWegAuchWennErGetoetetWird) {
+TEST(Standin, RemovesItsModuleFileEvenWhenKilled) {
   enum class Ende { quit, toeten, vonAussen };
   for (const Ende wie : {Ende::quit, Ende::toeten, Ende::vonAussen}) {
     SCOPED_TRACE(static_cast<int>(wie));
@@ -340,7 +340,7 @@ class OhneDisplay {
   std::optional<std::string> alt_;
 };
 
-TEST(Standin, BrauchtEinDisplayNurFuerDasFenster) {
+TEST(Standin, NeedsADisplayOnlyForTheWindow) {
   OhneDisplay ohne;
   try {
     Standin s;
@@ -414,7 +414,7 @@ Window fensterVon(Display* d, int pid) {
   AnzeigeZeiger d = anzeigeOeffnen(); \
   if (!d) GTEST_SKIP() << "no X display (DISPLAY unset or unreachable)"
 
-TEST(Standin, FensterTraegtTitelUndPid) {
+TEST(Standin, TheWindowCarriesTitleAndPid) {
   BRAUCHT_DISPLAY(d);
   const std::pair<const char*, bool> faelle[] = {
       {"Omsi 2", true}, {"Omsi 2 – Linie 62", true}, {"Omsi 2", false}};
@@ -460,7 +460,7 @@ std::map<std::string, int> fokusSobald(Standin& s, Bedingung passt) {
   return werte;
 }
 
-TEST(Standin, ZaehltFokusUndAltTastenAuchVorDemFokus) {
+TEST(Standin, CountsFocusAndAltKeysAlsoBeforeTheFocus) {
   BRAUCHT_DISPLAY(d);
   Display* x = d.get();
   int ereignis, fehler, major, minor;

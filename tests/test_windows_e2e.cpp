@@ -95,7 +95,7 @@ class WindowsProgramm : public ::testing::Test {
   std::unique_ptr<WinProzess> server;
 };
 
-TEST_F(WindowsProgramm, KoordinatenUndFahrtAusDemSpeicher) {
+TEST_F(WindowsProgramm, CoordinatesAndTripFromTheMemory) {
   WinStandin standin;
   for (const auto& [name, wert] : {std::pair{"x", "12.5"},
                                    {"y", "-3.25"},
@@ -227,7 +227,7 @@ TEST_F(WindowsProgramm, BefehleKommenImSimulatorAn) {
   EXPECT_NE(konsole().find("Connection closing...\r\n"), std::string::npos) << konsole();
 }
 
-TEST_F(WindowsProgramm, KollisionAusUeberDieMarkendatei) {
+TEST_F(WindowsProgramm, CollisionsOffThroughTheMarkerFile) {
   WinStandin standin;
   serverStarten();
   ASSERT_EQ(frage("getTrip"), "62#4#7#1");
@@ -237,7 +237,7 @@ TEST_F(WindowsProgramm, KollisionAusUeberDieMarkendatei) {
   EXPECT_TRUE(fs::exists(verzeichnis.pfad() / "ncc"));
 }
 
-TEST_F(WindowsProgramm, DieFahrerakteUeberstehtEinenNeustartDesSimulators) {
+TEST_F(WindowsProgramm, TheDriverRecordSurvivesARestartOfTheSimulator) {
   auto standin = std::make_unique<WinStandin>();
   // Every counter differs from the stand-in's starting values.
   const double werte[] = {17, 3, 2, 4200, 1, 6, 1, 2, 55, 123.5, 4, 5, 6, 7, 0.5};
@@ -262,7 +262,7 @@ TEST_F(WindowsProgramm, DieFahrerakteUeberstehtEinenNeustartDesSimulators) {
   EXPECT_EQ(frage("fahrerakte"), akte);
 }
 
-TEST_F(WindowsProgramm, OmsiFokusierenHoltDasFensterNachVorne) {
+TEST_F(WindowsProgramm, OmsiFokusierenBringsTheWindowToTheFront) {
   WinStandin standin;
   serverStarten();
   ASSERT_EQ(frage("getTrip"), "62#4#7#1");
