@@ -210,7 +210,7 @@ TEST(Standin, RefusesUnknownAndUnfittingLines) {
   EXPECT_EQ(s.lies("kollision1"), "1");
 }
 
-TEST(Standin, AndereBasisTraegtDasGanzeAbbild) {
+TEST(Standin, AnotherBaseCarriesTheWholeImage) {
   for (const std::uint32_t basis : {0x10000000u, 0x00800000u}) {
     SCOPED_TRACE(basis);
     Standin s(ohneFenster(basis));
@@ -231,7 +231,7 @@ TEST(Standin, AndereBasisTraegtDasGanzeAbbild) {
   }
 }
 
-TEST(Standin, HatSovieleAbbildungenWieEinLaufendesSpiel) {
+TEST(Standin, HasAsManyMappingsAsARunningGame) {
   Standin s(ohneFenster());
   const auto zeilen = maps(s.pid());
   std::size_t darunter = 0;
@@ -267,7 +267,7 @@ TEST(Standin, TheCounterBlockCanBeWithdrawnAndGivenBack) {
   EXPECT_EQ(zeiger(s.pid(), wurzel), vorher);
 }
 
-TEST(Standin, FahrenBewegtDenBusBisZurPause) {
+TEST(Standin, DrivingMovesTheBusUntilThePause) {
   Standin::Optionen o = ohneFenster();
   o.fahren = true;
   Standin s(o);
