@@ -168,7 +168,7 @@ TEST_F(WindowsProgramm, SeveralClientsAreServedAtOnceBesideOneThatStaysSilent) {
   EXPECT_EQ(stumm.frage("getTrip", 8), "62#4#7#1");
 }
 
-TEST_F(WindowsProgramm, FahrerakteFolgtDenLaufendenZaehlern) {
+TEST_F(WindowsProgramm, FahrerakteFollowsTheRunningCounters) {
   WinStandin standin({.fahren = true});
   standin.setze("haltestellen", "4");
   standin.setze("unfaelle", "2");
@@ -195,7 +195,7 @@ TEST_F(WindowsProgramm, FahrerakteFolgtDenLaufendenZaehlern) {
       << erste[3] << " then " << (spaeter.size() > 3 ? spaeter[3] : "?");
 }
 
-TEST_F(WindowsProgramm, BefehleKommenImSimulatorAn) {
+TEST_F(WindowsProgramm, CommandsReachTheSimulator) {
   WinStandin standin;
   serverStarten();
   ASSERT_EQ(frage("getTrip"), "62#4#7#1");  // attached
