@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "MitStandin.h"
+#include "Warten.h"
 #include "WinStandin.h"
 #include "platform/Fenster.h"
 #include "simulator/Orte.h"
@@ -31,7 +32,7 @@ TEST_F(FensterMitStandin, FindsTheWindowOnlyByExactlyItsTitle) {
 
 TEST_F(FensterMitStandin, AltKeyAndWindowToTheFront) {
   WinStandin anderes(WinStandin::Optionen{.titel = "Anderes Fenster"});
-  ASSERT_TRUE(warteBis([&] { return anderes.fokus()["fokus"] == 1; }, 5s));
+  ASSERT_TRUE(bis([&] { return anderes.fokus()["fokus"] == 1; }, 5s));
   EXPECT_EQ(standin.fokus()["fokus"], 0u);
   const auto vorher = standin.fokus();
   ASSERT_EQ(vorher.at("tasten"), 1u) << "the stand-in's keyboard hook is missing";
@@ -39,8 +40,8 @@ TEST_F(FensterMitStandin, AltKeyAndWindowToTheFront) {
   EXPECT_EQ(plattform::altTasteSenden(plattform::AltTaste::druecken), 1u);
   EXPECT_TRUE(plattform::fensterNachVorne(plattform::fensterFinden(orte::kFensterTitel)));
   EXPECT_EQ(plattform::altTasteSenden(plattform::AltTaste::loslassen), 1u);
-  EXPECT_TRUE(warteBis([&] { return standin.fokus()["fokus"] == 1; }, 5s));
-  EXPECT_TRUE(warteBis([&] { return standin.fokus()["altlos"] > vorher.at("altlos"); }, 5s));
+  EXPECT_TRUE(bis([&] { return standin.fokus()["fokus"] == 1; }, 5s));
+  EXPECT_TRUE(bis([&] { return standin.fokus()["altlos"] > vorher.at("altlos"); }, 5s));
   const auto nachher = standin.fokus();
   EXPECT_GT(nachher.at("altdruck"), vorher.at("altdruck"));
   EXPECT_GT(nachher.at("aktiviert"), vorher.at("aktiviert"));
@@ -59,7 +60,7 @@ class AltZaehler {
     const unsigned vorher = standin_.fokus()["altlos"];
     EXPECT_EQ(plattform::altTasteSenden(plattform::AltTaste::tippen), 2u);
     ++marken_;
-    EXPECT_TRUE(warteBis([&] { return standin_.fokus()["altlos"] > vorher; }, 5s));
+    EXPECT_TRUE(bis([&] { return standin_.fokus()["altlos"] > vorher; }, 5s));
     auto werte = standin_.fokus();
     return {werte["altdruck"] - marken_, werte["altlos"] - marken_};
   }
@@ -71,18 +72,18 @@ class AltZaehler {
 
 TEST_F(FensterMitStandin, MinimisedWindowIsRestoredAndBroughtToTheFrontWithOneAltTap) {
   WinStandin anderes(WinStandin::Optionen{.titel = "Anderes Fenster"});
-  ASSERT_TRUE(warteBis([&] { return anderes.fokus()["fokus"] == 1; }, 5s));
+  ASSERT_TRUE(bis([&] { return anderes.fokus()["fokus"] == 1; }, 5s));
   const plattform::Fenster f = plattform::fensterFinden(orte::kFensterTitel);
   HWND h = reinterpret_cast<HWND>(static_cast<std::uintptr_t>(f));
   ::ShowWindow(h, SW_MINIMIZE);
-  ASSERT_TRUE(warteBis([&] { return ::IsIconic(h) != 0; }, 5s));
+  ASSERT_TRUE(bis([&] { return ::IsIconic(h) != 0; }, 5s));
   AltZaehler alt(standin);
   const auto [druckVorher, losVorher] = alt.stand();
 
   // One press and one release, the tap.
   EXPECT_EQ(plattform::fensterNachVorneHolen(f), 2u);
-  EXPECT_TRUE(warteBis([&] { return ::IsIconic(h) == 0; }, 5s));
-  EXPECT_TRUE(warteBis([&] { return standin.fokus()["fokus"] == 1; }, 5s));
+  EXPECT_TRUE(bis([&] { return ::IsIconic(h) == 0; }, 5s));
+  EXPECT_TRUE(bis([&] { return standin.fokus()["fokus"] == 1; }, 5s));
   EXPECT_EQ(anderes.fokus()["fokus"], 0u);
   const auto [druckNachher, losNachher] = alt.stand();
   EXPECT_EQ(druckNachher - druckVorher, 1u);
@@ -93,7 +94,7 @@ TEST_F(FensterMitStandin, MinimisedWindowIsRestoredAndBroughtToTheFrontWithOneAl
 TEST_F(FensterMitStandin, WindowAlreadyInFrontGetsNoAlt) {
   const plattform::Fenster f = plattform::fensterFinden(orte::kFensterTitel);
   ASSERT_TRUE(plattform::fensterNachVorne(f));
-  ASSERT_TRUE(warteBis([&] { return standin.fokus()["fokus"] == 1; }, 5s));
+  ASSERT_TRUE(bis([&] { return standin.fokus()["fokus"] == 1; }, 5s));
   ASSERT_EQ(::GetForegroundWindow(), reinterpret_cast<HWND>(static_cast<std::uintptr_t>(f)));
   AltZaehler alt(standin);
   const auto [druckVorher, losVorher] = alt.stand();

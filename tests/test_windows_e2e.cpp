@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "TempVerzeichnis.h"
+#include "Warten.h"
 #include "WinProzess.h"
 #include "WinStandin.h"
 #include "platform/Netz.h"
@@ -29,7 +30,7 @@ constexpr char kKonsole[] = "konsole.txt";
 // One request on a connection of its own; the reply, or "" when none came.
 std::string frage(const std::string& anfrage) {
   plattform::Socket s;
-  warteBis([&] { return (s = plattform::verbinden("127.0.0.1", kPort)).gueltig(); }, 20s);
+  bis([&] { return (s = plattform::verbinden("127.0.0.1", kPort)).gueltig(); }, 20s);
   if (!s.gueltig()) return "<no connection>";
   if (plattform::senden(s, anfrage.data(), anfrage.size()) != static_cast<long>(anfrage.size())) {
     return "<send failed>";
@@ -119,7 +120,7 @@ TEST_F(WindowsProgramm, CoordinatesAndTripFromTheMemory) {
 class Verbindung {
  public:
   Verbindung() {
-    warteBis([&] { return (s_ = plattform::verbinden("127.0.0.1", kPort)).gueltig(); }, 20s);
+    bis([&] { return (s_ = plattform::verbinden("127.0.0.1", kPort)).gueltig(); }, 20s);
   }
   bool offen() const { return s_.gueltig(); }
   std::string frage(const std::string& anfrage, std::size_t laenge) {
@@ -175,7 +176,7 @@ TEST_F(WindowsProgramm, FahrerakteFollowsTheRunningCounters) {
   standin.setze("fahrgastkomfort1", "81");
   serverStarten();
   std::vector<std::string> erste;
-  ASSERT_TRUE(warteBis(
+  ASSERT_TRUE(bis(
       [&] {
         erste = felder(frage("fahrerakte"));
         return erste.size() == 15 && erste[4] == "2";
@@ -186,7 +187,7 @@ TEST_F(WindowsProgramm, FahrerakteFollowsTheRunningCounters) {
   EXPECT_EQ(erste[10], "81");
   // The bus drives 12 m/s; the record follows.
   std::vector<std::string> spaeter;
-  EXPECT_TRUE(warteBis(
+  EXPECT_TRUE(bis(
       [&] {
         spaeter = felder(frage("fahrerakte"));
         return spaeter.size() == 15 && std::stoi(spaeter[3]) >= std::stoi(erste[3]) + 5;
@@ -200,13 +201,13 @@ TEST_F(WindowsProgramm, CommandsReachTheSimulator) {
   serverStarten();
   ASSERT_EQ(frage("getTrip"), "62#4#7#1");  // attached
   EXPECT_EQ(frage("pauseMachen"), "Erfolgreich");
-  EXPECT_TRUE(warteBis([&] { return standin.liesInt("pause") == 1; }, 3s));
+  EXPECT_TRUE(bis([&] { return standin.liesInt("pause") == 1; }, 3s));
   EXPECT_EQ(frage("entpausieren"), "Erfolgreich");
-  EXPECT_TRUE(warteBis([&] { return standin.liesInt("pause") == 0; }, 3s));
+  EXPECT_TRUE(bis([&] { return standin.liesInt("pause") == 0; }, 3s));
 
   EXPECT_EQ(standin.liesInt("kollision1"), 1);
   EXPECT_EQ(frage("kollisionaus"), "Erfolgreich");
-  EXPECT_TRUE(warteBis(
+  EXPECT_TRUE(bis(
       [&] {
         return standin.liesInt("kollision1") == 0 && standin.liesInt("kollision3") == 0 &&
                standin.liesInt("kollision4") == 0;
@@ -214,15 +215,14 @@ TEST_F(WindowsProgramm, CommandsReachTheSimulator) {
       3s));
   EXPECT_EQ(standin.liesInt("kollision2"), 1);  // read, never written
   standin.setze("kollision1", "1");             // the simulator switching them on again
-  EXPECT_TRUE(warteBis([&] { return standin.liesInt("kollision1") == 0; }, 3s));
+  EXPECT_TRUE(bis([&] { return standin.liesInt("kollision1") == 0; }, 3s));
 
   EXPECT_EQ(frage("FreiesSpiel"), "Erfolgreich");
-  EXPECT_TRUE(warteBis([&] { return standin.liesInt("freiesSpiel") == 1; }, 3s));
+  EXPECT_TRUE(bis([&] { return standin.liesInt("freiesSpiel") == 1; }, 3s));
 
   // Standard output redirected into a file gets every line at once (with
   // the CR LF line ends of a Windows program's text output).
-  EXPECT_TRUE(
-      warteBis([&] { return konsole().find("Bytes sent: 11\r\n") != std::string::npos; }, 3s))
+  EXPECT_TRUE(bis([&] { return konsole().find("Bytes sent: 11\r\n") != std::string::npos; }, 3s))
       << konsole();
   EXPECT_NE(konsole().find("Connection closing...\r\n"), std::string::npos) << konsole();
 }
@@ -232,7 +232,7 @@ TEST_F(WindowsProgramm, CollisionsOffThroughTheMarkerFile) {
   serverStarten();
   ASSERT_EQ(frage("getTrip"), "62#4#7#1");
   dateiSchreiben(verzeichnis.pfad() / "nc", "");
-  EXPECT_TRUE(warteBis([&] { return standin.liesInt("kollision1") == 0; }, 8s));
+  EXPECT_TRUE(bis([&] { return standin.liesInt("kollision1") == 0; }, 8s));
   EXPECT_FALSE(fs::exists(verzeichnis.pfad() / "nc"));
   EXPECT_TRUE(fs::exists(verzeichnis.pfad() / "ncc"));
 }
@@ -247,17 +247,16 @@ TEST_F(WindowsProgramm, TheDriverRecordSurvivesARestartOfTheSimulator) {
       "17####3####2####4200####1####6####1####2####55####123.500000####4####5####6####7####0."
       "500000";
   std::string geliefert;
-  ASSERT_TRUE(warteBis([&] { return (geliefert = frage("fahrerakte")) == akte; }, 10s))
-      << geliefert;
+  ASSERT_TRUE(bis([&] { return (geliefert = frage("fahrerakte")) == akte; }, 10s)) << geliefert;
 
   standin->toeten();
   const fs::path datei = verzeichnis.pfad() / "savePlugin.cfg";
-  ASSERT_TRUE(warteBis([&] { return fs::exists(datei); }, 5s)) << "no record saved";
+  ASSERT_TRUE(bis([&] { return fs::exists(datei); }, 5s)) << "no record saved";
   EXPECT_EQ(dateiInhalt(datei),
             "17\r\n3\r\n2\r\n4200\r\n1\r\n6\r\n1\r\n2\r\n55\r\n123.5\r\n4\r\n5\r\n6\r\n7\r\n0.5");
 
   standin = std::make_unique<WinStandin>();
-  ASSERT_TRUE(warteBis([&] { return !fs::exists(datei); }, 8s)) << "the record was not restored";
+  ASSERT_TRUE(bis([&] { return !fs::exists(datei); }, 8s)) << "the record was not restored";
   for (int i = 0; i < 15; ++i) EXPECT_EQ(standin->liesZahl(kNamen[i]), werte[i]) << kNamen[i];
   EXPECT_EQ(frage("fahrerakte"), akte);
 }
@@ -267,11 +266,11 @@ TEST_F(WindowsProgramm, OmsiFokusierenBringsTheWindowToTheFront) {
   serverStarten();
   ASSERT_EQ(frage("getTrip"), "62#4#7#1");
   WinStandin anderes({.titel = "Anderes Fenster"});
-  ASSERT_TRUE(warteBis([&] { return standin.fokus()["fokus"] == 0; }, 5s));
+  ASSERT_TRUE(bis([&] { return standin.fokus()["fokus"] == 0; }, 5s));
   const auto vorher = standin.fokus();
   EXPECT_EQ(frage("omsiFokusieren"), "Erfolgreich");
-  EXPECT_TRUE(warteBis([&] { return standin.fokus()["fokus"] == 1; }, 5s));
-  EXPECT_TRUE(warteBis([&] { return standin.fokus()["altlos"] > vorher.at("altlos"); }, 5s));
+  EXPECT_TRUE(bis([&] { return standin.fokus()["fokus"] == 1; }, 5s));
+  EXPECT_TRUE(bis([&] { return standin.fokus()["altlos"] > vorher.at("altlos"); }, 5s));
   EXPECT_GT(standin.fokus()["altdruck"], vorher.at("altdruck"));
   EXPECT_EQ(anderes.fokus()["fokus"], 0u);
 }
@@ -286,9 +285,9 @@ TEST_F(WindowsProgramm, ASecondCopyLeavesAtOnceAndLeavesTheSimulatorAndItsFilesA
   serverStarten();
   ASSERT_EQ(frage("kollisionaus"), "Erfolgreich");
   ASSERT_EQ(frage("FreiesSpiel"), "Erfolgreich");
-  ASSERT_TRUE(warteBis(
-      [&] { return standin.liesInt("kollision1") == 0 && standin.liesInt("freiesSpiel") == 1; },
-      5s));
+  ASSERT_TRUE(
+      bis([&] { return standin.liesInt("kollision1") == 0 && standin.liesInt("freiesSpiel") == 1; },
+          5s));
   // In a folder of its own with a collision request and a record that it
   // would act on if it ran.
   const fs::path zweites = verzeichnis.pfad() / "zweites";
@@ -304,7 +303,7 @@ TEST_F(WindowsProgramm, ASecondCopyLeavesAtOnceAndLeavesTheSimulatorAndItsFilesA
   // A copy that attached would switch collisions on and free play off on
   // every pass of its own, between the passes of the first copy.
   bool gestoert = false;
-  warteBis(
+  bis(
       [&] {
         gestoert = standin.liesInt("kollision1") != 0 || standin.liesInt("freiesSpiel") != 1;
         return gestoert;
@@ -329,7 +328,7 @@ TEST_F(WindowsProgramm, ANewCopyStartsAtOnceWhenTheFirstWasKilled) {
   standin.setze("kollision1", "1");
   serverStarten();
   EXPECT_EQ(frage("kollisionaus"), "Erfolgreich");
-  EXPECT_TRUE(warteBis([&] { return standin.liesInt("kollision1") == 0; }, 3s));
+  EXPECT_TRUE(bis([&] { return standin.liesInt("kollision1") == 0; }, 3s));
   EXPECT_FALSE(server->ende(0ms).has_value()) << konsole();
 }
 
@@ -349,15 +348,15 @@ TEST_F(WindowsProgramm, StartedInTheSystemFolderItWorksInTheFolderOfItsExe) {
   s.verzeichnis = system;
   s.ausgabeDatei = (verzeichnis.pfad() / kKonsole).string();
   server = std::make_unique<WinProzess>(s);
-  EXPECT_TRUE(warteBis([&] { return !fs::exists(ordner / "savePlugin.cfg"); }, 8s))
+  EXPECT_TRUE(bis([&] { return !fs::exists(ordner / "savePlugin.cfg"); }, 8s))
       << "the record was not restored";
   EXPECT_EQ(standin.liesInt("haltestellen"), 17);
   EXPECT_EQ(standin.liesInt("fahrerflucht"), 6);
 
   dateiSchreiben(ordner / "nc", "");
-  EXPECT_TRUE(warteBis([&] { return fs::exists(ordner / "ncc"); }, 8s));
+  EXPECT_TRUE(bis([&] { return fs::exists(ordner / "ncc"); }, 8s));
   EXPECT_FALSE(fs::exists(ordner / "nc"));
-  EXPECT_TRUE(warteBis([&] { return standin.liesInt("kollision1") == 0; }, 3s));
+  EXPECT_TRUE(bis([&] { return standin.liesInt("kollision1") == 0; }, 3s));
   EXPECT_FALSE(fs::exists(fs::path(system) / "ncc"));
 }
 

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "TempVerzeichnis.h"
+#include "Warten.h"
 #include "WinProzess.h"
 #include "WinStandin.h"
 #include "files/Sicherungspunkt.h"
@@ -90,8 +91,7 @@ class WindowsSicherung : public ::testing::Test {
                                           std::chrono::milliseconds frist = 15s) {
     std::optional<Sicherungspunkt> p;
     const Prozesskennung sim = kennung(standin);
-    const bool da =
-        warteBis([&] { return (p = punkt()) && p->simulator == sim && passt(*p); }, frist);
+    const bool da = bis([&] { return (p = punkt()) && p->simulator == sim && passt(*p); }, frist);
     return da ? p : std::nullopt;
   }
 
@@ -118,13 +118,12 @@ TEST_F(WindowsSicherung, ServerAndSimulatorKilledTheNextSimulatorGetsTheLastChec
   standin->toeten();
 
   serverStarten();
-  ASSERT_TRUE(warteBis([&] { return fs::exists(pfad(kAkte)); }, 10s))
+  ASSERT_TRUE(bis([&] { return fs::exists(pfad(kAkte)); }, 10s))
       << "the checkpoint was not taken up";
   EXPECT_EQ(dateiInhalt(pfad(kAkte)), fahrerakteText(letzter->werte));
   EXPECT_FALSE(fs::exists(pfad(kPunkt)));
   standin = std::make_unique<WinStandin>();
-  ASSERT_TRUE(warteBis([&] { return !fs::exists(pfad(kAkte)); }, 10s))
-      << "the record was not restored";
+  ASSERT_TRUE(bis([&] { return !fs::exists(pfad(kAkte)); }, 10s)) << "the record was not restored";
   for (int i = 0; i < kFahrerakteZeilen; ++i) {
     const double wert = standin->liesZahl(kNamen[i]);
     if (kFahrerakte[i].art == Zaehlerart::Float)

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "TempVerzeichnis.h"
+#include "Warten.h"
 #include "WinProzess.h"
 #include "WinStandin.h"
 
@@ -55,7 +56,7 @@ TEST(WindowsWeb, StateEventsAndCommandsBesideTheWindowsStandin) {
   httplib::Client klient("127.0.0.1", 4042);
   klient.set_read_timeout(10, 0);
   Json z;
-  ASSERT_TRUE(warteBis(
+  ASSERT_TRUE(bis(
       [&] {
         z = zustand(klient);
         return z.is_object() && z["attached"] == true && z["record"]["accidents"] == 2;
@@ -74,7 +75,7 @@ TEST(WindowsWeb, StateEventsAndCommandsBesideTheWindowsStandin) {
   ASSERT_TRUE(pause);
   EXPECT_EQ(pause->status, 200);
   EXPECT_EQ(pause->body, R"({"ok":true})");
-  EXPECT_TRUE(warteBis([&] { return standin.liesInt("pause") == 1; }, 3s));
+  EXPECT_TRUE(bis([&] { return standin.liesInt("pause") == 1; }, 3s));
 
   httplib::Headers fremd = {{"Origin", "http://evil.example"}};
   const auto verboten = klient.Post("/api/resume", fremd, "", "text/plain");
@@ -82,7 +83,7 @@ TEST(WindowsWeb, StateEventsAndCommandsBesideTheWindowsStandin) {
   EXPECT_EQ(verboten->status, 403);
 
   standin.toeten();
-  EXPECT_TRUE(warteBis([&] { return zustand(klient)["attached"] == false; }, 5s));
+  EXPECT_TRUE(bis([&] { return zustand(klient)["attached"] == false; }, 5s));
 }
 
 }  // namespace

@@ -38,15 +38,3 @@ class WinStandin : public StandinZugriff {
   DWORD pid_ = 0;
   std::uint32_t basis_ = 0;
 };
-
-// Calls `bedingung` until it holds or `frist` has passed; its last result.
-template <typename F>
-bool warteBis(F bedingung, std::chrono::milliseconds frist,
-              std::chrono::milliseconds takt = std::chrono::milliseconds(50)) {
-  const auto ende = std::chrono::steady_clock::now() + frist;
-  for (;;) {
-    if (bedingung()) return true;
-    if (std::chrono::steady_clock::now() >= ende) return bedingung();
-    ::Sleep(static_cast<DWORD>(takt.count()));
-  }
-}
