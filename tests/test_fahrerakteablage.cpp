@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "AufnehmenderSimulator.h"
 #include "GestoertesDateisystem.h"
 #include "MemoryTestzugang.h"
 #include "TempVerzeichnis.h"
@@ -35,19 +36,6 @@ struct Fehlerart {
 constexpr Fehlerart kFehlerarten[] = {{"full disk", Stoerung::platteVoll},
                                       {"read-only directory", Stoerung::nurLesen},
                                       {"rename refused", Stoerung::umbenennenVerweigert}};
-
-// What the restore hands to the simulator: the stop counts it was given.
-struct Simulator {
-  bool nimmt = true;
-  std::vector<std::int32_t> erhalten;
-  Fahrerakteablage::Schreiber schreiber() {
-    return [this](const FahrerakteDatei& d) {
-      if (!nimmt) return false;
-      erhalten.push_back(d.zeilen[0] ? d.zeilen[0]->ganz : -1);
-      return true;
-    };
-  }
-};
 
 TEST(Fahrerakteablage, ARefusedSaveKeepsThePreviousFileAndTheRecordUntilItCanBeWritten) {
   for (const Fehlerart& art : kFehlerarten) {
@@ -100,7 +88,7 @@ TEST(Fahrerakteablage, APendingRecordIsRestoredInsteadOfTheOlderFile) {
   dateien.stoeren(Stoerung::nurLesen);
   ablage.speichern(dateien, akte(9));
 
-  Simulator simulator;
+  AufnehmenderSimulator simulator;
   ablage.laden(dateien, {100, 1}, simulator.schreiber());
   EXPECT_EQ(simulator.erhalten, std::vector<std::int32_t>{9});
   // The old file could not go, and is never written over the newer record.
@@ -120,7 +108,7 @@ TEST(Fahrerakteablage, AFileThatCannotBeDeletedIsRestoredOncePerProcess) {
     dateiSchreiben(kDatei, fahrerakteText(akte(6)));
     dateien.stoeren(stoerung);
 
-    Simulator simulator;
+    AufnehmenderSimulator simulator;
     simulator.nimmt = false;  // the block is not there yet: the file stays
     ablage.laden(dateien, {100, 1}, simulator.schreiber());
     simulator.nimmt = true;

@@ -11,6 +11,7 @@
 #include <fstream>
 #include <vector>
 
+#include "AufnehmenderSimulator.h"
 #include "GestoertesDateisystem.h"
 #include "MemoryTestzugang.h"
 #include "TempVerzeichnis.h"
@@ -66,26 +67,13 @@ void punktLegen(const Prozesskennung& simulator, const FahrerakteWerte& werte) {
   dateiSchreiben(kPunkt, sicherungspunktText({simulator, werte}));
 }
 
-// What the restore hands to the simulator: the stop counts it was given.
-struct Simulator {
-  bool nimmt = true;
-  std::vector<std::int32_t> erhalten;
-  Fahrerakteablage::Schreiber schreiber() {
-    return [this](const FahrerakteDatei& d) {
-      if (!nimmt) return false;
-      erhalten.push_back(d.zeilen[0] ? d.zeilen[0]->ganz : -1);
-      return true;
-    };
-  }
-};
-
 // A loop's two files, in a fresh directory, through the fault wrapper.
 struct Schleife : ::testing::Test {
   TempVerzeichnis verzeichnis;
   GestoertesDateisystem dateien;
   Fahrerakteablage ablage;
   Sicherungsablage sicherung;
-  Simulator simulator;
+  AufnehmenderSimulator simulator;
   const Uhr::time_point t0 = Uhr::now();
 
   // The first attached pass: the check at start-up, then the restore, which
@@ -189,7 +177,7 @@ TEST_F(Schleife, TheCheckpointOfAProcessThatHasGoneIsRestored) {
     frischeSicherung.pruefen(dateien, frischeAblage);
     EXPECT_EQ(dateiInhalt(kAkte), fahrerakteText(akte(7, 4200)));
     EXPECT_FALSE(fs::exists(kPunkt));
-    Simulator neuer;
+    AufnehmenderSimulator neuer;
     frischeAblage.laden(dateien, {::getpid() + 0u, 1}, neuer.schreiber());
     EXPECT_EQ(neuer.erhalten, std::vector<std::int32_t>{7});
     EXPECT_FALSE(fs::exists(kAkte));
@@ -210,7 +198,7 @@ TEST_F(Schleife, TheCheckpointOfAProcessThatRunsOrMayIsNeverRestored) {
     EXPECT_FALSE(fs::exists(kAkte));
     EXPECT_EQ(dateiInhalt(kPunkt), vorher);
     // Attached to it, the next checkpoint simply takes its place.
-    Simulator derselbe;
+    AufnehmenderSimulator derselbe;
     frischeAblage.laden(dateien, {::getpid() + 0u, 1}, derselbe.schreiber());
     EXPECT_TRUE(derselbe.erhalten.empty());
     frischeSicherung.sichern(dateien, frischeAblage, laufend(), akte(8), t0);
@@ -258,7 +246,7 @@ TEST_F(Schleife, ARefusingDirectoryLeavesTheCheckpointAsItIsUntilItCanBeRestored
     EXPECT_EQ(dateiInhalt(kPunkt), vorher);
     EXPECT_FALSE(frischeAblage.ausstehend()) << "a record only in memory would be restored "
                                                 "again after every restart";
-    Simulator neuer;
+    AufnehmenderSimulator neuer;
     frischeAblage.laden(dateien, {::getpid() + 0u, 1}, neuer.schreiber());
     EXPECT_TRUE(neuer.erhalten.empty());
     dateien.stoeren(Stoerung::keine);

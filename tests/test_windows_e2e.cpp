@@ -17,6 +17,7 @@
 #include "Warten.h"
 #include "WinProzess.h"
 #include "WinStandin.h"
+#include "files/Fahrerakte.h"
 #include "platform/Netz.h"
 
 namespace fs = std::filesystem;
@@ -45,23 +46,6 @@ std::string frage(const std::string& anfrage) {
   }
   return antwort;
 }
-
-// The fifteen counters in the order of the record's lines and replies.
-const char* const kNamen[] = {"haltestellen",
-                              "haltestellenzuSpaet",
-                              "haltestellenzuFrueh",
-                              "gefahreneStrecke",
-                              "unfaelle",
-                              "fahrerflucht",
-                              "schwereUnfaelle",
-                              "verletzteFussgaenger",
-                              "ticketsVerkauft",
-                              "einnahmen",
-                              "fahrgastkomfort1",
-                              "fahrgastkomfort2",
-                              "fahrscheinverkaufBewertung1",
-                              "fahrscheinverkaufBewertung2",
-                              "fahrstil"};
 
 // The fields of a "fahrerakte" reply: stops, late, early, distance,
 // accidents, ..., comfort 1 (index 10), ...
@@ -240,8 +224,8 @@ TEST_F(WindowsProgramm, CollisionsOffThroughTheMarkerFile) {
 TEST_F(WindowsProgramm, TheDriverRecordSurvivesARestartOfTheSimulator) {
   auto standin = std::make_unique<WinStandin>();
   // Every counter differs from the stand-in's starting values.
-  const double werte[] = {17, 3, 2, 4200, 1, 6, 1, 2, 55, 123.5, 4, 5, 6, 7, 0.5};
-  for (int i = 0; i < 15; ++i) standin->setze(kNamen[i], werte[i]);
+  const FahrerakteWerte werte = {17, 3, 2, 4200, 1, 6, 1, 2, 55, 123.5, 4, 5, 6, 7, 0.5};
+  standin->setzeAkte(werte);
   serverStarten();
   const std::string akte =
       "17####3####2####4200####1####6####1####2####55####123.500000####4####5####6####7####0."
@@ -257,7 +241,7 @@ TEST_F(WindowsProgramm, TheDriverRecordSurvivesARestartOfTheSimulator) {
 
   standin = std::make_unique<WinStandin>();
   ASSERT_TRUE(bis([&] { return !fs::exists(datei); }, 8s)) << "the record was not restored";
-  for (int i = 0; i < 15; ++i) EXPECT_EQ(standin->liesZahl(kNamen[i]), werte[i]) << kNamen[i];
+  EXPECT_EQ(standin->liesAkte(), werte);
   EXPECT_EQ(frage("fahrerakte"), akte);
 }
 

@@ -15,6 +15,7 @@
 #include "Warten.h"
 #include "WinProzess.h"
 #include "WinStandin.h"
+#include "files/Fahrerakte.h"
 #include "files/Sicherungspunkt.h"
 #include "platform/Netz.h"
 #include "platform/Prozess.h"
@@ -30,22 +31,6 @@ namespace {
 constexpr char kAkte[] = "savePlugin.cfg";
 constexpr char kPunkt[] = "savePlugin.cfg.laufend";
 constexpr double kMeterJeSekunde = 12;  // the stand-in's drive
-
-const char* const kNamen[] = {"haltestellen",
-                              "haltestellenzuSpaet",
-                              "haltestellenzuFrueh",
-                              "gefahreneStrecke",
-                              "unfaelle",
-                              "fahrerflucht",
-                              "schwereUnfaelle",
-                              "verletzteFussgaenger",
-                              "ticketsVerkauft",
-                              "einnahmen",
-                              "fahrgastkomfort1",
-                              "fahrgastkomfort2",
-                              "fahrscheinverkaufBewertung1",
-                              "fahrscheinverkaufBewertung2",
-                              "fahrstil"};
 
 Prozesskennung kennung(const WinStandin& standin) {
   const auto prozess = plattform::prozessOeffnen(standin.pid());
@@ -125,11 +110,12 @@ TEST_F(WindowsSicherung, ServerAndSimulatorKilledTheNextSimulatorGetsTheLastChec
   standin = std::make_unique<WinStandin>();
   ASSERT_TRUE(bis([&] { return !fs::exists(pfad(kAkte)); }, 10s)) << "the record was not restored";
   for (int i = 0; i < kFahrerakteZeilen; ++i) {
-    const double wert = standin->liesZahl(kNamen[i]);
+    const double wert = standin->liesZahl(kFahrerakte[i].name);
     if (kFahrerakte[i].art == Zaehlerart::Float)
-      EXPECT_EQ(static_cast<float>(wert), static_cast<float>(letzter->werte[i])) << kNamen[i];
+      EXPECT_EQ(static_cast<float>(wert), static_cast<float>(letzter->werte[i]))
+          << kFahrerakte[i].name;
     else
-      EXPECT_EQ(wert, letzter->werte[i]) << kNamen[i];
+      EXPECT_EQ(wert, letzter->werte[i]) << kFahrerakte[i].name;
   }
 }
 
