@@ -4,7 +4,7 @@ baseline measured in the same run, with the goal where there is one.
 
 Usage: vergleich.py BUILD_DIR [PROGRAM ...]   (default: every program below)
 
-bench_programm and bench_klienten use port 4041 and a stand-in simulator
+bench_programm, bench_klienten and bench_ruhe use port 4041 and a stand-in simulator
 window: they need DISPLAY and must not run beside the tests."""
 import json
 import os
@@ -38,6 +38,18 @@ VERGLEICHE = [
     ("CPU % attached idle vs no simulator",
      ("bench_programm", "BM_CpuAngebundenLeerlauf", "cpu_prozent"),
      ("bench_programm", "BM_CpuOhneSimulator", "cpu_prozent"), None, 0.2),
+    ("CPU % at rest, attached idle vs floor (same reads, 1 call each)",
+     ("bench_ruhe", "BM_RuheAngebunden", "cpu_prozent"),
+     ("bench_ruhe", "BM_RuheAngebunden", "boden_cpu_prozent"), None, 0.1),
+    ("CPU % at rest, no simulator vs floor (the pause alone)",
+     ("bench_ruhe", "BM_RuheOhneSimulator", "cpu_prozent"),
+     ("bench_ruhe", "BM_RuheOhneSimulator", "boden_cpu_prozent"), None, 0.05),
+    ("system calls per idle attached pass, all threads, vs floor",
+     ("bench_ruhe", "BM_AufrufeAngebunden", "aufrufe_je_durchgang"),
+     ("bench_ruhe", "BM_AufrufeAngebunden", "boden_aufrufe_je_durchgang"), None, 12),
+    ("system calls per pass with no simulator, vs floor",
+     ("bench_ruhe", "BM_AufrufeOhneSimulator", "aufrufe_je_durchgang"),
+     ("bench_ruhe", "BM_AufrufeOhneSimulator", "boden_aufrufe_je_durchgang"), None, None),
     ("start-up to listening p50 vs starting /bin/true [us]",
      ("bench_programm", "BM_StartBisLauschen", "p50_us"),
      ("bench_programm", "BM_LeererProgrammstart", "p50_us"), None, None),

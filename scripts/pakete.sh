@@ -20,7 +20,7 @@ OMSI_PAKETE_BAUEN=(g++ cmake make pkg-config libx11-dev libxtst-dev libxi-dev li
   libcpp-httplib-dev nlohmann-json3-dev)
 # What the tests, the demo and the benchmarks need besides.
 OMSI_PAKETE_TESTEN=(clang libclang-rt-14-dev googletest libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth jwm locales python3 clang-format chromium)
+  xvfb xauth jwm locales python3 clang-format chromium strace)
 # Node.js and npm for the browser tests: the machine's own where it has them
 # (a newer Node.js than Debian's may stand beside Debian's packages), else
 # Debian's.

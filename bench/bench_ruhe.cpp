@@ -1,0 +1,168 @@
+// The program at rest beside its floor. The CPU share of an idle server
+// attached to the stand-in, and of one with no simulator, each measured
+// over the same seconds as omsi-boden, a bare C program that makes the same
+// reads per pass with one system call each (with no simulator: the pause
+// alone); and the system calls per idle pass over all threads, counted with
+// strace -c -f, against the floor's counted the same way. Uses the real
+// port 4041: never run beside the tests.
+#include <benchmark/benchmark.h>
+#include <sys/uio.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdint>
+#include <cstdio>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "Kindprozess.h"
+#include "Klient.h"
+#include "Prozesszeit.h"
+#include "TempVerzeichnis.h"
+#include "Warten.h"
+#include "simulator/Orte.h"
+#include "support/Standin.h"
+
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr double kDurchgangSekunden = 0.2;  // the polling loop's pause
+
+std::uint32_t zeigerLesen(pid_t pid, std::uint64_t adresse) {
+  std::uint32_t wert = 0;
+  iovec lokal{&wert, sizeof wert};
+  iovec fern{reinterpret_cast<void*>(adresse), sizeof wert};
+  if (::process_vm_readv(pid, &lokal, 1, &fern, 1, 0) != sizeof wert) return 0;
+  return wert;
+}
+
+std::string ort(std::uint64_t adresse, int laenge) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%llx:%d", static_cast<unsigned long long>(adresse), laenge);
+  return text;
+}
+
+// omsi-boden's arguments: the places one idle attached pass reads, in the
+// stand-in. The counter block's pointer, its probe and its fifteen lines;
+// the five control bytes; the two links of the free-play chain (written at
+// its end, not read).
+std::vector<std::string> bodenArgumente(const Standin* standin) {
+  if (standin == nullptr) return {OMSI_BODEN, "-"};
+  const pid_t pid = standin->pid();
+  const std::uint64_t basis = standin->basis();
+  std::vector<std::string> argumente{OMSI_BODEN, std::to_string(pid)};
+  argumente.push_back(ort(basis + orte::kZaehlerWurzel, 4));
+  const std::uint64_t block = zeigerLesen(pid, basis + orte::kZaehlerWurzel);
+  argumente.push_back(ort(block + orte::zaehler::kHaltestellen, 4));
+  for (const orte::Zaehlerort& zeile : orte::kZaehlerorte) {
+    argumente.push_back(
+        ort(block + zeile.versatz, zeile.versatz == orte::zaehler::kFahrstil ? 8 : 4));
+  }
+  for (std::uint32_t steuerung : {orte::kKollision1, orte::kKollision2, orte::kKollision4,
+                                  orte::kKollision3, orte::kRuecksetz}) {
+    argumente.push_back(ort(basis + steuerung, 1));
+  }
+  argumente.push_back(ort(basis + orte::kFreiesSpielWurzel, 4));
+  const std::uint64_t glied = zeigerLesen(pid, basis + orte::kFreiesSpielWurzel);
+  argumente.push_back(ort(glied + orte::kFreiesSpielVersatz1, 4));
+  return argumente;
+}
+
+// The program in a working directory of its own, idle (attached once the
+// polling loop has stored the stand-in's stop count), beside its floor.
+struct InRuhe {
+  std::unique_ptr<Standin> standin;
+  TempVerzeichnis verzeichnis;
+  std::unique_ptr<Kindprozess> programm;
+  std::unique_ptr<Kindprozess> boden;
+  bool angebunden = false;
+
+  explicit InRuhe(bool mitSimulator) {
+    if (mitSimulator) {
+      standin = std::make_unique<Standin>();
+      standin->setze("haltestellen", 1);
+    }
+    programm = std::make_unique<Kindprozess>(std::vector<std::string>{OMSI_PROGRAMM},
+                                             verzeichnis.pfad().string(), false);
+    {
+      Klient k(4041);
+      angebunden =
+          bis([&] { return k.frage("fahrerakte", 5, 5s).rfind("1####", 0) == 0; }, 10s, 10ms);
+    }
+    boden = std::make_unique<Kindprozess>(bodenArgumente(standin.get()), "", false);
+    std::this_thread::sleep_for(1s);  // the client's thread has ended
+  }
+};
+
+void cpuInRuhe(benchmark::State& state, bool mitSimulator) {
+  InRuhe ruhe(mitSimulator);
+  if (mitSimulator && !ruhe.angebunden) return state.SkipWithError("not attached");
+  const int dauer = sekundenAusUmgebung("OMSI_BENCH_CPU_SEKUNDEN", 60);
+  for (auto _ : state) {
+    const double programmVorher = cpuNanosekunden(ruhe.programm->pid());
+    const double bodenVorher = cpuNanosekunden(ruhe.boden->pid());
+    const auto start = std::chrono::steady_clock::now();
+    std::this_thread::sleep_for(std::chrono::seconds(dauer));
+    const double wand =
+        std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count();
+    state.counters["cpu_prozent"] =
+        100.0 * (cpuNanosekunden(ruhe.programm->pid()) - programmVorher) / wand;
+    state.counters["boden_cpu_prozent"] =
+        100.0 * (cpuNanosekunden(ruhe.boden->pid()) - bodenVorher) / wand;
+  }
+}
+
+// The system calls of every thread of `pid` over `sekunden`, from the total
+// line of strace -c -f; -1 when strace gives none.
+double systemaufrufe(pid_t pid, int sekunden) {
+  TempVerzeichnis verzeichnis;
+  const std::string datei = (verzeichnis.pfad() / "strace.txt").string();
+  {
+    Kindprozess strace({"strace", "-c", "-f", "-o", datei, "-p", std::to_string(pid)}, "", false);
+    std::this_thread::sleep_for(std::chrono::seconds(sekunden));
+    strace.beenden(SIGINT);  // it writes its table as it detaches
+  }
+  std::ifstream tabelle(datei);
+  std::string zeile;
+  while (std::getline(tabelle, zeile)) {
+    std::istringstream felder(zeile);
+    std::string prozent, sekundenSumme, jeAufruf, aufrufe, letztes;
+    felder >> prozent >> sekundenSumme >> jeAufruf >> aufrufe;
+    while (felder >> letztes) {
+    }
+    if (letztes == "total") return std::stod(aufrufe);
+  }
+  return -1;
+}
+
+void aufrufeInRuhe(benchmark::State& state, bool mitSimulator) {
+  InRuhe ruhe(mitSimulator);
+  if (mitSimulator && !ruhe.angebunden) return state.SkipWithError("not attached");
+  const int dauer = sekundenAusUmgebung("OMSI_BENCH_STRACE_SEKUNDEN", 10);
+  const double durchgaenge = dauer / kDurchgangSekunden;
+  for (auto _ : state) {
+    const double programm = systemaufrufe(ruhe.programm->pid(), dauer);
+    const double boden = systemaufrufe(ruhe.boden->pid(), dauer);
+    if (programm < 0 || boden < 0) return state.SkipWithError("strace counted nothing");
+    state.counters["aufrufe_je_durchgang"] = programm / durchgaenge;
+    state.counters["boden_aufrufe_je_durchgang"] = boden / durchgaenge;
+  }
+}
+
+void BM_RuheAngebunden(benchmark::State& state) { cpuInRuhe(state, true); }
+void BM_RuheOhneSimulator(benchmark::State& state) { cpuInRuhe(state, false); }
+void BM_AufrufeAngebunden(benchmark::State& state) { aufrufeInRuhe(state, true); }
+void BM_AufrufeOhneSimulator(benchmark::State& state) { aufrufeInRuhe(state, false); }
+
+}  // namespace
+
+BENCHMARK(BM_AufrufeAngebunden)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(BM_AufrufeOhneSimulator)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(BM_RuheAngebunden)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(BM_RuheOhneSimulator)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK_MAIN();
