@@ -7,11 +7,13 @@
 // port 4041: never run beside the tests.
 #include <benchmark/benchmark.h>
 #include <sys/uio.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <csignal>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -32,6 +34,13 @@ using namespace std::chrono_literals;
 namespace {
 
 constexpr double kDurchgangSekunden = 0.2;  // the polling loop's pause
+
+// The program measured: this build's, or OMSI_BENCH_PROGRAMM (another
+// build's, for a figure before and after a change on the same machine).
+std::string programmPfad() {
+  const char* anderes = std::getenv("OMSI_BENCH_PROGRAMM");
+  return anderes != nullptr && *anderes != '\0' ? anderes : OMSI_PROGRAMM;
+}
 
 std::uint32_t zeigerLesen(pid_t pid, std::uint64_t adresse) {
   std::uint32_t wert = 0;
@@ -87,7 +96,7 @@ struct InRuhe {
       standin = std::make_unique<Standin>();
       standin->setze("haltestellen", 1);
     }
-    programm = std::make_unique<Kindprozess>(std::vector<std::string>{OMSI_PROGRAMM},
+    programm = std::make_unique<Kindprozess>(std::vector<std::string>{programmPfad()},
                                              verzeichnis.pfad().string(), false);
     {
       Klient k(4041);
@@ -117,13 +126,25 @@ void cpuInRuhe(benchmark::State& state, bool mitSimulator) {
   }
 }
 
+// `programm` as found on PATH (the test support starts programs by path).
+std::string imPfad(const std::string& programm) {
+  std::istringstream pfad(std::getenv("PATH") != nullptr ? std::getenv("PATH") : "/usr/bin");
+  std::string verzeichnis;
+  while (std::getline(pfad, verzeichnis, ':')) {
+    const std::string kandidat = verzeichnis + "/" + programm;
+    if (::access(kandidat.c_str(), X_OK) == 0) return kandidat;
+  }
+  return programm;
+}
+
 // The system calls of every thread of `pid` over `sekunden`, from the total
 // line of strace -c -f; -1 when strace gives none.
 double systemaufrufe(pid_t pid, int sekunden) {
   TempVerzeichnis verzeichnis;
   const std::string datei = (verzeichnis.pfad() / "strace.txt").string();
   {
-    Kindprozess strace({"strace", "-c", "-f", "-o", datei, "-p", std::to_string(pid)}, "", false);
+    Kindprozess strace({imPfad("strace"), "-c", "-f", "-o", datei, "-p", std::to_string(pid)}, "",
+                       false);
     std::this_thread::sleep_for(std::chrono::seconds(sekunden));
     strace.beenden(SIGINT);  // it writes its table as it detaches
   }
