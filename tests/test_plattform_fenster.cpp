@@ -424,6 +424,38 @@ TEST(FensterMitDisplay, EventsAreReadWhileNobodySearches) {
   EXPECT_EQ(fensterFinden("Viele"), 0u);
 }
 
+// A child made by fork shares the parent's socket to the X server, which
+// the parent's window search goes on reading: the child's requests go over
+// a connection of its own, and the parent's stays as it was. (On the
+// shared one the parent may take the child's reply, and the child waits
+// for it for ever: the alarm ends it.)
+TEST(FensterMitDisplay, AForkedChildUsesAConnectionOfItsOwn) {
+  if (!displayDa()) GTEST_SKIP() << "DISPLAY is not set";
+  FensterKind kind;
+  ASSERT_NE(kind.fenster[0], 0u);
+  const auto pid = static_cast<std::uint32_t>(kind.kind.pid());
+  ASSERT_EQ(fensterFinden("Omsi 2"), kind.fenster[0]);
+  const std::shared_ptr<XVerbindung> vorher = XVerbindung::geteilt();
+  for (int runde = 0; runde < 5; ++runde) {
+    const pid_t kindPid = ::fork();
+    if (kindPid == 0) {
+      ::alarm(5);
+      for (int i = 0; i < 20; ++i) {
+        // The owner of a window the last search did not find is asked for.
+        if (fensterFinden("Nur WM_NAME") != kind.fenster[1]) ::_exit(1);
+        if (fensterProzessId(kind.fenster[0]) != pid) ::_exit(2);
+      }
+      ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(kindPid, &status, 0), kindPid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "child status " << status;
+  }
+  EXPECT_EQ(XVerbindung::geteilt(), vorher) << "the parent's connection was replaced";
+  EXPECT_EQ(fensterFinden("Omsi 2"), kind.fenster[0]);
+  EXPECT_EQ(fensterProzessId(kind.fenster[0]), pid);
+}
+
 // What was known of the windows of a server that went away is not carried
 // over to the next server on the same display, whose window ids may well be
 // the same.

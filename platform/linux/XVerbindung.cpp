@@ -13,6 +13,7 @@
 #include <optional>
 #include <thread>
 #include <utility>
+#include <vector>
 
 #include "platform/linux/Fensterbeobachter.h"
 
@@ -31,10 +32,43 @@ struct Platz {
   Uhr::time_point naechsterVersuch;
 };
 
+// A child made by fork shares its parent's socket to the X server, which
+// the parent's threads (the window search's among them) go on reading: the
+// child must neither use nor close the connections it inherits (closing
+// shuts the socket down for the parent too, and their threads live only in
+// the parent), and connects anew. Forks are counted here, so that a
+// connection tells whether it is this process's without a system call.
+std::atomic<unsigned> gGabelungen{0};
+
+std::array<Platz, XVerbindung::kAnzahl>& plaetze();
+
+void vorGabelung() {
+  for (Platz& platz : plaetze()) platz.sperre.lock();
+}
+void nachGabelungImElternteil() {
+  for (Platz& platz : plaetze()) platz.sperre.unlock();
+}
+void nachGabelungImKind() {
+  gGabelungen.fetch_add(1);
+  nachGabelungImElternteil();
+}
+
 // Never destroyed: threads that outlive main may still use a connection.
 std::array<Platz, XVerbindung::kAnzahl>& plaetze() {
-  static auto* alle = new std::array<Platz, XVerbindung::kAnzahl>;
+  static auto* alle = [] {
+    auto* neu = new std::array<Platz, XVerbindung::kAnzahl>;
+    // The places are locked across a fork, so a child never finds one
+    // locked by a thread it does not have.
+    pthread_atfork(vorGabelung, nachGabelungImElternteil, nachGabelungImKind);
+    return neu;
+  }();
   return *alle;
+}
+
+// Connections inherited through fork, kept and never closed.
+void geerbtLiegenLassen(std::shared_ptr<XVerbindung> verbindung) {
+  static auto* geerbt = new std::vector<std::shared_ptr<XVerbindung>>;
+  geerbt->push_back(std::move(verbindung));
 }
 
 // Each thread keeps to one place, given out in turn, so that the polling
@@ -67,6 +101,7 @@ XVerbindung::XVerbindung(xcb_connection_t* verbindung, xcb_window_t wurzel, std:
     : c_(verbindung),
       wurzel_(wurzel),
       display_(std::move(display)),
+      gabelung_(gGabelungen.load()),
       beobachter_(std::make_unique<Fensterbeobachter>()) {}
 
 XVerbindung::~XVerbindung() { schliessen(); }
@@ -88,6 +123,7 @@ XVerbindung::XVerbindung(XVerbindung&& other) noexcept
       wurzel_(other.wurzel_),
       display_(std::move(other.display_)),
       atome_(other.atome_),
+      gabelung_(other.gabelung_),
       beobachter_(std::move(other.beobachter_)) {}
 
 XVerbindung& XVerbindung::operator=(XVerbindung&& other) noexcept {
@@ -97,6 +133,7 @@ XVerbindung& XVerbindung::operator=(XVerbindung&& other) noexcept {
     wurzel_ = other.wurzel_;
     display_ = std::move(other.display_);
     atome_ = other.atome_;
+    gabelung_ = other.gabelung_;
     beobachter_ = std::move(other.beobachter_);
   }
   return *this;
@@ -157,6 +194,10 @@ std::shared_ptr<XVerbindung> XVerbindung::geteilt() {
   if (display == nullptr || *display == '\0') {
     verbindung.reset();
     return nullptr;
+  }
+  if (verbindung && verbindung->gabelung_ != gGabelungen.load()) {
+    geerbtLiegenLassen(std::move(verbindung));
+    verbindung.reset();
   }
   if (verbindung) {
     // Reading the queue is also what notices a server that has gone away.

@@ -82,6 +82,7 @@ class XVerbindung {
   xcb_window_t wurzel_ = XCB_NONE;
   std::string display_;
   XAtome atome_;
+  unsigned gabelung_ = 0;  // forks of this program before it was made
   std::unique_ptr<Fensterbeobachter> beobachter_;
 };
 
