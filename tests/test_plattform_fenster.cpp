@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "Kind.h"
+#include "Sanitizer.h"
 #include "Warten.h"
 #include "XAnzeige.h"
 #include "platform/Fenster.h"
@@ -431,6 +432,9 @@ TEST(FensterMitDisplay, EventsAreReadWhileNobodySearches) {
 // for it for ever: the alarm ends it.)
 TEST(FensterMitDisplay, AForkedChildUsesAConnectionOfItsOwn) {
   if (!displayDa()) GTEST_SKIP() << "DISPLAY is not set";
+  // The child's search starts a thread, which ThreadSanitizer cannot follow
+  // after a fork of a program with threads.
+  if (kThreadSanitizer) GTEST_SKIP() << "no threads after fork under ThreadSanitizer";
   FensterKind kind;
   ASSERT_NE(kind.fenster[0], 0u);
   const auto pid = static_cast<std::uint32_t>(kind.kind.pid());
