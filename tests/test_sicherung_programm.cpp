@@ -97,7 +97,8 @@ TEST_F(Absturz, ServerAndSimulatorKilledTheNextSimulatorGetsTheLastCheckpoint) {
   programm = programmStarten();
   ASSERT_TRUE(bis([&] { return fs::exists(pfad(kAkte)); })) << "the checkpoint was not taken up";
   EXPECT_EQ(dateiInhalt(pfad(kAkte)), fahrerakteText(letzter->werte));
-  EXPECT_FALSE(fs::exists(pfad(kPunkt)));
+  // The checkpoint goes once its record is on the disk: a moment later.
+  EXPECT_TRUE(bis([&] { return !fs::exists(pfad(kPunkt)); })) << "the checkpoint stayed";
 
   standin = std::make_unique<Standin>(Standin::Optionen{.basis = 0x10000000});
   ASSERT_TRUE(bis([&] { return !fs::exists(pfad(kAkte)); })) << "the record was not restored";

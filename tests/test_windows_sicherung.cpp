@@ -106,7 +106,8 @@ TEST_F(WindowsSicherung, ServerAndSimulatorKilledTheNextSimulatorGetsTheLastChec
   ASSERT_TRUE(bis([&] { return fs::exists(pfad(kAkte)); }, 10s))
       << "the checkpoint was not taken up";
   EXPECT_EQ(dateiInhalt(pfad(kAkte)), fahrerakteText(letzter->werte));
-  EXPECT_FALSE(fs::exists(pfad(kPunkt)));
+  // The checkpoint goes once its record is on the disk: a moment later.
+  EXPECT_TRUE(bis([&] { return !fs::exists(pfad(kPunkt)); }, 10s)) << "the checkpoint stayed";
   standin = std::make_unique<WinStandin>();
   ASSERT_TRUE(bis([&] { return !fs::exists(pfad(kAkte)); }, 10s)) << "the record was not restored";
   for (int i = 0; i < kFahrerakteZeilen; ++i) {
