@@ -128,8 +128,8 @@ void BM_SpeicherNachAnfragen(benchmark::State& state) {
   }
 }
 
-// "koordinaten": a fresh attachment (window, process, module base) and five
-// chain reads per request, through the real server; each round trip
+// "koordinaten": the attachment known to be valid, and one gathered read of
+// the five values behind their root, through the real server; each round trip
 // alternates with one to a bare loopback echo, so both see the same load.
 void BM_KoordinatenRundreise(benchmark::State& state) {
   Standin standin;

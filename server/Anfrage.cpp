@@ -31,7 +31,7 @@ std::string verbinden(std::initializer_list<std::string> teile, std::string_view
 }
 
 std::string koordinaten() {
-  Memory::getInstance().positionAktualisieren();
+  Memory::gueltigeAnbindung().positionAktualisieren();
   using D = Datenmanager;
   return verbinden({festText(D::getX()), festText(D::getY()), ganzText(D::getKachel()),
                     festText(D::getZeile45()), festText(D::getZeile47())},
@@ -56,7 +56,7 @@ std::string steuern() {
 }
 
 std::string getTrip() {
-  Memory::getInstance().linieAktualisieren();
+  Memory::gueltigeAnbindung().linieAktualisieren();
   using D = Datenmanager;
   return verbinden(
       {ServerOmsi::ConvertInt(D::getLinie()), ServerOmsi::ConvertInt(D::getUmlauf()),

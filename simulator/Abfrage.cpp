@@ -1,5 +1,7 @@
 // The polling loop with its counter and control steps, and the two readers
 // the server calls on demand.
+#include <algorithm>
+#include <array>
 #include <chrono>
 
 #include "core/Datenmanager.h"
@@ -27,9 +29,9 @@ void Memory::SpeicherLesenThread() {
 }
 
 void Memory::SpeicherLesenWarten(std::chrono::steady_clock::time_point bis) {
+  // The control step itself makes sure the simulator still runs.
   while (Weckruf::warten(bis)) {
-    if (prozessId == 0 || !angebunden() || !plattform::prozessLaeuft(*prozessHandle)) continue;
-    Steuerschritt();
+    if (prozessId != 0 && angebunden()) Steuerschritt();
   }
 }
 
@@ -58,48 +60,94 @@ void Memory::Zaehlerschritt() {
   // Failures are judged from this pass's reads alone: a code left over from
   // an earlier pass must not count as a failure of this one.
   plattform::letztenFehlerSetzen(0);
-  std::int32_t probe = readMemoryIntOffset(orte::kZaehlerWurzel, orte::zaehler::kHaltestellen);
-  if (plattform::letzterFehler() != 0) {
-    // A failed probe leaves another count in its slot (often the early
-    // count, read last, and often 0, which would skip the save): attach
-    // anew and look again; if the block still cannot be read, the simulator
-    // has lost it.
+  FahrerakteWerte werte{};
+  std::int32_t probe = 0;
+  Zaehlerlage lage = zaehlerLesen(probe, werte);
+  if (lage == Zaehlerlage::ProbeFehlt) {
+    // A probe that did not read: attach anew and look again; if the block
+    // still cannot be read, the simulator has lost it.
     NeuAnbinden();
     plattform::letztenFehlerSetzen(0);
-    probe = readMemoryIntOffset(orte::kZaehlerWurzel, orte::zaehler::kHaltestellen);
+    lage = zaehlerLesen(probe, werte);
     // Lost: the record is saved, and the attachment just rebuilt stays for
     // the control step (it is empty when the simulator has gone).
-    if (plattform::letzterFehler() != 0) return FahrerakteSpeichern();
+    if (lage == Zaehlerlage::ProbeFehlt) return FahrerakteSpeichern();
   }
   if (probe > kHoechsteHaltestellen) return NeuAnbinden();
   if (probe == 0) return;
-
-  plattform::letztenFehlerSetzen(0);
-  FahrerakteWerte werte{};
-  for (int zeile : kLeseReihenfolge) {
-    const std::uint32_t versatz = kZaehlerVersatz[zeile];
-    switch (kFahrerakte[zeile].art) {
-      case Zaehlerart::Int:
-        werte[zeile] = readMemoryIntOffset(orte::kZaehlerWurzel, versatz);
-        break;
-      case Zaehlerart::Float:
-        werte[zeile] = readMemoryFloatOffset(orte::kZaehlerWurzel, versatz);
-        break;
-      case Zaehlerart::Double:
-        // The store keeps a float: rounded to the nearest one here.
-        werte[zeile] = static_cast<float>(readMemoryDoubleOffset(orte::kZaehlerWurzel, versatz));
-        break;
-    }
-  }
-  // Some place could not be read: its slot holds another field's value, so
-  // nothing of this pass is stored; the record of the last good pass is
-  // saved. The simulator may have gone in the middle of the pass.
-  if (plattform::letzterFehler() != 0) {
+  // Some place could not be read: nothing of this pass is stored; the
+  // record of the last good pass is saved. The simulator may have gone in
+  // the middle of the pass.
+  if (lage == Zaehlerlage::WerteFehlen) {
     FahrerakteSpeichern();
     return NeuAnbinden();
   }
   fahrerakteInStore(werte);
   FahrerakteSichern(werte);
+}
+
+std::size_t Memory::blockLesen(std::uint32_t wurzelVersatz, std::span<const Blockstueck> teile) {
+  std::uint32_t wurzel = 0;
+  const plattform::Lesestueck wurzelStueck{adresseVon(wurzelVersatz), &wurzel, sizeof wurzel};
+  if (plattform::speicherLesenVerstreut(prozessHandle.get(), {&wurzelStueck, 1}) != 1) return 0;
+  std::array<plattform::Lesestueck, 1 + kFahrerakteZeilen> stuecke;
+  const std::size_t anzahl = std::min(teile.size(), stuecke.size());
+  for (std::size_t i = 0; i < anzahl; ++i) {
+    // Addresses are 32 bits: root plus offset wraps around.
+    stuecke[i] = {static_cast<std::uint32_t>(wurzel + teile[i].versatz), teile[i].ziel,
+                  teile[i].laenge};
+  }
+  const std::size_t gelesen =
+      plattform::speicherLesenVerstreut(prozessHandle.get(), {stuecke.data(), anzahl});
+  if (!plattform::prozessLaeuft(*prozessHandle)) {
+    plattform::letztenFehlerSetzen(plattform::kTeilkopie);
+    return 0;
+  }
+  return gelesen;
+}
+
+// The probe and the fifteen lines are read in one go, so the record is
+// taken at one instant; one look at whether the process still runs then
+// vouches for every value.
+Memory::Zaehlerlage Memory::zaehlerLesen(std::int32_t& probe, FahrerakteWerte& werte) {
+  std::array<std::int32_t, kFahrerakteZeilen> ganz{};
+  float einnahmen = 0;
+  double fahrstil = 0;
+  std::array<Blockstueck, 1 + kFahrerakteZeilen> stuecke;
+  stuecke[0] = {orte::zaehler::kHaltestellen, &probe, sizeof probe};
+  for (std::size_t i = 0; i < kLeseReihenfolge.size(); ++i) {
+    const int zeile = kLeseReihenfolge[i];
+    const std::uint32_t versatz = kZaehlerVersatz[zeile];
+    switch (kFahrerakte[zeile].art) {
+      case Zaehlerart::Int:
+        stuecke[1 + i] = {versatz, &ganz[zeile], sizeof ganz[zeile]};
+        break;
+      case Zaehlerart::Float:
+        stuecke[1 + i] = {versatz, &einnahmen, sizeof einnahmen};
+        break;
+      case Zaehlerart::Double:
+        stuecke[1 + i] = {versatz, &fahrstil, sizeof fahrstil};
+        break;
+    }
+  }
+  const std::size_t gelesen = blockLesen(orte::kZaehlerWurzel, stuecke);
+  if (gelesen == 0) return Zaehlerlage::ProbeFehlt;
+  if (gelesen < stuecke.size()) return Zaehlerlage::WerteFehlen;
+  for (int zeile = 0; zeile < kFahrerakteZeilen; ++zeile) {
+    switch (kFahrerakte[zeile].art) {
+      case Zaehlerart::Int:
+        werte[zeile] = ganz[zeile];
+        break;
+      case Zaehlerart::Float:
+        werte[zeile] = einnahmen;
+        break;
+      case Zaehlerart::Double:
+        // The store keeps a float: rounded to the nearest one here.
+        werte[zeile] = static_cast<float>(fahrstil);
+        break;
+    }
+  }
+  return Zaehlerlage::Gelesen;
 }
 
 // Attaches through the simulator's window alone. The previous process id
@@ -112,56 +160,128 @@ void Memory::NeuAnbinden() {
   SpeicherLesenVorbereiten();
 }
 
+// Everything the step needs to decide is read first, in as few calls as the
+// places allow (the five bytes and the two chains' roots at once, then the
+// free-play chain's second link, then its byte); one look at whether the
+// process still runs then vouches for the reads and guards the writes that
+// follow. What is already as wanted is not written again, so an idle pass
+// writes nothing; what ends up in the simulator is the same.
 void Memory::Steuerschritt() {
-  kollisionByte1 = readMemoryByte(orte::kKollision1);
-  kollisionByte2 = readMemoryByte(orte::kKollision2);
-  // The third byte holds 0x462804 and the fourth 0x462803, in this order on
-  // purpose: each is compared with, and written back to, its own place.
-  kollisionByte3 = readMemoryByte(orte::kKollision4);
-  kollisionByte4 = readMemoryByte(orte::kKollision3);
-  ruecksetzByte = readMemoryByte(orte::kRuecksetz);
+  std::uint8_t schalter[5] = {};  // 0x462801, 0x462802, 0x462804, 0x462803, 0x462819
+  std::uint32_t pauseWurzel = 0;
+  std::uint32_t freiWurzel = 0;
+  const plattform::Lesestueck erste[] = {
+      {adresseVon(orte::kKollision1), &schalter[0], 1},
+      {adresseVon(orte::kKollision2), &schalter[1], 1},
+      // The third byte holds 0x462804 and the fourth 0x462803, in this order
+      // on purpose: each is compared with, and written back to, its own place.
+      {adresseVon(orte::kKollision4), &schalter[2], 1},
+      {adresseVon(orte::kKollision3), &schalter[3], 1},
+      {adresseVon(orte::kRuecksetz), &schalter[4], 1},
+      {adresseVon(orte::kPauseWurzel), &pauseWurzel, sizeof pauseWurzel},
+      {adresseVon(orte::kFreiesSpielWurzel), &freiWurzel, sizeof freiWurzel},
+  };
+  const std::size_t gelesen = plattform::speicherLesenVerstreut(prozessHandle.get(), erste);
+  const bool schalterGelesen = gelesen >= 5;
+  const bool pauseGelesen = gelesen >= 6;
+  const bool freiGelesen = gelesen >= 7;
 
-  const std::uint8_t soll = Datenmanager::isKollisionAus() ? 0 : 1;
-  if (kollisionByte1 != soll) writeMemoryByte(orte::kKollision1, soll);
-  if (kollisionByte3 != soll) writeMemoryByte(orte::kKollision4, soll);
-  if (kollisionByte4 != soll) writeMemoryByte(orte::kKollision3, soll);
-  if (ruecksetzByte == 1) writeMemoryByte(orte::kRuecksetz, 0);
+  std::uint32_t freiZeiger = 0;
+  const plattform::Lesestueck zweites{
+      static_cast<std::uint32_t>(freiWurzel + orte::kFreiesSpielVersatz1), &freiZeiger,
+      sizeof freiZeiger};
+  const bool freiZeigerGelesen =
+      freiGelesen && plattform::speicherLesenVerstreut(prozessHandle.get(), {&zweites, 1}) == 1;
+  const std::uint32_t freiOrt = freiZeiger + orte::kFreiesSpielVersatz2;
+  std::uint8_t frei = 0;
+  const plattform::Lesestueck drittes{freiOrt, &frei, sizeof frei};
+  const bool freiByteGelesen = freiZeigerGelesen && plattform::speicherLesenVerstreut(
+                                                        prozessHandle.get(), {&drittes, 1}) == 1;
 
-  // The request is reset only if it is still the one carried out, so a
-  // request that arrives meanwhile waits for the next pass.
-  if (Datenmanager::isSollPausieren() == 1) {
-    writeMemoryByte1Offset(orte::kPauseWurzel, orte::kPauseVersatz, 1);
-    Datenmanager::sollPausierenErledigt(1);
-  } else if (Datenmanager::isSollPausieren() == 0) {
-    writeMemoryByte1Offset(orte::kPauseWurzel, orte::kPauseVersatz, 0);
-    Datenmanager::sollPausierenErledigt(0);
+  // A simulator that has gone keeps its requests for the next one.
+  if (!plattform::prozessLaeuft(*prozessHandle)) return;
+
+  if (schalterGelesen) {
+    kollisionByte1 = schalter[0];
+    kollisionByte2 = schalter[1];
+    kollisionByte3 = schalter[2];
+    kollisionByte4 = schalter[3];
+    ruecksetzByte = schalter[4];
+    const std::uint8_t soll = Datenmanager::isKollisionAus() ? 0 : 1;
+    if (kollisionByte1 != soll) schreibenJetzt(adresseVon(orte::kKollision1), soll);
+    if (kollisionByte3 != soll) schreibenJetzt(adresseVon(orte::kKollision4), soll);
+    if (kollisionByte4 != soll) schreibenJetzt(adresseVon(orte::kKollision3), soll);
+    if (ruecksetzByte == 1) schreibenJetzt(adresseVon(orte::kRuecksetz), 0);
   }
 
-  writeMemoryByte2Offset(orte::kFreiesSpielWurzel, orte::kFreiesSpielVersatz1,
-                         orte::kFreiesSpielVersatz2, Datenmanager::isFreiesSpiel() ? 1 : 0);
+  // The request is reset only if it is still the one carried out, so a
+  // request that arrives meanwhile is carried out next (it woke the loop).
+  // Like a failed write, a root that did not read uses the request up.
+  const std::int32_t pause = Datenmanager::isSollPausieren();
+  if (pause == 1 || pause == 0) {
+    if (pauseGelesen)
+      schreibenJetzt(static_cast<std::uint32_t>(pauseWurzel + orte::kPauseVersatz),
+                     static_cast<std::uint8_t>(pause));
+    Datenmanager::sollPausierenErledigt(pause);
+  }
+
+  // Level-held: whatever the simulator did with the byte, it holds the
+  // wanted value after every pass. A byte that did not read is written.
+  const std::uint8_t freiSoll = Datenmanager::isFreiesSpiel() ? 1 : 0;
+  if (freiZeigerGelesen && (!freiByteGelesen || frei != freiSoll))
+    schreibenJetzt(freiOrt, freiSoll);
 }
 
+// Each value is stored as the primitive read would leave its slot: the value
+// when it read, else what the slot held (the last value of its kind read
+// by this copy), so the results are those of one read per value; the reads
+// themselves are one gathered read after the root.
 void Memory::positionAktualisieren() {
   if (!angebunden()) SpeicherLesenVorbereiten();
   if (prozessId == 0 || prozessHandle == nullptr) return;
   plattform::letztenFehlerSetzen(0);
-  Datenmanager::setKachel(readMemoryIntOffset(orte::kPositionWurzel, orte::position::kKachel));
-  if (plattform::letzterFehler() == plattform::kTeilkopie) SpeicherLesenVorbereiten();
-  Datenmanager::setX(readMemoryFloatOffset(orte::kPositionWurzel, orte::position::kX));
-  Datenmanager::setY(readMemoryFloatOffset(orte::kPositionWurzel, orte::position::kY));
-  Datenmanager::setZeile45(readMemoryFloatOffset(orte::kPositionWurzel, orte::position::kZeile45));
-  Datenmanager::setZeile47(readMemoryFloatOffset(orte::kPositionWurzel, orte::position::kZeile47));
+  std::int32_t kachel = 0;
+  float wert[4] = {};
+  const std::array<Blockstueck, 5> stuecke = {{
+      {orte::position::kKachel, &kachel, sizeof kachel},
+      {orte::position::kX, &wert[0], sizeof(float)},
+      {orte::position::kY, &wert[1], sizeof(float)},
+      {orte::position::kZeile45, &wert[2], sizeof(float)},
+      {orte::position::kZeile47, &wert[3], sizeof(float)},
+  }};
+  std::size_t gelesen = blockLesen(orte::kPositionWurzel, stuecke);
+  if (gelesen >= 1) intWert = kachel;
+  Datenmanager::setKachel(intWert);
+  if (gelesen == 0) {
+    // The following reads use the new attachment.
+    SpeicherLesenVorbereiten();
+    gelesen = blockLesen(orte::kPositionWurzel, std::span(stuecke).subspan(1)) + 1;
+  }
+  void (*const setzen[4])(float) = {&Datenmanager::setX, &Datenmanager::setY,
+                                    &Datenmanager::setZeile45, &Datenmanager::setZeile47};
+  for (std::size_t i = 0; i < 4; ++i) {
+    if (gelesen >= 2 + i) floatWert = wert[i];
+    setzen[i](floatWert);
+  }
 }
 
 void Memory::linieAktualisieren() {
   if (!angebunden()) SpeicherLesenVorbereiten();
-  const auto lesen = [this](std::uint32_t ort) {
+  std::int32_t wert[4] = {};
+  const std::array<Blockstueck, 4> stuecke = {{
+      {orte::position::kLinie, &wert[0], sizeof wert[0]},
+      {orte::position::kUmlauf, &wert[1], sizeof wert[1]},
+      {orte::position::kTrip, &wert[2], sizeof wert[2]},
+      {orte::position::kFahrplanaktivInt, &wert[3], sizeof wert[3]},
+  }};
+  const std::size_t gelesen = blockLesen(orte::kPositionWurzel, stuecke);
+  void (*const setzen[4])(std::int32_t) = {&Datenmanager::setLinie, &Datenmanager::setUmlauf,
+                                           &Datenmanager::setTrip,
+                                           &Datenmanager::setFahrplanaktivInt};
+  for (std::size_t i = 0; i < 4; ++i) {
     adresse = orte::kPositionWurzel;
-    versatz = ort;
-    return readMemoryIntOffset(adresse, versatz);
-  };
-  Datenmanager::setLinie(lesen(orte::position::kLinie));
-  Datenmanager::setUmlauf(lesen(orte::position::kUmlauf));
-  Datenmanager::setTrip(lesen(orte::position::kTrip));
-  Datenmanager::setFahrplanaktivInt(lesen(orte::position::kFahrplanaktivInt));
+    versatz = stuecke[i].versatz;
+    if (gelesen >= 1 + i) intWert = wert[i];
+    setzen[i](intWert);
+  }
 }

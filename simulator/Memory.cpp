@@ -6,6 +6,23 @@
 
 Memory* Memory::instanzPointer = nullptr;
 
+namespace {
+
+// The last attachment any copy made, for the on-demand requests to reuse.
+struct LetzteAnbindung {
+  std::mutex sperre;
+  std::uint32_t prozessId = 0;
+  plattform::Fenster fenster = 0;
+  Memory::ProzessHandle prozess;
+};
+
+LetzteAnbindung& letzteAnbindung() {
+  static LetzteAnbindung anbindung;
+  return anbindung;
+}
+
+}  // namespace
+
 Memory::Memory()
     : prozessId(0xFFFFFFFFu),
       fensterHandle(0),
@@ -30,18 +47,44 @@ Memory Memory::getInstance() {
   return *instanzPointer;
 }
 
+Memory Memory::gueltigeAnbindung() {
+  Memory kopie = getInstance();
+  LetzteAnbindung& letzte = letzteAnbindung();
+  {
+    const std::lock_guard<std::mutex> halten(letzte.sperre);
+    kopie.prozessId = letzte.prozessId;
+    kopie.fensterHandle = letzte.fenster;
+    kopie.prozessHandle = letzte.prozess;
+  }
+  // A handle pins its process: while it runs, the id cannot be another's.
+  if (kopie.prozessHandle != nullptr && plattform::prozessLaeuft(*kopie.prozessHandle))
+    return kopie;
+  return getInstance();
+}
+
 bool Memory::angebunden() const {
   return prozessHandle != nullptr && prozessId - 1u <= 0xFFFFFFFDu;
 }
 
 Memory::ProzessHandle Memory::SpeicherLesenVorbereiten() {
   fensterHandle = plattform::fensterFinden(orte::kFensterTitel);
-  const std::uint32_t gefunden = plattform::fensterProzessId(fensterHandle);
-  // Like the system call it stands for, a window that is not there leaves
-  // the id it would have received unchanged.
-  if (gefunden != 0 || fensterHandle != 0) prozessId = gefunden;
+  // Only a process found through the simulator's window is ever opened: an
+  // id kept from an earlier attachment may by now name any other process.
+  prozessId = fensterHandle != 0 ? plattform::fensterProzessId(fensterHandle) : 0;
   SetPrivilege(plattform::eigenesTokenOeffnen(), "SeDebugPrivilege", 1);
   prozessHandle = plattform::prozessOeffnen(prozessId);
+  // The handle pins the process it names. Had the simulator ended between
+  // the look at its window and the opening, its id could already be another
+  // process's; its window would be gone by now.
+  if (prozessHandle != nullptr && plattform::fensterProzessId(fensterHandle) != prozessId)
+    prozessHandle = nullptr;
+  if (prozessHandle != nullptr) {
+    LetzteAnbindung& letzte = letzteAnbindung();
+    const std::lock_guard<std::mutex> halten(letzte.sperre);
+    letzte.prozessId = prozessId;
+    letzte.fenster = fensterHandle;
+    letzte.prozess = prozessHandle;
+  }
   basis_ = 0;
   basisHandle_.reset();
   return prozessHandle;

@@ -13,6 +13,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <span>
 
 #include "files/Fahrerakte.h"
 #include "files/Fahrerakteablage.h"
@@ -49,8 +50,16 @@ class Memory {
   // Attachment: finds the window "Omsi 2", its process, enables the debug
   // privilege and opens the process. Returns the new process handle (null
   // when nothing could be opened). Replaces the previous handles; the module
-  // base found for the previous attachment is forgotten.
+  // base found for the previous attachment is forgotten. Without a window
+  // the id becomes 0 and nothing is opened; a process whose window no longer
+  // names it once it is open is let go again.
   ProzessHandle SpeicherLesenVorbereiten();
+  // A copy for an on-demand request: attached to the simulator that the last
+  // attachment of any copy found, as long as that process still runs (its
+  // handle pins it, so it is the same process by its start mark); else a
+  // fresh copy that attaches when used. Costs one system call where the
+  // attachment holds: no window search, privilege check or file. Any thread.
+  static Memory gueltigeAnbindung();
   // Attached: a process handle and an id that is neither 0 nor all ones.
   bool angebunden() const;
   // 1 when `name` is now enabled (or disabled) in `token`, else 0.
@@ -131,6 +140,25 @@ class Memory {
   std::uint32_t kette(std::uint32_t modulVersatz, std::uint32_t versatz);
   void Steuerschritt();
   void Zaehlerschritt();
+  // The counter block read for one pass: whether the probe (the stop count)
+  // read, and whether all fifteen lines did; a process that has gone counts
+  // as a probe that did not read.
+  enum class Zaehlerlage { ProbeFehlt, WerteFehlen, Gelesen };
+  Zaehlerlage zaehlerLesen(std::int32_t& probe, FahrerakteWerte& werte);
+  // A value behind a root pointer: its offset, where it goes, its width.
+  struct Blockstueck {
+    std::uint32_t versatz;
+    void* ziel;
+    std::size_t laenge;
+  };
+  // Reads the root pointer at module offset `wurzel`, then the pieces behind
+  // it in one gathered read, then looks once whether the process still runs.
+  // Returns how many leading pieces were read, 0 when the root did not read
+  // or the process has gone (code kTeilkopie then, as for a failed read).
+  std::size_t blockLesen(std::uint32_t wurzel, std::span<const Blockstueck> stuecke);
+  // One byte written with no look at whether the process runs: for the
+  // control step, which has just looked.
+  void schreibenJetzt(std::uint32_t adresse, std::uint8_t wert);
   void NeuAnbinden();
   bool FahrerakteSchreiben(const FahrerakteDatei& akte);
   // The checkpoint (files/Sicherungsablage.h): a good record read from the

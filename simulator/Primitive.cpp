@@ -78,6 +78,10 @@ bool Memory::schreiben(std::uint32_t ort, const void* quelle, std::size_t laenge
   return plattform::speicherSchreiben(prozessHandle.get(), ort, quelle, laenge);
 }
 
+void Memory::schreibenJetzt(std::uint32_t ort, std::uint8_t wert) {
+  plattform::speicherSchreibenUngeprueft(prozessHandle.get(), ort, &wert, sizeof wert);
+}
+
 // Reads the pointer at the module offset into zeiger (kept on failure) and
 // advances it by `versatz`, modulo 2^32.
 std::uint32_t Memory::kette(std::uint32_t modulVersatz, std::uint32_t weiter) {

@@ -6,7 +6,9 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <memory>
 
+#include "core/Datenmanager.h"
 #include "platform/Fehler.h"
 #include "simulator/Memory.h"
 #include "simulator/Orte.h"
@@ -140,6 +142,39 @@ TEST(Memory, WithoutAWindowTheCopyStaysUnattached) {
   plattform::letztenFehlerSetzen(0);
   EXPECT_EQ(m.readMemoryIntOffset(orte::kZaehlerWurzel, 0x20), 0);
   EXPECT_NE(plattform::letzterFehler(), 0u);
+}
+
+// An id kept from an earlier attachment may by now be another process's
+// (here a live process with no window): attaching with no window finds no
+// simulator and opens nothing.
+TEST(Memory, AttachingWithoutAWindowNeverOpensTheIdItHeldBefore) {
+  Standin ohneFenster(Standin::Optionen{.fenster = false});
+  Memory m = Memory::getInstance();
+  m.prozessId = static_cast<std::uint32_t>(ohneFenster.pid());
+  EXPECT_EQ(m.SpeicherLesenVorbereiten(), nullptr);
+  EXPECT_EQ(m.prozessHandle, nullptr);
+  EXPECT_EQ(m.prozessId, 0u);
+  EXPECT_FALSE(m.angebunden());
+}
+
+// On-demand requests take the attachment another copy made while its
+// process runs, and attach anew once it has gone.
+TEST(Memory, OnDemandCopiesReuseALiveAttachmentAndLetGoOfAGoneOne) {
+  auto standin = std::make_unique<Standin>();
+  Memory m = angebunden();
+  const Memory wieder = Memory::gueltigeAnbindung();
+  EXPECT_TRUE(wieder.angebunden());
+  EXPECT_EQ(wieder.prozessHandle, m.prozessHandle);
+  EXPECT_EQ(wieder.fensterHandle, m.fensterHandle);
+
+  standin->toeten();
+  Memory danach = Memory::gueltigeAnbindung();
+  EXPECT_FALSE(danach.angebunden());
+  Standin neuer;
+  neuer.setze("x", 7.5);
+  danach.positionAktualisieren();
+  EXPECT_EQ(Datenmanager::getX(), 7.5f);
+  EXPECT_EQ(Memory::gueltigeAnbindung().prozessId, static_cast<std::uint32_t>(neuer.pid()));
 }
 
 TEST(Memory, ARestartedSimulatorAtAnotherBaseIsReadAtItsNewBase) {
