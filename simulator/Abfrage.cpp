@@ -56,6 +56,16 @@ void Memory::SpeicherLesenDurchgang() {
   Steuerschritt();
 }
 
+// The one judgement of a counter-block read, for the polling loop and for
+// every other reader of the block.
+Memory::Zaehlerurteil Memory::zaehlerUrteilen(Zaehlerlage lage, std::int32_t probe) {
+  if (lage == Zaehlerlage::ProbeFehlt) return Zaehlerurteil::Unlesbar;
+  if (probe > kHoechsteHaltestellen) return Zaehlerurteil::Unplausibel;
+  if (probe == 0) return Zaehlerurteil::Leer;
+  if (lage == Zaehlerlage::WerteFehlen) return Zaehlerurteil::Teilweise;
+  return Zaehlerurteil::Gut;
+}
+
 void Memory::Zaehlerschritt() {
   // Failures are judged from this pass's reads alone: a code left over from
   // an earlier pass must not count as a failure of this one.
@@ -63,27 +73,44 @@ void Memory::Zaehlerschritt() {
   FahrerakteWerte werte{};
   std::int32_t probe = 0;
   Zaehlerlage lage = zaehlerLesen(probe, werte);
-  if (lage == Zaehlerlage::ProbeFehlt) {
+  Zaehlerurteil urteil = zaehlerUrteilen(lage, probe);
+  if (urteil == Zaehlerurteil::Unlesbar) {
     // A probe that did not read: attach anew and look again; if the block
     // still cannot be read, the simulator has lost it.
     NeuAnbinden();
     plattform::letztenFehlerSetzen(0);
     lage = zaehlerLesen(probe, werte);
+    urteil = zaehlerUrteilen(lage, probe);
     // Lost: the record is saved, and the attachment just rebuilt stays for
     // the control step (it is empty when the simulator has gone).
-    if (lage == Zaehlerlage::ProbeFehlt) return FahrerakteSpeichern();
+    if (urteil == Zaehlerurteil::Unlesbar) return FahrerakteSpeichern();
   }
-  if (probe > kHoechsteHaltestellen) return NeuAnbinden();
-  if (probe == 0) return;
-  // Some place could not be read: nothing of this pass is stored; the
-  // record of the last good pass is saved. The simulator may have gone in
-  // the middle of the pass.
-  if (lage == Zaehlerlage::WerteFehlen) {
-    FahrerakteSpeichern();
-    return NeuAnbinden();
+  switch (urteil) {
+    case Zaehlerurteil::Unplausibel:
+      return NeuAnbinden();
+    case Zaehlerurteil::Leer:
+      return;
+    case Zaehlerurteil::Teilweise:
+      // Some place could not be read: nothing of this pass is stored; the
+      // record of the last good pass is saved. The simulator may have gone
+      // in the middle of the pass.
+      FahrerakteSpeichern();
+      return NeuAnbinden();
+    case Zaehlerurteil::Unlesbar:
+    case Zaehlerurteil::Gut:
+      break;
   }
   fahrerakteInStore(werte);
   FahrerakteSichern(werte);
+}
+
+std::optional<FahrerakteWerte> Memory::fahrerakteLesen() {
+  if (prozessId == 0 || !angebunden()) return std::nullopt;
+  FahrerakteWerte werte{};
+  std::int32_t probe = 0;
+  const Zaehlerlage lage = zaehlerLesen(probe, werte);
+  if (zaehlerUrteilen(lage, probe) != Zaehlerurteil::Gut) return std::nullopt;
+  return werte;
 }
 
 std::size_t Memory::blockLesen(std::uint32_t wurzelVersatz, std::span<const Blockstueck> teile) {

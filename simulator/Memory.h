@@ -13,6 +13,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 
 #include "files/Fahrerakte.h"
@@ -91,6 +92,13 @@ class Memory {
   bool writeMemoryFloat1Offset(std::uint32_t modulVersatz, std::uint32_t versatz, float wert);
   bool writeMemoryDouble1Offset(std::uint32_t modulVersatz, std::uint32_t versatz, double wert);
 
+  // The driver record as the polling loop would store it now, read through
+  // this copy's attachment by the loop's own rules (the block in one read, a
+  // plausible stop count, every line read); nothing when they refuse it or
+  // the copy is not attached. Stores, saves and attaches nothing: for a
+  // reader that wants the counters sooner than the loop's next pass.
+  std::optional<FahrerakteWerte> fahrerakteLesen();
+
   // On-demand readers for the server: position and line into the store.
   void positionAktualisieren();
   void linieAktualisieren();
@@ -145,6 +153,11 @@ class Memory {
   // as a probe that did not read.
   enum class Zaehlerlage { ProbeFehlt, WerteFehlen, Gelesen };
   Zaehlerlage zaehlerLesen(std::int32_t& probe, FahrerakteWerte& werte);
+  // What a read of the block means: not readable; a stop count beyond what
+  // any drive reaches (not the counter block); no block set up (0); some
+  // line not read; a record to store.
+  enum class Zaehlerurteil { Unlesbar, Unplausibel, Leer, Teilweise, Gut };
+  static Zaehlerurteil zaehlerUrteilen(Zaehlerlage lage, std::int32_t probe);
   // A value behind a root pointer: its offset, where it goes, its width.
   struct Blockstueck {
     std::uint32_t versatz;

@@ -87,8 +87,17 @@ void Verteiler::laufen() {
     kopie.positionAktualisieren();
     if (kopie.angebunden()) kopie.linieAktualisieren();
     const Anbindung anbindung = Anbindungsstatus::lesen();
+    // The counters change in the simulator at any moment and reach the store
+    // only with the polling loop's next pass (every 200 ms): read them here
+    // too, by the loop's rules, so an event follows a change within a
+    // period. Only from the simulator the loop is attached to (a new one
+    // gets its saved record first), and never into the store.
+    std::optional<FahrerakteWerte> akte;
+    if (anbindung.angebunden && kopie.angebunden() && kopie.prozessId == anbindung.prozessId &&
+        kopie.prozessHandle->startmarke() == anbindung.startmarke)
+      akte = kopie.fahrerakteLesen();
     nlohmann::ordered_json zustand =
-        zustandLesen(anbindung, std::chrono::steady_clock::now(), seit_);
+        zustandLesen(anbindung, std::chrono::steady_clock::now(), seit_, akte ? &*akte : nullptr);
     const std::string json = zustand.dump();
     // The age alone changes every time; that the values have become stale
     // is news (a polling thread that stopped reading, say).

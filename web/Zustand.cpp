@@ -30,15 +30,19 @@ constexpr std::array<std::string_view, kFahrerakteZeilen> kAkteSchluessel = {
 // A float as the store holds it: widened to double, which keeps it exact.
 double genau(float wert) { return static_cast<double>(wert); }
 
-nlohmann::ordered_json akte() {
+// Each value as the store holds it, or would once the polling loop stores
+// `frisch`: an int, or a float widened.
+nlohmann::ordered_json akte(const FahrerakteWerte* frisch) {
   nlohmann::ordered_json werte = nlohmann::ordered_json::object();
   for (int zeile = 0; zeile < kFahrerakteZeilen; ++zeile) {
     const FahrerakteFeld& feld = kFahrerakte[zeile];
     const std::string schluessel(kAkteSchluessel[zeile]);
     if (feld.art == Zaehlerart::Int)
-      werte[schluessel] = feld.getInt();
+      werte[schluessel] =
+          frisch != nullptr ? static_cast<std::int32_t>((*frisch)[zeile]) : feld.getInt();
     else
-      werte[schluessel] = genau(feld.getFloat());
+      werte[schluessel] =
+          genau(frisch != nullptr ? static_cast<float>((*frisch)[zeile]) : feld.getFloat());
   }
   return werte;
 }
@@ -68,7 +72,8 @@ std::string sitzung(const Anbindung& anbindung) {
 
 nlohmann::ordered_json zustandLesen(const Anbindung& anbindung,
                                     std::chrono::steady_clock::time_point jetzt,
-                                    std::chrono::steady_clock::time_point seit) {
+                                    std::chrono::steady_clock::time_point seit,
+                                    const FahrerakteWerte* frisch) {
   const auto gelesen =
       anbindung.gelesen == std::chrono::steady_clock::time_point{} ? seit : anbindung.gelesen;
   const auto alter = std::chrono::duration_cast<std::chrono::milliseconds>(jetzt - gelesen);
@@ -79,7 +84,7 @@ nlohmann::ordered_json zustandLesen(const Anbindung& anbindung,
   zustand["age_ms"] = alter.count() < 0 ? 0 : alter.count();
   zustand["position"] = position();
   zustand["trip"] = fahrt();
-  zustand["record"] = akte();
+  zustand["record"] = akte(frisch);
   zustand["switches"] = {{"collisions_off", Datenmanager::isKollisionAus()},
                          {"free_play", Datenmanager::isFreiesSpiel()}};
   return zustand;

@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "files/Fahrerakte.h"
 #include "simulator/Anbindungsstatus.h"
 
 // "<process id>-<start mark>" of an attachment: a restarted simulator gets
@@ -14,8 +15,11 @@
 std::string sitzung(const Anbindung& anbindung);
 
 // The state document, keys in a fixed order. The values are read from the
-// store one by one, each under its own lock. `age_ms` counts from the last
-// attached pass, or from `seit` when there was none. Any thread may call.
+// store one by one, each under its own lock; the record is `akte` instead
+// when given (read from the simulator just now). `age_ms` counts from the
+// last attached pass, or from `seit` when there was none. Any thread may
+// call.
 nlohmann::ordered_json zustandLesen(const Anbindung& anbindung,
                                     std::chrono::steady_clock::time_point jetzt,
-                                    std::chrono::steady_clock::time_point seit);
+                                    std::chrono::steady_clock::time_point seit,
+                                    const FahrerakteWerte* akte = nullptr);
