@@ -23,11 +23,13 @@ int main() {
   }
   plattform::arbeitsverzeichnisAusSystemordner();
 
+  // Before any thread runs: a client served first must wait for the first
+  // record, and the polling loop's first record must not be overwritten.
+  Datenmanager::setHaltestellen(-1);
   std::thread server(&ServerOmsi::ServerStarten);
   std::thread web(&WebOmsi::WebStarten);
   std::thread abfrage([kopie = Memory::getInstance()]() mutable { kopie.SpeicherLesenThread(); });
   std::thread dateien([kopie = Memory::getInstance()]() mutable { kopie.DateiLesenThread(); });
-  Datenmanager::setHaltestellen(-1);
   abfrage.join();
   dateien.join();
   server.detach();

@@ -8,12 +8,14 @@ Memory* Memory::instanzPointer = nullptr;
 
 namespace {
 
-// The last attachment any copy made, for the on-demand requests to reuse.
+// The last attachment any copy made, for the on-demand requests to reuse
+// while a copy still holds it (the polling thread keeps its own): it holds
+// no handle of its own, so it never keeps a process open.
 struct LetzteAnbindung {
   std::mutex sperre;
   std::uint32_t prozessId = 0;
   plattform::Fenster fenster = 0;
-  Memory::ProzessHandle prozess;
+  std::weak_ptr<const plattform::Prozess> prozess;
 };
 
 LetzteAnbindung& letzteAnbindung() {
@@ -54,7 +56,7 @@ Memory Memory::gueltigeAnbindung() {
     const std::lock_guard<std::mutex> halten(letzte.sperre);
     kopie.prozessId = letzte.prozessId;
     kopie.fensterHandle = letzte.fenster;
-    kopie.prozessHandle = letzte.prozess;
+    kopie.prozessHandle = letzte.prozess.lock();
   }
   // A handle pins its process: while it runs, the id cannot be another's.
   if (kopie.prozessHandle != nullptr && plattform::prozessLaeuft(*kopie.prozessHandle))

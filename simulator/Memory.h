@@ -56,10 +56,11 @@ class Memory {
   // names it once it is open is let go again.
   ProzessHandle SpeicherLesenVorbereiten();
   // A copy for an on-demand request: attached to the simulator that the last
-  // attachment of any copy found, as long as that process still runs (its
-  // handle pins it, so it is the same process by its start mark); else a
-  // fresh copy that attaches when used. Costs one system call where the
-  // attachment holds: no window search, privilege check or file. Any thread.
+  // attachment of any copy found, as long as some copy (the polling thread's)
+  // still holds it and that process still runs (its handle pins it, so it is
+  // the same process by its start mark); else a fresh copy that attaches
+  // when used. Costs one system call where the attachment holds: no window
+  // search, privilege check or file. Any thread.
   static Memory gueltigeAnbindung();
   // Attached: a process handle and an id that is neither 0 nor all ones.
   bool angebunden() const;

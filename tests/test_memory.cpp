@@ -175,6 +175,9 @@ TEST(Memory, OnDemandCopiesReuseALiveAttachmentAndLetGoOfAGoneOne) {
   danach.positionAktualisieren();
   EXPECT_EQ(Datenmanager::getX(), 7.5f);
   EXPECT_EQ(Memory::gueltigeAnbindung().prozessId, static_cast<std::uint32_t>(neuer.pid()));
+  // Once no copy holds it, nothing keeps the process open for the next.
+  danach = Memory::getInstance();
+  EXPECT_FALSE(Memory::gueltigeAnbindung().angebunden());
 }
 
 TEST(Memory, ARestartedSimulatorAtAnotherBaseIsReadAtItsNewBase) {
