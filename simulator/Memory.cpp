@@ -77,8 +77,10 @@ Memory::ProzessHandle Memory::SpeicherLesenVorbereiten() {
   prozessHandle = plattform::prozessOeffnen(prozessId);
   // The handle pins the process it names. Had the simulator ended between
   // the look at its window and the opening, its id could already be another
-  // process's; its window would be gone by now.
-  if (prozessHandle != nullptr && plattform::fensterProzessId(fensterHandle) != prozessId)
+  // process's; its window would be gone by now. (A second search, as the
+  // first, costs no round trip to the X server while nothing changed.)
+  if (prozessHandle != nullptr && (plattform::fensterFinden(orte::kFensterTitel) != fensterHandle ||
+                                   plattform::fensterProzessId(fensterHandle) != prozessId))
     prozessHandle = nullptr;
   if (prozessHandle != nullptr) {
     LetzteAnbindung& letzte = letzteAnbindung();
