@@ -21,7 +21,6 @@ constexpr std::int32_t kHoechsteHaltestellen = 1000000;
 void Memory::SpeicherLesenThread() {
   for (;;) {
     SpeicherLesenDurchgang();
-    Anbindungsstatus::melden(*this);
     // The pause is counted from the end of the pass, as a sleep would; a
     // control step run meanwhile does not move the next pass.
     SpeicherLesenWarten(std::chrono::steady_clock::now() + kPause);
@@ -45,10 +44,15 @@ void Memory::SpeicherLesenDurchgang() {
     // while no server watched becomes the record this one receives.
     SicherungspunktPruefen();
   }
-  if (prozessId == 0 || prozessHandle == nullptr) return;
+  if (prozessId == 0 || prozessHandle == nullptr) return Anbindungsstatus::melden(*this);
   FahrerakteLaden();
-  if (prozessId == 0 || prozessHandle == nullptr) return;
-  Zaehlerschritt();
+  if (prozessId == 0 || prozessHandle == nullptr) return Anbindungsstatus::melden(*this);
+  const std::optional<FahrerakteWerte> gespeichert = Zaehlerschritt();
+  // Published with the counters just stored, before the checkpoint and the
+  // control step: a reader that sees this pass's record also sees what it
+  // was read from.
+  Anbindungsstatus::melden(*this);
+  if (gespeichert) FahrerakteSichern(*gespeichert);
   // Whether or not the counters read: without a drive loaded (the player in
   // a menu) they do not, and pause, resume, collisions and free play must
   // still reach the simulator.
@@ -66,7 +70,7 @@ Memory::Zaehlerurteil Memory::zaehlerUrteilen(Zaehlerlage lage, std::int32_t pro
   return Zaehlerurteil::Gut;
 }
 
-void Memory::Zaehlerschritt() {
+std::optional<FahrerakteWerte> Memory::Zaehlerschritt() {
   // Failures are judged from this pass's reads alone: a code left over from
   // an earlier pass must not count as a failure of this one.
   plattform::letztenFehlerSetzen(0);
@@ -83,25 +87,30 @@ void Memory::Zaehlerschritt() {
     urteil = zaehlerUrteilen(lage, probe);
     // Lost: the record is saved, and the attachment just rebuilt stays for
     // the control step (it is empty when the simulator has gone).
-    if (urteil == Zaehlerurteil::Unlesbar) return FahrerakteSpeichern();
+    if (urteil == Zaehlerurteil::Unlesbar) {
+      FahrerakteSpeichern();
+      return std::nullopt;
+    }
   }
   switch (urteil) {
     case Zaehlerurteil::Unplausibel:
-      return NeuAnbinden();
+      NeuAnbinden();
+      return std::nullopt;
     case Zaehlerurteil::Leer:
-      return;
+      return std::nullopt;
     case Zaehlerurteil::Teilweise:
       // Some place could not be read: nothing of this pass is stored; the
       // record of the last good pass is saved. The simulator may have gone
       // in the middle of the pass.
       FahrerakteSpeichern();
-      return NeuAnbinden();
+      NeuAnbinden();
+      return std::nullopt;
     case Zaehlerurteil::Unlesbar:
     case Zaehlerurteil::Gut:
       break;
   }
   fahrerakteInStore(werte);
-  FahrerakteSichern(werte);
+  return werte;
 }
 
 std::optional<FahrerakteWerte> Memory::fahrerakteLesen() {

@@ -21,9 +21,9 @@ struct Anbindung {
 
 class Anbindungsstatus {
  public:
-  // Publishes the state of `kopie` at the end of a polling pass: attached
-  // or not, its process and start mark, now as the time of the values when
-  // attached. Polling thread only.
+  // Publishes the state of `kopie` once a polling pass has read the
+  // counters (or found no simulator): attached or not, its process and start
+  // mark, now as the time of the values when attached. Polling thread only.
   static void melden(const Memory& kopie);
   // The last published state (all empty before the first pass). Any thread.
   static Anbindung lesen();

@@ -39,7 +39,9 @@ class Memory {
   void SpeicherLesenThread();
   void DateiLesenThread();
 
-  // One pass of each thread, without its pause.
+  // One pass of each thread, without its pause. The polling pass publishes
+  // its attachment (Anbindungsstatus) once it has stored the counters, or
+  // when it ends without a simulator.
   void SpeicherLesenDurchgang();
   void DateiLesenDurchgang();
   // The polling thread's pause: waits until `bis`, and whenever a control
@@ -148,7 +150,8 @@ class Memory {
   bool schreiben(std::uint32_t adresse, const void* quelle, std::size_t laenge);
   std::uint32_t kette(std::uint32_t modulVersatz, std::uint32_t versatz);
   void Steuerschritt();
-  void Zaehlerschritt();
+  // Stores the counters when they read; returns what it stored.
+  std::optional<FahrerakteWerte> Zaehlerschritt();
   // The counter block read for one pass: whether the probe (the stop count)
   // read, and whether all fifteen lines did; a process that has gone counts
   // as a probe that did not read.

@@ -23,10 +23,10 @@ class VerteilerTest : public ::testing::Test {
   void SetUp() override {
     standin.setze("haltestellen", 3);
     standin.setze("gefahreneStrecke", 100);
-    // One polling pass, published: the attachment the streams follow.
+    // One polling pass, which publishes the attachment the streams follow.
     schleife.SpeicherLesenDurchgang();
     ASSERT_TRUE(schleife.angebunden());
-    Anbindungsstatus::melden(schleife);
+    ASSERT_TRUE(Anbindungsstatus::lesen().angebunden);
     ASSERT_EQ(Datenmanager::getHaltestellen(), 3);
   }
   // Waits up to `frist` for an event whose record satisfies `passt`.
