@@ -59,7 +59,11 @@ Memory Memory::gueltigeAnbindung() {
     kopie.prozessHandle = letzte.prozess.lock();
   }
   // A handle pins its process: while it runs, the id cannot be another's.
-  if (kopie.prozessHandle != nullptr && plattform::prozessLaeuft(*kopie.prozessHandle))
+  // Its window must still be the simulator's too, as an attachment made now
+  // would find it (on Linux a look that asks the X server nothing while no
+  // window changed).
+  if (kopie.prozessHandle != nullptr && plattform::prozessLaeuft(*kopie.prozessHandle) &&
+      plattform::fensterFinden(orte::kFensterTitel) == kopie.fensterHandle)
     return kopie;
   return getInstance();
 }
