@@ -10,7 +10,7 @@
 #include <string>
 
 // The value of environment variable `name` as a whole number, or `vorgabe`.
-inline int sekundenAusUmgebung(const char* name, int vorgabe) {
+inline int zahlAusUmgebung(const char* name, int vorgabe) {
   const char* wert = std::getenv(name);
   return wert != nullptr ? std::atoi(wert) : vorgabe;
 }

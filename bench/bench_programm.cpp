@@ -19,6 +19,7 @@
 #include "Klient.h"
 #include "Latenzen.h"
 #include "Programm.h"
+#include "Prozesszeit.h"
 #include "TempVerzeichnis.h"
 #include "simulator/Memory.h"
 #include "simulator/Orte.h"
@@ -27,24 +28,6 @@
 using namespace std::chrono_literals;
 
 namespace {
-
-int sekunden(const char* name, int vorgabe) {
-  const char* wert = std::getenv(name);
-  return wert != nullptr ? std::atoi(wert) : vorgabe;
-}
-
-// CPU time of every thread of a process so far, in nanoseconds.
-double cpuNanosekunden(pid_t pid) {
-  double summe = 0;
-  const auto tasks = std::filesystem::path("/proc") / std::to_string(pid) / "task";
-  for (const auto& task : std::filesystem::directory_iterator(tasks)) {
-    std::ifstream schedstat(task.path() / "schedstat");
-    double laufzeit = 0;
-    schedstat >> laufzeit;
-    summe += laufzeit;
-  }
-  return summe;
-}
 
 // The program in a working directory of its own.
 struct StillesProgramm {
@@ -64,7 +47,7 @@ void cpuAnteil(benchmark::State& state, bool mitSimulator) {
     standin->setze("haltestellen", 1);
   }
   StillesProgramm programm;
-  const int dauer = sekunden("OMSI_BENCH_CPU_SEKUNDEN", 60);
+  const int dauer = zahlAusUmgebung("OMSI_BENCH_CPU_SEKUNDEN", 60);
   {
     Klient k(kPort);
     if (mitSimulator && !angebunden(k)) return state.SkipWithError("not attached");
@@ -115,7 +98,7 @@ void BM_SpeicherNachAnfragen(benchmark::State& state) {
   StillesProgramm programm;
   Klient k(kPort);
   if (!angebunden(k)) return state.SkipWithError("not attached");
-  const int anzahl = sekunden("OMSI_BENCH_ANFRAGEN", 100000);
+  const int anzahl = zahlAusUmgebung("OMSI_BENCH_ANFRAGEN", 100000);
   const std::size_t laenge = k.frage("fahrerakte", 1, 5s).size() + k.alles(100ms).size();
   for (auto _ : state) {
     const double vorher = static_cast<double>(residentKiB(programm.prozess.pid()));

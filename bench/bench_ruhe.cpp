@@ -111,7 +111,7 @@ struct InRuhe {
 void cpuInRuhe(benchmark::State& state, bool mitSimulator) {
   InRuhe ruhe(mitSimulator);
   if (mitSimulator && !ruhe.angebunden) return state.SkipWithError("not attached");
-  const int dauer = sekundenAusUmgebung("OMSI_BENCH_CPU_SEKUNDEN", 60);
+  const int dauer = zahlAusUmgebung("OMSI_BENCH_CPU_SEKUNDEN", 60);
   for (auto _ : state) {
     const double programmVorher = cpuNanosekunden(ruhe.programm->pid());
     const double bodenVorher = cpuNanosekunden(ruhe.boden->pid());
@@ -164,7 +164,7 @@ double systemaufrufe(pid_t pid, int sekunden) {
 void aufrufeInRuhe(benchmark::State& state, bool mitSimulator) {
   InRuhe ruhe(mitSimulator);
   if (mitSimulator && !ruhe.angebunden) return state.SkipWithError("not attached");
-  const int dauer = sekundenAusUmgebung("OMSI_BENCH_STRACE_SEKUNDEN", 10);
+  const int dauer = zahlAusUmgebung("OMSI_BENCH_STRACE_SEKUNDEN", 10);
   const double durchgaenge = dauer / kDurchgangSekunden;
   for (auto _ : state) {
     const double programm = systemaufrufe(ruhe.programm->pid(), dauer);

@@ -99,7 +99,7 @@ void fahren(benchmark::State& state, const char* programm) {
   Schreibuhr schreibungen(verzeichnis.pfad());
   Kindprozess prozess({programm}, verzeichnis.pfad().string(), false);
   if (!angebunden()) return state.SkipWithError("not attached");
-  const int dauer = sekundenAusUmgebung("OMSI_BENCH_CPU_SEKUNDEN", 60);
+  const int dauer = zahlAusUmgebung("OMSI_BENCH_CPU_SEKUNDEN", 60);
   for (auto _ : state) {
     schreibungen.abholen();
     const double cpuVorher = cpuNanosekunden(prozess.pid());

@@ -20,6 +20,7 @@
 #include "Echo.h"
 #include "Kindprozess.h"
 #include "Latenzen.h"
+#include "Prozesszeit.h"
 #include "TempVerzeichnis.h"
 #include "WebKlient.h"
 #include "support/Standin.h"
@@ -29,23 +30,6 @@ using namespace std::chrono_literals;
 namespace {
 
 constexpr double kPeriodeUs = 100000;  // the push period: ten events a second
-
-int sekunden(const char* name, int vorgabe) {
-  const char* wert = std::getenv(name);
-  return wert != nullptr ? std::atoi(wert) : vorgabe;
-}
-
-double cpuNanosekunden(pid_t pid) {
-  double summe = 0;
-  const auto tasks = std::filesystem::path("/proc") / std::to_string(pid) / "task";
-  for (const auto& task : std::filesystem::directory_iterator(tasks)) {
-    std::ifstream schedstat(task.path() / "schedstat");
-    double laufzeit = 0;
-    schedstat >> laufzeit;
-    summe += laufzeit;
-  }
-  return summe;
-}
 
 // The stand-in with a stop served (so the counters are stored), and the
 // host attached to it.
@@ -173,7 +157,7 @@ void cpuMitStroemen(benchmark::State& state, int stroeme) {
       if (offen.empty()) std::this_thread::sleep_for(20ms);
     }
   });
-  const int dauer = sekunden("OMSI_BENCH_CPU_SEKUNDEN", 60);
+  const int dauer = zahlAusUmgebung("OMSI_BENCH_CPU_SEKUNDEN", 60);
   for (auto _ : state) {
     const double vorher = cpuNanosekunden(a.host->pid());
     const auto start = std::chrono::steady_clock::now();
