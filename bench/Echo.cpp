@@ -4,21 +4,36 @@
 #include <stdexcept>
 #include <vector>
 
-EchoServer::EchoServer(const std::string& port) {
+namespace {
+
+// A socket listening on `port` of every IPv4 address; throws when it cannot.
+plattform::Socket lauschenAuf(const std::string& port) {
   plattform::Adressliste adressen;
   if (plattform::aufloesen(port.c_str(), adressen) != 0) throw std::runtime_error("resolve");
-  lauscher_ = plattform::socketOeffnen(adressen);
-  if (plattform::binden(lauscher_, adressen) != 0 || plattform::lauschen(lauscher_) != 0)
+  plattform::Socket lauscher = plattform::socketOeffnen(adressen);
+  if (plattform::binden(lauscher, adressen) != 0 || plattform::lauschen(lauscher) != 0)
     throw std::runtime_error("echo server cannot listen on " + port);
+  return lauscher;
+}
+
+// Sends back whatever the client sends, until it leaves.
+void zurueckSenden(plattform::Socket& klient) {
+  std::vector<char> puffer(1024);
+  for (;;) {
+    const long n = plattform::empfangen(klient, puffer.data(), puffer.size());
+    if (n <= 0) return;
+    plattform::senden(klient, puffer.data(), static_cast<std::size_t>(n));
+  }
+}
+
+}  // namespace
+
+EchoServer::EchoServer(const std::string& port) {
+  lauscher_ = lauschenAuf(port);
   faden_ = std::thread([this] {
-    std::vector<char> puffer(1024);
     for (;;) {
       plattform::Socket klient = plattform::annehmen(lauscher_);
-      for (;;) {
-        const long n = plattform::empfangen(klient, puffer.data(), puffer.size());
-        if (n <= 0) break;
-        plattform::senden(klient, puffer.data(), static_cast<std::size_t>(n));
-      }
+      zurueckSenden(klient);
     }
   });
 }
@@ -26,23 +41,12 @@ EchoServer::EchoServer(const std::string& port) {
 EchoServer::~EchoServer() { faden_.detach(); }
 
 VielfachEcho::VielfachEcho(const std::string& port) {
-  plattform::Adressliste adressen;
-  if (plattform::aufloesen(port.c_str(), adressen) != 0) throw std::runtime_error("resolve");
-  lauscher_ = plattform::socketOeffnen(adressen);
-  if (plattform::binden(lauscher_, adressen) != 0 || plattform::lauschen(lauscher_) != 0)
-    throw std::runtime_error("echo server cannot listen on " + port);
+  lauscher_ = lauschenAuf(port);
   faden_ = std::thread([this] {
     for (;;) {
       plattform::Socket klient = plattform::annehmen(lauscher_);
       if (!klient.gueltig()) continue;
-      std::thread([klient = std::move(klient)]() mutable {
-        std::vector<char> puffer(1024);
-        for (;;) {
-          const long n = plattform::empfangen(klient, puffer.data(), puffer.size());
-          if (n <= 0) break;
-          plattform::senden(klient, puffer.data(), static_cast<std::size_t>(n));
-        }
-      }).detach();
+      std::thread([klient = std::move(klient)]() mutable { zurueckSenden(klient); }).detach();
     }
   });
 }
