@@ -18,6 +18,7 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -277,32 +278,45 @@ std::uint8_t kartenZustand(xcb_connection_t* c, xcb_window_t f) {
   return zustand;
 }
 
+// An X server of the test's own with a window manager (jwm) on it, the
+// program's display set to it, and a connection of the test's own.
+class FensterMitFensterverwaltung : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_FALSE(server.display().empty()) << "Xvfb did not start";
+    eigenes.emplace(server.display().c_str());
+    pruefung.emplace(server.display());
+    ASSERT_FALSE(xcb_connection_has_error(c()));
+    verwaltung.emplace(server.display());
+    ASSERT_TRUE(verwaltung->bereit(c())) << "jwm did not start";
+  }
+  xcb_connection_t* c() { return pruefung->c; }
+
+  EigenerXServer server;
+  std::optional<DisplaySetzen> eigenes;
+  std::optional<XVerbindungFuerTest> pruefung;
+  std::optional<Fensterverwaltung> verwaltung;
+};
+
 // A minimised window cannot take the focus until the window manager maps it
 // again; it must be asked before the focus is set.
-TEST(FensterMitFensterverwaltung, MinimisedWindowIsRestoredAndFocused) {
-  EigenerXServer server;
-  ASSERT_FALSE(server.display().empty()) << "Xvfb did not start";
-  DisplaySetzen eigenes(server.display().c_str());
-  XVerbindungFuerTest pruefung(server.display());
-  ASSERT_FALSE(xcb_connection_has_error(pruefung.c));
-  Fensterverwaltung verwaltung(server.display());
-  ASSERT_TRUE(verwaltung.bereit(pruefung.c)) << "jwm did not start";
-  FensterKind kind(pruefung.c);
+TEST_F(FensterMitFensterverwaltung, MinimisedWindowIsRestoredAndFocused) {
+  FensterKind kind(c());
   ASSERT_NE(kind.fenster[0], 0u);
-  ASSERT_TRUE(FensterKind::alleGelistet(pruefung.c, kind.fenster));
+  ASSERT_TRUE(FensterKind::alleGelistet(c(), kind.fenster));
   const xcb_window_t omsi = kind.fenster[0], anderes = kind.fenster[1];
 
   ASSERT_TRUE(fensterNachVorne(anderes));
-  ASSERT_EQ(fokusWird(anderes, pruefung.c), anderes);
-  minimieren(pruefung.c, omsi);
-  for (int i = 0; i < 100 && kartenZustand(pruefung.c, omsi) == XCB_MAP_STATE_VIEWABLE; ++i) {
+  ASSERT_EQ(fokusWird(anderes, c()), anderes);
+  minimieren(c(), omsi);
+  for (int i = 0; i < 100 && kartenZustand(c(), omsi) == XCB_MAP_STATE_VIEWABLE; ++i) {
     std::this_thread::sleep_for(10ms);
   }
-  ASSERT_NE(kartenZustand(pruefung.c, omsi), XCB_MAP_STATE_VIEWABLE) << "not minimised";
+  ASSERT_NE(kartenZustand(c(), omsi), XCB_MAP_STATE_VIEWABLE) << "not minimised";
 
   EXPECT_TRUE(fensterNachVorne(omsi));
-  EXPECT_EQ(kartenZustand(pruefung.c, omsi), XCB_MAP_STATE_VIEWABLE);
-  EXPECT_EQ(fokusWird(omsi, pruefung.c), omsi);
+  EXPECT_EQ(kartenZustand(c(), omsi), XCB_MAP_STATE_VIEWABLE);
+  EXPECT_EQ(fokusWird(omsi, c()), omsi);
 }
 
 // The search follows the X server's events instead of asking it each time.
@@ -366,15 +380,8 @@ TEST(FensterMitDisplay, AWindowThatAppearsChangesAndGoesIsSeenEachTime) {
   folgtDenAenderungen(pruefer(), false);
 }
 
-TEST(FensterMitFensterverwaltung, AWindowThatAppearsChangesAndGoesIsSeenEachTime) {
-  EigenerXServer server;
-  ASSERT_FALSE(server.display().empty()) << "Xvfb did not start";
-  DisplaySetzen eigenes(server.display().c_str());
-  XVerbindungFuerTest pruefung(server.display());
-  ASSERT_FALSE(xcb_connection_has_error(pruefung.c));
-  Fensterverwaltung verwaltung(server.display());
-  ASSERT_TRUE(verwaltung.bereit(pruefung.c)) << "jwm did not start";
-  folgtDenAenderungen(pruefung.c, true);
+TEST_F(FensterMitFensterverwaltung, AWindowThatAppearsChangesAndGoesIsSeenEachTime) {
+  folgtDenAenderungen(c(), true);
 }
 
 // Searches, hits and misses alike, while no window changes send nothing to
