@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "TempVerzeichnis.h"
+#include "Warten.h"
 #include "core/Datenmanager.h"
 #include "simulator/Memory.h"
 
@@ -98,7 +99,8 @@ TEST(DateiLesen, TheThreadChecksAtOnceAndThenEveryThreeSeconds) {
     return !fs::exists("nc");
   };
   EXPECT_TRUE(warten(std::chrono::milliseconds(1000))) << "first check not made at once";
-  EXPECT_TRUE(D::isKollisionAus());
+  // The flag is set a moment after the file goes.
+  EXPECT_TRUE(bis([] { return D::isKollisionAus(); }, std::chrono::seconds(1)));
   fs::remove("ncc");
   dateiSchreiben("nc", "");
   EXPECT_TRUE(warten(std::chrono::milliseconds(4500))) << "second check not within about 3 s";
