@@ -149,14 +149,17 @@ void BM_ModulBasis(benchmark::State& state, const char* name) {
 BENCHMARK_CAPTURE(BM_ModulBasis, hinter_2000_Abbildungen, "Omsi.exe");
 BENCHMARK_CAPTURE(BM_ModulBasis, fehlt, "Fehlt.exe");
 
-// The polling thread's search while no simulator runs; needs $DISPLAY.
-void BM_FensterFinden(benchmark::State& state) {
+// A search while no window changes: an up-to-date one (a client's request)
+// and one that may lag (the polling thread's while no simulator runs);
+// needs $DISPLAY.
+void BM_FensterFinden(benchmark::State& state, plattform::Frische frische) {
   if (std::getenv("DISPLAY") == nullptr) {
     state.SkipWithError("DISPLAY is not set");
     return;
   }
-  for (auto _ : state) benchmark::DoNotOptimize(plattform::fensterFinden("Omsi 2"));
+  for (auto _ : state) benchmark::DoNotOptimize(plattform::fensterFinden("Omsi 2", frische));
 }
-BENCHMARK(BM_FensterFinden);
+BENCHMARK_CAPTURE(BM_FensterFinden, aktuell, plattform::Frische::aktuell);
+BENCHMARK_CAPTURE(BM_FensterFinden, gefolgt, plattform::Frische::gefolgt);
 
 }  // namespace

@@ -13,10 +13,22 @@ namespace plattform {
 // window is not a resource this program owns.
 using Fenster = std::uint64_t;
 
+// How far a window search may lag behind the window system.
+enum class Frische {
+  // Sees every change the window system reported before the call (on X11
+  // one read of the connection, which mostly finds nothing).
+  aktuell,
+  // May miss a change of the last moment, which a search a moment later
+  // sees; on X11 it makes no system call while no window changed. For a
+  // caller that looks again soon anyway, as the polling loop does while no
+  // simulator runs.
+  gefolgt,
+};
+
 // The top-level window whose title is exactly `titel` (byte for byte), or 0
 // when there is none or no window system can be reached. Never blocks for
 // long and never crashes for want of a display. Any thread may call.
-Fenster fensterFinden(std::string_view titel);
+Fenster fensterFinden(std::string_view titel, Frische frische = Frische::aktuell);
 
 // The id of the process that owns `fenster`, or 0 for window 0, a window
 // that is gone or names no owner, and when no window system can be reached.

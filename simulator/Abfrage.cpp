@@ -39,7 +39,7 @@ void Memory::SpeicherLesenDurchgang() {
   // bring a record that could not be saved to the disk.
   FahrerakteNachholen();
   if (!angebunden()) {
-    SpeicherLesenVorbereiten();
+    SpeicherLesenVorbereiten(plattform::Frische::gefolgt);
     // Before the restore below: the checkpoint of a simulator that went
     // while no server watched becomes the record this one receives.
     SicherungspunktPruefen();

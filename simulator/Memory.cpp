@@ -72,12 +72,13 @@ bool Memory::angebunden() const {
   return prozessHandle != nullptr && prozessId - 1u <= 0xFFFFFFFDu;
 }
 
-Memory::ProzessHandle Memory::SpeicherLesenVorbereiten() {
-  fensterHandle = plattform::fensterFinden(orte::kFensterTitel);
+Memory::ProzessHandle Memory::SpeicherLesenVorbereiten(plattform::Frische frische) {
+  fensterHandle = plattform::fensterFinden(orte::kFensterTitel, frische);
   // Only a process found through the simulator's window is ever opened: an
   // id kept from an earlier attachment may by now name any other process.
   prozessId = fensterHandle != 0 ? plattform::fensterProzessId(fensterHandle) : 0;
-  SetPrivilege(plattform::eigenesTokenOeffnen(), "SeDebugPrivilege", 1);
+  // Only needed to open a process: without one, a pass asks for nothing.
+  if (prozessId != 0) SetPrivilege(plattform::eigenesTokenOeffnen(), "SeDebugPrivilege", 1);
   prozessHandle = plattform::prozessOeffnen(prozessId);
   // The handle pins the process it names. Had the simulator ended between
   // the look at its window and the opening, its id could already be another

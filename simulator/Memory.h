@@ -50,13 +50,16 @@ class Memory {
   // simulator that has gone waits for the next attached pass.
   void SpeicherLesenWarten(std::chrono::steady_clock::time_point bis);
 
-  // Attachment: finds the window "Omsi 2", its process, enables the debug
-  // privilege and opens the process. Returns the new process handle (null
-  // when nothing could be opened). Replaces the previous handles; the module
-  // base found for the previous attachment is forgotten. Without a window
-  // the id becomes 0 and nothing is opened; a process whose window no longer
-  // names it once it is open is let go again.
-  ProzessHandle SpeicherLesenVorbereiten();
+  // Attachment: finds the window "Omsi 2" and its process; when there is
+  // one, enables the debug privilege and opens the process. Returns the new
+  // process handle (null when nothing could be opened). Replaces the
+  // previous handles; the module base found for the previous attachment is
+  // forgotten. Without a window the id becomes 0 and nothing is opened; a
+  // process whose window no longer names it once it is open is let go
+  // again. `frische` is the first
+  // search's (the polling loop, which looks again in 200 ms, lets it lag;
+  // the look after the opening is always up to date).
+  ProzessHandle SpeicherLesenVorbereiten(plattform::Frische frische = plattform::Frische::aktuell);
   // A copy for an on-demand request: attached to the simulator that the last
   // attachment of any copy found, as long as some copy (the polling thread's)
   // still holds it and that process still runs (its handle pins it, so it is

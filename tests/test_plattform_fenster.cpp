@@ -322,14 +322,17 @@ TEST_F(FensterMitFensterverwaltung, MinimisedWindowIsRestoredAndFocused) {
 // The search follows the X server's events instead of asking it each time.
 // Each change is made on the test's own connection and synced; the event
 // reaches the program's connection a moment later, hence the short waits.
-void folgtDenAenderungen(xcb_connection_t* c, bool mitVerwaltung) {
+// A search that may lag (Frische::gefolgt) reads nothing itself: what it
+// sees, the following thread has taken in.
+void folgtDenAenderungen(xcb_connection_t* c, bool mitVerwaltung, Frische frische) {
   const xcb_atom_t netzName = atomVon(c, "_NET_WM_NAME");
   const xcb_atom_t pidAtom = atomVon(c, "_NET_WM_PID");
   auto sync = [c] { std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr)); };
-  auto findetBald = [](std::string_view titel, xcb_window_t erwartet) {
-    return bis([&] { return fensterFinden(titel) == erwartet; }, 5s, 5ms);
+  auto findetBald = [frische](std::string_view titel, xcb_window_t erwartet) {
+    return bis([&] { return fensterFinden(titel, frische) == erwartet; }, 5s, 5ms);
   };
-  ASSERT_EQ(fensterFinden("Probe eins"), 0u);  // followed from here on
+  auto suchen = [frische](std::string_view titel) { return fensterFinden(titel, frische); };
+  ASSERT_EQ(suchen("Probe eins"), 0u);  // followed from here on
   xcb_screen_t* schirm = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
   const xcb_window_t f = fensterAnlegen(c, schirm, "Probe eins", "Alter Name", 4711);
   sync();
@@ -340,17 +343,17 @@ void folgtDenAenderungen(xcb_connection_t* c, bool mitVerwaltung) {
                       "Probe zwei");
   sync();
   EXPECT_TRUE(findetBald("Probe zwei", f)) << "renamed";
-  EXPECT_EQ(fensterFinden("Probe eins"), 0u) << "the old name is kept";
+  EXPECT_EQ(suchen("Probe eins"), 0u) << "the old name is kept";
   xcb_delete_property(c, f, netzName);
   sync();
   EXPECT_TRUE(findetBald("Alter Name", f)) << "WM_NAME decides once _NET_WM_NAME is gone";
-  EXPECT_EQ(fensterFinden("Probe zwei"), 0u);
+  EXPECT_EQ(suchen("Probe zwei"), 0u);
 
   const std::uint32_t neuerBesitzer = 4712;
   xcb_change_property(c, XCB_PROP_MODE_REPLACE, f, pidAtom, XCB_ATOM_CARDINAL, 32, 1,
                       &neuerBesitzer);
   sync();
-  EXPECT_TRUE(bis([&] { return fensterFinden("Alter Name") == f && fensterProzessId(f) == 4712u; },
+  EXPECT_TRUE(bis([&] { return suchen("Alter Name") == f && fensterProzessId(f) == 4712u; },
                   5s, 5ms))
       << "new owner";
 
@@ -377,11 +380,20 @@ void folgtDenAenderungen(xcb_connection_t* c, bool mitVerwaltung) {
 
 TEST(FensterMitDisplay, AWindowThatAppearsChangesAndGoesIsSeenEachTime) {
   if (!displayDa()) GTEST_SKIP() << "DISPLAY is not set";
-  folgtDenAenderungen(pruefer(), false);
+  folgtDenAenderungen(pruefer(), false, Frische::aktuell);
+}
+
+TEST(FensterMitDisplay, ASearchThatMayLagSeesEveryChangeAMomentLater) {
+  if (!displayDa()) GTEST_SKIP() << "DISPLAY is not set";
+  folgtDenAenderungen(pruefer(), false, Frische::gefolgt);
 }
 
 TEST_F(FensterMitFensterverwaltung, AWindowThatAppearsChangesAndGoesIsSeenEachTime) {
-  folgtDenAenderungen(c(), true);
+  folgtDenAenderungen(c(), true, Frische::aktuell);
+}
+
+TEST_F(FensterMitFensterverwaltung, ASearchThatMayLagSeesEveryChangeAMomentLater) {
+  folgtDenAenderungen(c(), true, Frische::gefolgt);
 }
 
 // Searches, hits and misses alike, while no window changes send nothing to

@@ -107,13 +107,13 @@ bool wirdSichtbar(const XVerbindung& x, xcb_window_t fenster) {
 }  // namespace
 
 // While no window changed, a search sends nothing: it takes the events that
-// have arrived off the connection (one read that finds nothing) and answers
-// from what they told.
-Fenster fensterFinden(std::string_view titel) {
+// have arrived off the connection (one read that finds nothing; none at all
+// for a search that may lag) and answers from what they told.
+Fenster fensterFinden(std::string_view titel, Frische frische) {
   tBesitzer = {};
-  const std::shared_ptr<XVerbindung> x = XVerbindung::geteilt();
+  const std::shared_ptr<XVerbindung> x = XVerbindung::geteilt(frische);
   if (x == nullptr) return 0;
-  const Fensterbeobachter::Fund fund = x->beobachter().finden(*x, titel);
+  const Fensterbeobachter::Fund fund = x->beobachter().finden(*x, titel, frische);
   tBesitzer = {fund.fenster, fund.pid};
   return fund.fenster;
 }

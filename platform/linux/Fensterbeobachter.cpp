@@ -76,11 +76,18 @@ void Fensterbeobachter::abholen(xcb_connection_t* c) {
   alleAbholen(c);
 }
 
-// Under the lock. Whether any event or error was there.
-bool Fensterbeobachter::alleAbholen(xcb_connection_t* c) {
+// Under the lock. Whether any event or error was there. Without `lesen`
+// only what xcb already holds: events that arrived with a reply another
+// read waited for stay in its queue, where no wake-up of the thread would
+// ever announce them.
+bool Fensterbeobachter::alleAbholen(xcb_connection_t* c, bool lesen) {
   bool etwas = false;
-  while (XAntwort<xcb_generic_event_t> naechstes{xcb_poll_for_event(c)}) {
-    if (begonnen_) ereignis(*naechstes);
+  auto naechstes = [c, lesen] {
+    return XAntwort<xcb_generic_event_t>{lesen ? xcb_poll_for_event(c)
+                                               : xcb_poll_for_queued_event(c)};
+  };
+  while (XAntwort<xcb_generic_event_t> neu = naechstes()) {
+    if (begonnen_) ereignis(*neu);
     etwas = true;
   }
   return etwas;
@@ -114,6 +121,7 @@ void Fensterbeobachter::folgen(xcb_connection_t* c) {
     }
     if (!etwas) std::this_thread::sleep_for(kNachLeeremWecken);
   }
+  folgt_ = false;
   std::unique_lock<std::mutex> halten(sperre_);
   ende_.wait(halten, [this] { return beendet_; });
 }
@@ -179,6 +187,7 @@ void Fensterbeobachter::beginnen(const XVerbindung& x) {
   xcb_change_window_attributes(x.c(), wurzel_, XCB_CW_EVENT_MASK, &kWurzelEreignisse);
   begonnen_ = true;
   kinderVeraltet_ = klientenVeraltet_ = true;
+  folgt_ = true;
   faden_ = std::thread(&Fensterbeobachter::folgen, this, x.c());
 }
 
@@ -282,9 +291,10 @@ std::vector<xcb_window_t> Fensterbeobachter::treffer(std::string_view titel) con
   return gefunden;
 }
 
-Fensterbeobachter::Fund Fensterbeobachter::finden(const XVerbindung& x, std::string_view titel) {
+Fensterbeobachter::Fund Fensterbeobachter::finden(const XVerbindung& x, std::string_view titel,
+                                                  Frische frische) {
   const std::lock_guard<std::mutex> halten(sperre_);
-  alleAbholen(x.c());
+  alleAbholen(x.c(), frische == Frische::aktuell || !folgt_);
   // Only requests write to the server; a search that sends none needs no guard.
   std::optional<XSignalSchutz> schutz;
   if (!begonnen_) {

@@ -21,6 +21,7 @@
 
 #include <xcb/xcb.h>
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
@@ -30,6 +31,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/Fenster.h"
 #include "platform/linux/XVerbindung.h"
 
 namespace plattform {
@@ -54,14 +56,20 @@ class Fensterbeobachter {
   // and sends nothing.
   void abholen(xcb_connection_t* c);
 
+  // Whether its thread takes the events off the connection as they arrive
+  // (from the first search until the connection ends).
+  bool folgt() const { return folgt_.load(); }
+
   // The first top-level window titled exactly `titel`: a window manager's
   // clients in its list's order, then the root's children from the top of
   // the stack down; _NET_WM_NAME (UTF-8) decides where a window has it,
   // WM_NAME otherwise. Asks the server only for what its events said has
   // changed since the last call (the first call reads everything and starts
-  // following). Sees every change whose events the server sent before the
-  // call.
-  Fund finden(const XVerbindung& x, std::string_view titel);
+  // following). Frische::aktuell sees every change whose events the server
+  // sent before the call; Frische::gefolgt reads nothing off the socket
+  // while the thread follows, and so sees what the thread has taken in by
+  // then (and what other reads left in xcb's queue).
+  Fund finden(const XVerbindung& x, std::string_view titel, Frische frische = Frische::aktuell);
 
   // Ends the thread. The connection must be shut down first (which ends the
   // thread's wait for the next event); it may then be closed.
@@ -84,7 +92,7 @@ class Fensterbeobachter {
   bool aktuell() const { return !kinderVeraltet_ && !klientenVeraltet_ && !fensterVeraltet_; }
   void beginnen(const XVerbindung& x);
   void folgen(xcb_connection_t* c);
-  bool alleAbholen(xcb_connection_t* c);
+  bool alleAbholen(xcb_connection_t* c, bool lesen = true);
   void ereignis(const xcb_generic_event_t& ereignis);
   void auffrischen(const XVerbindung& x);
   void listenLesen(const XVerbindung& x);
@@ -96,6 +104,7 @@ class Fensterbeobachter {
 
   std::mutex sperre_;
   std::thread faden_;
+  std::atomic<bool> folgt_{false};
   std::condition_variable ende_;
   bool beendet_ = false;
   bool begonnen_ = false;

@@ -186,7 +186,7 @@ bool XVerbindung::atomeHolen() {
   return alle;
 }
 
-std::shared_ptr<XVerbindung> XVerbindung::geteilt() {
+std::shared_ptr<XVerbindung> XVerbindung::geteilt(Frische frische) {
   const char* display = std::getenv("DISPLAY");
   Platz& platz = platzDiesesThreads();
   const std::lock_guard<std::mutex> gesperrt(platz.sperre);
@@ -201,7 +201,9 @@ std::shared_ptr<XVerbindung> XVerbindung::geteilt() {
   }
   if (verbindung) {
     // Reading the queue is also what notices a server that has gone away.
-    verbindung->beobachter_->abholen(verbindung->c_);
+    if (frische == Frische::aktuell || !verbindung->beobachter_->folgt()) {
+      verbindung->beobachter_->abholen(verbindung->c_);
+    }
     if (verbindung->kaputt() || verbindung->display_ != display) verbindung.reset();
   }
   if (verbindung) return verbindung;

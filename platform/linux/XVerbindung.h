@@ -17,6 +17,8 @@
 #include <optional>
 #include <string>
 
+#include "platform/Fenster.h"
+
 namespace plattform {
 
 class Fensterbeobachter;
@@ -64,8 +66,11 @@ class XVerbindung {
   // DISPLAY is replaced; one handed out stays usable for as long as its
   // holder keeps it, and is closed when the last holder lets it go. Hold an
   // XSignalSchutz while sending requests on the connection (a new
-  // connection is written to under a guard of its own). Any thread.
-  static std::shared_ptr<XVerbindung> geteilt();
+  // connection is written to under a guard of its own). A server that has
+  // gone is noticed by reading the connection; for Frische::gefolgt the
+  // thread that follows its events does that read (once it runs). Any
+  // thread.
+  static std::shared_ptr<XVerbindung> geteilt(Frische frische = Frische::aktuell);
 
   xcb_connection_t* c() const { return c_; }
   xcb_window_t wurzel() const { return wurzel_; }

@@ -41,7 +41,8 @@ BOOL CALLBACK vergleichen(HWND h, LPARAM daten) {
 
 }  // namespace
 
-Fenster fensterFinden(std::string_view titel) {
+// FindWindow asks the system every time: there is nothing to follow.
+Fenster fensterFinden(std::string_view titel, Frische) {
   const std::string gesucht(titel);
   // FindWindow ignores case; its hit is taken only when the bytes match,
   // otherwise every top-level window is compared.
