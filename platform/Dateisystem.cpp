@@ -1,7 +1,7 @@
 #include "platform/Dateisystem.h"
 
 #include <cstdio>
-#include <fstream>
+#include <memory>
 
 #include "platform/Datei.h"
 
@@ -10,12 +10,15 @@ namespace {
 
 class Systemdateien final : public Dateisystem {
  public:
+  // C's stdio rather than a stream: the file thread looks for its marker
+  // every three seconds, mostly in vain, and a stream would set up a buffer
+  // and a locale each time just to find nothing there.
   std::optional<std::string> lesen(const char* name, std::size_t hoechstens) override {
-    std::ifstream datei(name, std::ios::binary);
-    if (!datei) return std::nullopt;
+    const std::unique_ptr<std::FILE, int (*)(std::FILE*)> datei(std::fopen(name, "rb"),
+                                                                &std::fclose);
+    if (datei == nullptr) return std::nullopt;
     std::string inhalt(hoechstens, '\0');
-    datei.read(inhalt.data(), static_cast<std::streamsize>(hoechstens));
-    inhalt.resize(static_cast<std::size_t>(datei.gcount()));
+    inhalt.resize(std::fread(inhalt.data(), 1, hoechstens, datei.get()));
     return inhalt;
   }
   bool ersetzen(const char* name, std::string_view inhalt) override {
