@@ -7,6 +7,11 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 chromium=${OMSI_CHROMIUM:-/usr/bin/chromium}
+# A display CTest gave this test alone (see tests/CMakeLists.txt).
+zuteilung=${CTEST_RESOURCE_GROUP_0_ANZEIGEN:-}
+if [[ $zuteilung =~ ^id:x([0-9]+), ]]; then
+  export DISPLAY=":${BASH_REMATCH[1]}"
+fi
 if [ ! -x "$chromium" ]; then
   echo "SKIPPED: no Chromium at $chromium (install Debian's chromium package)"
   exit 77
