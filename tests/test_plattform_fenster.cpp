@@ -353,8 +353,8 @@ void folgtDenAenderungen(xcb_connection_t* c, bool mitVerwaltung, Frische frisch
   xcb_change_property(c, XCB_PROP_MODE_REPLACE, f, pidAtom, XCB_ATOM_CARDINAL, 32, 1,
                       &neuerBesitzer);
   sync();
-  EXPECT_TRUE(bis([&] { return suchen("Alter Name") == f && fensterProzessId(f) == 4712u; },
-                  5s, 5ms))
+  EXPECT_TRUE(
+      bis([&] { return suchen("Alter Name") == f && fensterProzessId(f) == 4712u; }, 5s, 5ms))
       << "new owner";
 
   // A window manager reparents its clients into frames itself (and takes
