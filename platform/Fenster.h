@@ -19,9 +19,10 @@ enum class Frische {
   // one read of the connection, which mostly finds nothing).
   aktuell,
   // May miss a change of the last moment, which a search a moment later
-  // sees; on X11 it makes no system call while no window changed. For a
-  // caller that looks again soon anyway, as the polling loop does while no
-  // simulator runs.
+  // sees; on X11, while no window changed, it repeats the calling thread's
+  // last answer without asking anything (a change of DISPLAY is seen within
+  // two seconds). For a caller that looks again soon anyway, as the polling
+  // loop does while no simulator runs.
   gefolgt,
 };
 
@@ -29,6 +30,21 @@ enum class Frische {
 // when there is none or no window system can be reached. Never blocks for
 // long and never crashes for want of a display. Any thread may call.
 Fenster fensterFinden(std::string_view titel, Frische frische = Frische::aktuell);
+
+// Whether the window search follows the window system's changes right now:
+// on X11 from the first search on, for as long as its connection lasts;
+// never on Windows, whose search asks the system every time.
+bool fensterAenderungenGefolgt();
+
+// A count that moves whenever, as far as the search follows the window
+// system, a window may have appeared, gone, been renamed or changed its
+// owner (0 for ever where nothing is followed). No system call.
+std::uint64_t fensterStand();
+
+// `melden` is called, from the window search's own thread or from a
+// searching one, each time fensterStand() moves. One receiver: a later call
+// replaces it, null ends it. It must be quick and must not search.
+void fensterAenderungMelden(void (*melden)());
 
 // The id of the process that owns `fenster`, or 0 for window 0, a window
 // that is gone or names no owner, and when no window system can be reached.

@@ -323,13 +323,17 @@ TEST_F(FensterMitFensterverwaltung, MinimisedWindowIsRestoredAndFocused) {
 // Each change is made on the test's own connection and synced; the event
 // reaches the program's connection a moment later, hence the short waits.
 // A search that may lag (Frische::gefolgt) reads nothing itself: what it
-// sees, the following thread has taken in.
+// sees, the following thread has taken in; and while nothing it follows
+// changed, it gives its last answer again, which it takes anew only after
+// two seconds. So it must see each change within 1.5 s: only the events
+// can have told it.
 void folgtDenAenderungen(xcb_connection_t* c, bool mitVerwaltung, Frische frische) {
   const xcb_atom_t netzName = atomVon(c, "_NET_WM_NAME");
   const xcb_atom_t pidAtom = atomVon(c, "_NET_WM_PID");
   auto sync = [c] { std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr)); };
-  auto findetBald = [frische](std::string_view titel, xcb_window_t erwartet) {
-    return bis([&] { return fensterFinden(titel, frische) == erwartet; }, 5s, 5ms);
+  const auto frist = frische == Frische::gefolgt ? 1500ms : 5000ms;
+  auto findetBald = [frische, frist](std::string_view titel, xcb_window_t erwartet) {
+    return bis([&] { return fensterFinden(titel, frische) == erwartet; }, frist, 5ms);
   };
   auto suchen = [frische](std::string_view titel) { return fensterFinden(titel, frische); };
   ASSERT_EQ(suchen("Probe eins"), 0u);  // followed from here on
@@ -354,7 +358,7 @@ void folgtDenAenderungen(xcb_connection_t* c, bool mitVerwaltung, Frische frisch
                       &neuerBesitzer);
   sync();
   EXPECT_TRUE(
-      bis([&] { return suchen("Alter Name") == f && fensterProzessId(f) == 4712u; }, 5s, 5ms))
+      bis([&] { return suchen("Alter Name") == f && fensterProzessId(f) == 4712u; }, frist, 5ms))
       << "new owner";
 
   // A window manager reparents its clients into frames itself (and takes

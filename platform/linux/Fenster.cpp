@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <memory>
 #include <optional>
+#include <string>
 #include <thread>
 
 #include "platform/backend/Fenster.h"
@@ -51,6 +52,26 @@ struct GefundenerBesitzer {
   std::uint32_t pid = 0;
 };
 thread_local GefundenerBesitzer tBesitzer;
+
+// What the last search on this thread found, for a search that may lag:
+// while no watcher's count has moved, it is still the answer, and the
+// search asks nothing at all (the polling loop without a simulator looks
+// five times a second for hours). A change of DISPLAY moves no count, so an
+// answer is taken at most kHoechstensAlt after it was found.
+struct LetzteSuche {
+  bool gueltig = false;
+  std::string titel;
+  std::uint64_t stand = 0;
+  std::chrono::steady_clock::time_point zeit;
+  GefundenerBesitzer fund;
+};
+thread_local LetzteSuche tLetzte;
+constexpr auto kHoechstensAlt = std::chrono::seconds(2);
+
+bool nochGueltig(std::string_view titel) {
+  return tLetzte.gueltig && tLetzte.stand == Fensterbeobachter::stand() && tLetzte.titel == titel &&
+         std::chrono::steady_clock::now() - tLetzte.zeit < kHoechstensAlt;
+}
 
 bool aktivierenUnterstuetzt(const XVerbindung& x) {
   auto antwort = eigenschaft(x.c(), xcb_get_property(x.c(), 0, x.wurzel(), x.atome().netSupported,
@@ -110,13 +131,29 @@ bool wirdSichtbar(const XVerbindung& x, xcb_window_t fenster) {
 // have arrived off the connection (one read that finds nothing; none at all
 // for a search that may lag) and answers from what they told.
 Fenster fensterFinden(std::string_view titel, Frische frische) {
+  if (frische == Frische::gefolgt && nochGueltig(titel)) {
+    tBesitzer = tLetzte.fund;
+    return tBesitzer.fenster;
+  }
   tBesitzer = {};
+  tLetzte.gueltig = false;
+  // Taken before the search: a change during it moves the count past this,
+  // and the next search looks again.
+  const std::uint64_t stand = Fensterbeobachter::stand();
+  const auto zeit = std::chrono::steady_clock::now();
   const std::shared_ptr<XVerbindung> x = XVerbindung::geteilt(frische);
   if (x == nullptr) return 0;
   const Fensterbeobachter::Fund fund = x->beobachter().finden(*x, titel, frische);
   tBesitzer = {fund.fenster, fund.pid};
+  tLetzte = {true, std::string(titel), stand, zeit, tBesitzer};
   return fund.fenster;
 }
+
+bool fensterAenderungenGefolgt() { return Fensterbeobachter::einerFolgt(); }
+
+std::uint64_t fensterStand() { return Fensterbeobachter::stand(); }
+
+void fensterAenderungMelden(void (*melden)()) { Fensterbeobachter::meldenAn(melden); }
 
 std::uint32_t backend::fensterProzessId(Fenster fenster) {
   if (!istFenster(fenster)) return 0;

@@ -71,6 +71,11 @@ std::uint32_t pidAus(xcb_get_property_reply_t* antwort) {
 
 Fensterbeobachter::~Fensterbeobachter() { beenden(); }
 
+void Fensterbeobachter::weiter() {
+  gStand.fetch_add(1);
+  if (void (*melden)() = gMelden.load()) melden();
+}
+
 void Fensterbeobachter::abholen(xcb_connection_t* c) {
   const std::lock_guard<std::mutex> halten(sperre_);
   alleAbholen(c);
@@ -82,14 +87,16 @@ void Fensterbeobachter::abholen(xcb_connection_t* c) {
 // ever announce them.
 bool Fensterbeobachter::alleAbholen(xcb_connection_t* c, bool lesen) {
   bool etwas = false;
+  bool geaendert = false;
   auto naechstes = [c, lesen] {
     return XAntwort<xcb_generic_event_t>{lesen ? xcb_poll_for_event(c)
                                                : xcb_poll_for_queued_event(c)};
   };
   while (XAntwort<xcb_generic_event_t> neu = naechstes()) {
-    if (begonnen_) ereignis(*neu);
+    if (begonnen_ && ereignis(*neu)) geaendert = true;
     etwas = true;
   }
+  if (geaendert) weiter();
   return etwas;
 }
 
@@ -122,45 +129,51 @@ void Fensterbeobachter::folgen(xcb_connection_t* c) {
     if (!etwas) std::this_thread::sleep_for(kNachLeeremWecken);
   }
   folgt_ = false;
+  gFolgende.fetch_sub(1);
+  weiter();
   std::unique_lock<std::mutex> halten(sperre_);
   ende_.wait(halten, [this] { return beendet_; });
 }
 
-void Fensterbeobachter::ereignis(const xcb_generic_event_t& ereignis) {
+// Whether the event changed what is known: stacking, moves, maps and the
+// other properties of a window decide nothing a search answers.
+bool Fensterbeobachter::ereignis(const xcb_generic_event_t& ereignis) {
   switch (ereignis.response_type & 0x7F) {
     case XCB_CREATE_NOTIFY: {
       const auto& e = reinterpret_cast<const xcb_create_notify_event_t&>(ereignis);
-      if (e.parent == wurzel_) umgehaengt(e.window, true);
-      break;
+      if (e.parent != wurzel_) return false;
+      umgehaengt(e.window, true);
+      return true;
     }
     case XCB_REPARENT_NOTIFY: {
       const auto& e = reinterpret_cast<const xcb_reparent_notify_event_t&>(ereignis);
       umgehaengt(e.window, e.parent == wurzel_);
-      break;
+      return true;
     }
     case XCB_DESTROY_NOTIFY:
       vergessen(reinterpret_cast<const xcb_destroy_notify_event_t&>(ereignis).window);
-      break;
+      return true;
     case XCB_PROPERTY_NOTIFY:
-      eigenschaftGeaendert(reinterpret_cast<const xcb_property_notify_event_t&>(ereignis));
-      break;
+      return eigenschaftGeaendert(reinterpret_cast<const xcb_property_notify_event_t&>(ereignis));
     default:  // errors of requests nobody waits for, moves, maps and the like
-      break;
+      return false;
   }
 }
 
-void Fensterbeobachter::eigenschaftGeaendert(const xcb_property_notify_event_t& e) {
+bool Fensterbeobachter::eigenschaftGeaendert(const xcb_property_notify_event_t& e) {
   if (e.window == wurzel_) {
-    if (e.atom == atome_.netClientList) klientenVeraltet_ = true;
-    return;
+    if (e.atom != atome_.netClientList) return false;
+    klientenVeraltet_ = true;
+    return true;
   }
   if (e.atom != XCB_ATOM_WM_NAME && e.atom != atome_.netWmName && e.atom != atome_.netWmPid) {
-    return;
+    return false;
   }
-  if (auto eintrag = daten_.find(e.window); eintrag != daten_.end()) {
-    eintrag->second.veraltet = true;
-    fensterVeraltet_ = true;
-  }
+  auto eintrag = daten_.find(e.window);
+  if (eintrag == daten_.end()) return false;
+  eintrag->second.veraltet = true;
+  fensterVeraltet_ = true;
+  return true;
 }
 
 // A window that became a child of the root is on top of its stack; one
@@ -188,6 +201,7 @@ void Fensterbeobachter::beginnen(const XVerbindung& x) {
   begonnen_ = true;
   kinderVeraltet_ = klientenVeraltet_ = true;
   folgt_ = true;
+  gFolgende.fetch_add(1);
   faden_ = std::thread(&Fensterbeobachter::folgen, this, x.c());
 }
 
@@ -271,6 +285,7 @@ void Fensterbeobachter::fensterLesen(const XVerbindung& x) {
 void Fensterbeobachter::auffrischen(const XVerbindung& x) {
   listenLesen(x);
   fensterLesen(x);
+  weiter();
 }
 
 std::vector<xcb_window_t> Fensterbeobachter::treffer(std::string_view titel) const {
@@ -314,8 +329,13 @@ Fensterbeobachter::Fund Fensterbeobachter::finden(const XVerbindung& x, std::str
     auffrischen(x);
     gefunden = treffer(titel);
   }
-  if (gefunden.empty()) return {};
-  return {gefunden.front(), daten_.at(gefunden.front()).pid};
+  Fund fund;
+  if (!gefunden.empty()) fund = {gefunden.front(), daten_.at(gefunden.front()).pid};
+  // Events that came in with the replies just read wait in xcb's queue,
+  // where the thread, which wakes only for the socket, would not see them;
+  // taken in now, they move the count, and the next search looks again.
+  alleAbholen(x.c(), false);
+  return fund;
 }
 
 }  // namespace plattform

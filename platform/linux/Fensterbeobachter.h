@@ -60,6 +60,17 @@ class Fensterbeobachter {
   // (from the first search until the connection ends).
   bool folgt() const { return folgt_.load(); }
 
+  // A count that moves whenever what any watcher knows may have changed:
+  // events applied, lists or windows read afresh, a connection made, lost
+  // or closed. While it stands still, a search that may lag can answer as
+  // before without asking anything.
+  static std::uint64_t stand() { return gStand.load(); }
+  static void weiter();
+  // Who is told when the count moves (fensterAenderungMelden).
+  static void meldenAn(void (*melden)()) { gMelden.store(melden); }
+  // Whether some watcher's thread follows its connection right now.
+  static bool einerFolgt() { return gFolgende.load() > 0; }
+
   // The first top-level window titled exactly `titel`: a window manager's
   // clients in its list's order, then the root's children from the top of
   // the stack down; _NET_WM_NAME (UTF-8) decides where a window has it,
@@ -93,14 +104,18 @@ class Fensterbeobachter {
   void beginnen(const XVerbindung& x);
   void folgen(xcb_connection_t* c);
   bool alleAbholen(xcb_connection_t* c, bool lesen = true);
-  void ereignis(const xcb_generic_event_t& ereignis);
+  bool ereignis(const xcb_generic_event_t& ereignis);
   void auffrischen(const XVerbindung& x);
   void listenLesen(const XVerbindung& x);
   void fensterLesen(const XVerbindung& x);
   void vergessen(xcb_window_t fenster);
   void umgehaengt(xcb_window_t fenster, bool unterDerWurzel);
-  void eigenschaftGeaendert(const xcb_property_notify_event_t& e);
+  bool eigenschaftGeaendert(const xcb_property_notify_event_t& e);
   std::vector<xcb_window_t> treffer(std::string_view titel) const;
+
+  static inline std::atomic<std::uint64_t> gStand{0};
+  static inline std::atomic<void (*)()> gMelden{nullptr};
+  static inline std::atomic<int> gFolgende{0};
 
   std::mutex sperre_;
   std::thread faden_;

@@ -102,7 +102,9 @@ XVerbindung::XVerbindung(xcb_connection_t* verbindung, xcb_window_t wurzel, std:
       wurzel_(wurzel),
       display_(std::move(display)),
       gabelung_(gGabelungen.load()),
-      beobachter_(std::make_unique<Fensterbeobachter>()) {}
+      beobachter_(std::make_unique<Fensterbeobachter>()) {
+  Fensterbeobachter::weiter();
+}
 
 XVerbindung::~XVerbindung() { schliessen(); }
 
@@ -116,6 +118,7 @@ void XVerbindung::schliessen() {
   }
   xcb_disconnect(c_);
   c_ = nullptr;
+  Fensterbeobachter::weiter();
 }
 
 XVerbindung::XVerbindung(XVerbindung&& other) noexcept

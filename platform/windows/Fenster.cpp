@@ -41,6 +41,10 @@ BOOL CALLBACK vergleichen(HWND h, LPARAM daten) {
 
 }  // namespace
 
+bool fensterAenderungenGefolgt() { return false; }
+std::uint64_t fensterStand() { return 0; }
+void fensterAenderungMelden(void (*)()) {}
+
 // FindWindow asks the system every time: there is nothing to follow.
 Fenster fensterFinden(std::string_view titel, Frische) {
   const std::string gesucht(titel);
