@@ -2,6 +2,7 @@
 // the server calls on demand.
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <chrono>
 
 #include "core/Datenmanager.h"
@@ -15,16 +16,58 @@
 
 namespace {
 constexpr auto kPause = std::chrono::milliseconds(200);
+// Without a simulator, where the window search follows the window system,
+// the loop waits this long between passes unless a window changes: all a
+// pass could find then is a simulator, and its window wakes the loop.
+constexpr auto kPauseOhneSimulator = std::chrono::seconds(1);
 constexpr std::int32_t kHoechsteHaltestellen = 1000000;
+
+// Set while the polling thread waits for a window: only then does a change
+// of a window wake it (an attached loop has no use for it).
+std::atomic<bool> gWartetAufFenster{false};
+
+void fensterGeaendert() {
+  if (gWartetAufFenster.load()) Weckruf::wecken();
+}
 }  // namespace
 
 void Memory::SpeicherLesenThread() {
   for (;;) {
+    const std::uint64_t stand = plattform::fensterStand();
     SpeicherLesenDurchgang();
     // The pause is counted from the end of the pass, as a sleep would; a
     // control step run meanwhile does not move the next pass.
-    SpeicherLesenWarten(std::chrono::steady_clock::now() + kPause);
+    const auto ende = std::chrono::steady_clock::now();
+    if (ohneSimulatorInRuhe()) {
+      OhneSimulatorWarten(stand, ende);
+    } else {
+      SpeicherLesenWarten(ende + kPause);
+    }
   }
+}
+
+// Nothing to attach to and nothing to save, and a window that appears would
+// be announced.
+bool Memory::ohneSimulatorInRuhe() const {
+  return !angebunden() && !ablage_.ausstehend() && plattform::fensterAenderungenGefolgt();
+}
+
+// Waits up to kPauseOhneSimulator after the pass that ended at `ende`, but
+// only up to kPause once a window has changed since `stand` (taken before
+// that pass), so the next pass looks for it; however often windows change,
+// passes stay kPause apart. The flag is set before the count is looked at:
+// a change after the look wakes the thread, one before it is seen.
+void Memory::OhneSimulatorWarten(std::uint64_t stand, std::chrono::steady_clock::time_point ende) {
+  plattform::fensterAenderungMelden(&fensterGeaendert);
+  gWartetAufFenster.store(true);
+  auto bis = ende + kPauseOhneSimulator;
+  for (;;) {
+    if (plattform::fensterStand() != stand) bis = std::min(bis, ende + kPause);
+    // A control request wakes it too; without a simulator it waits, as
+    // ever, for the next attached pass.
+    if (!Weckruf::warten(bis)) break;
+  }
+  gWartetAufFenster.store(false);
 }
 
 void Memory::SpeicherLesenWarten(std::chrono::steady_clock::time_point bis) {

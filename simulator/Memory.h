@@ -49,6 +49,13 @@ class Memory {
   // this copy is attached to a simulator that still runs; a request for a
   // simulator that has gone waits for the next attached pass.
   void SpeicherLesenWarten(std::chrono::steady_clock::time_point bis);
+  // The pause while no simulator is attached and no record waits to be
+  // saved, where the window search follows the window system: up to a
+  // second, ended 200 ms after the pass once a window has changed since
+  // `stand` (plattform::fensterStand() before the pass that ended at
+  // `ende`). Polling thread only.
+  bool ohneSimulatorInRuhe() const;
+  void OhneSimulatorWarten(std::uint64_t stand, std::chrono::steady_clock::time_point ende);
 
   // Attachment: finds the window "Omsi 2" and its process; when there is
   // one, enables the debug privilege and opens the process. Returns the new

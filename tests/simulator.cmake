@@ -36,5 +36,6 @@ endif()
 if(TARGET omsi_standin_support)
   # A request from another thread while the polling thread waits.
   omsi_test(test_weckruf SOURCES test_weckruf.cpp
-    LIBS omsi_simulator omsi_standin_support omsi_test_dateien LABELS threaded LOCK xdisplay)
+    LIBS omsi_simulator omsi_standin_support omsi_test_dateien omsi_test_x LABELS threaded
+    LOCK xdisplay)
 endif()

@@ -3,13 +3,18 @@
 // pass. Against a running stand-in, in a temporary working directory.
 #include <gtest/gtest.h>
 
+#include <xcb/xcb.h>
+
 #include <atomic>
 #include <chrono>
+#include <memory>
 #include <thread>
 
 #include "TempVerzeichnis.h"
 #include "Warten.h"
+#include "XAnzeige.h"
 #include "core/Datenmanager.h"
+#include "platform/Fenster.h"
 #include "simulator/Memory.h"
 #include "simulator/Steuerbefehle.h"
 #include "simulator/Weckruf.h"
@@ -113,6 +118,77 @@ TEST_F(ControlAtOnce, ARequestForASimulatorThatHasGoneWaitsForTheNextOne) {
   schleife.SpeicherLesenDurchgang();
   EXPECT_EQ(neuer.liesInt("pause"), 1);
   EXPECT_EQ(D::isSollPausieren(), -1);
+}
+
+// Without a simulator, where the window search follows the window system,
+// the loop rests up to a second between passes instead of 200 ms, and a
+// window that appears or changes ends the rest.
+class WithoutASimulator : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!displayDa()) GTEST_SKIP() << "DISPLAY is not set";
+    schleife.SpeicherLesenDurchgang();  // its first search starts following
+    ASSERT_FALSE(schleife.angebunden());
+    ASSERT_TRUE(schleife.ohneSimulatorInRuhe());
+    Weckruf::warten(Weckruf::Uhr::now());
+  }
+  // How long the rest lasts after a pass that ends now, `stand` being the
+  // count taken before that pass.
+  std::chrono::milliseconds ruhe(std::uint64_t stand) {
+    const auto start = Weckruf::Uhr::now();
+    schleife.OhneSimulatorWarten(stand, start);
+    return std::chrono::duration_cast<std::chrono::milliseconds>(Weckruf::Uhr::now() - start);
+  }
+  // A top-level window on the test's own connection.
+  static void fensterAnlegen() {
+    xcb_connection_t* c = pruefer();
+    xcb_screen_t* schirm = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+    const xcb_window_t f = xcb_generate_id(c);
+    xcb_create_window(c, XCB_COPY_FROM_PARENT, f, schirm->root, 0, 0, 10, 10, 0,
+                      XCB_WINDOW_CLASS_INPUT_OUTPUT, schirm->root_visual, 0, nullptr);
+    xcb_flush(c);
+  }
+
+  TempVerzeichnis verzeichnis;
+  Memory schleife = Memory::getInstance();
+};
+
+TEST_F(WithoutASimulator, WhileNoWindowChangesTheLoopRestsASecond) {
+  EXPECT_GE(ruhe(plattform::fensterStand()), 1000ms);
+}
+
+TEST_F(WithoutASimulator, ASimulatorThatAppearsEndsTheRestAndIsAttachedByTheNextPass) {
+  const std::uint64_t stand = plattform::fensterStand();
+  std::unique_ptr<Standin> standin;
+  std::thread start([&standin] {
+    std::this_thread::sleep_for(250ms);
+    standin = std::make_unique<Standin>();
+  });
+  const auto dauer = ruhe(stand);
+  start.join();
+  EXPECT_LT(dauer, 950ms) << "its window did not end the rest";
+  schleife.SpeicherLesenDurchgang();
+  EXPECT_TRUE(schleife.angebunden());
+}
+
+// However often windows change, passes stay the usual pause apart: a
+// change seen during the pass shortens the rest to it, and no further.
+TEST_F(WithoutASimulator, AWindowThatChangedDuringThePassShortensTheRestToTheUsualPause) {
+  const std::uint64_t vorher = plattform::fensterStand();
+  fensterAnlegen();
+  ASSERT_TRUE(bis([&] { return plattform::fensterStand() != vorher; }, 5s, 5ms));
+  const auto dauer = ruhe(vorher);
+  EXPECT_GE(dauer, 200ms);
+  EXPECT_LT(dauer, 950ms);
+}
+
+// A record that waits to be saved keeps the usual rhythm, as does an
+// attached loop.
+TEST_F(WithoutASimulator, AnAttachedLoopDoesNotRest) {
+  Standin standin;
+  schleife.SpeicherLesenDurchgang();
+  ASSERT_TRUE(schleife.angebunden());
+  EXPECT_FALSE(schleife.ohneSimulatorInRuhe());
 }
 
 }  // namespace
