@@ -58,7 +58,7 @@ omsi_xvfb_starten() {
   export DISPLAY=":${OMSI_ANZEIGEN[0]}"
 }
 
-# Writes a CTest resource specification that offers each server started
+# Writes a CTest resource file that offers each server started
 # above as one "anzeigen" resource (id x91 for :91 and so on): a test that
 # asks for one gets a display of its own for its whole run.
 omsi_xvfb_ressourcen() {  # file

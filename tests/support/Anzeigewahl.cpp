@@ -1,9 +1,9 @@
 // Part of every test program: when CTest hands the test a display of its own
-// (the "anzeigen" resource of the specification ./test writes, one Xvfb per
+// (the "anzeigen" resource of the resource file ./test writes, one Xvfb per
 // entry, id "x91" for ":91"), DISPLAY names it before anything else runs, so
 // the test and every process it starts use that display alone. Tests on
 // different displays then run at once without seeing each other's windows.
-// Without an allocation (ctest run without the specification) DISPLAY stays
+// Without an allocation (ctest run without that file) DISPLAY stays
 // as it is.
 #include <cstdlib>
 #include <string>
