@@ -67,11 +67,7 @@ class WindowsProgramm : public ::testing::Test {
     ASSERT_EQ(netz->ergebnis(), 0);
   }
   void serverStarten() {
-    WinProzess::Start s;
-    s.programm = OMSI_SERVER_WINDOWS_PFAD;
-    s.verzeichnis = verzeichnis.pfad().string();
-    s.ausgabeDatei = (verzeichnis.pfad() / kKonsole).string();
-    server = std::make_unique<WinProzess>(s);
+    server = std::make_unique<WinProzess>(WinProzess::server(verzeichnis.pfad(), kKonsole));
   }
   std::string konsole() const { return dateiInhalt(verzeichnis.pfad() / kKonsole); }
 

@@ -60,11 +60,7 @@ class WindowsSicherung : public ::testing::Test {
     ASSERT_EQ(netz->ergebnis(), 0);
   }
   void serverStarten() {
-    WinProzess::Start s;
-    s.programm = OMSI_SERVER_WINDOWS_PFAD;
-    s.verzeichnis = verzeichnis.pfad().string();
-    s.ausgabeDatei = (verzeichnis.pfad() / "konsole.txt").string();
-    server = std::make_unique<WinProzess>(s);
+    server = std::make_unique<WinProzess>(WinProzess::server(verzeichnis.pfad()));
   }
   fs::path pfad(const char* name) const { return verzeichnis.pfad() / name; }
   std::optional<Sicherungspunkt> punkt() const {

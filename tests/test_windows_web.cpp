@@ -47,11 +47,7 @@ TEST(WindowsWeb, StateEventsAndCommandsBesideTheWindowsStandin) {
   TempVerzeichnis verzeichnis;
   WinStandin standin({.fahren = true});
   standin.setze("unfaelle", "2");
-  WinProzess::Start start;
-  start.programm = OMSI_SERVER_WINDOWS_PFAD;
-  start.verzeichnis = verzeichnis.pfad().string();
-  start.ausgabeDatei = (verzeichnis.pfad() / "konsole.txt").string();
-  WinProzess server(start);
+  WinProzess server(WinProzess::server(verzeichnis.pfad()));
 
   httplib::Client klient("127.0.0.1", 4042);
   klient.set_read_timeout(10, 0);

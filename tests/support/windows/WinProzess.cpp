@@ -63,6 +63,15 @@ std::string windowsPfad(const std::string& pfad) {
   return w;
 }
 
+WinProzess::Start WinProzess::server(const std::filesystem::path& verzeichnis,
+                                     const char* konsole) {
+  Start start;
+  start.programm = OMSI_SERVER_WINDOWS_PFAD;
+  start.verzeichnis = verzeichnis.string();
+  start.ausgabeDatei = (verzeichnis / konsole).string();
+  return start;
+}
+
 WinProzess::WinProzess(const Start& start) {
   Rohr ein = rohr(true);
   HANDLE kindAus = nullptr;

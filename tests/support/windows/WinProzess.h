@@ -7,6 +7,7 @@
 #include <windows.h>
 
 #include <chrono>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -20,6 +21,11 @@ class WinProzess {
     std::string ausgabeDatei;  // stdout and stderr into this file (created
                                // anew); empty: stdout on a pipe for zeile()
   };
+
+  // This build's Windows server (omsi-server.exe) in `verzeichnis`, its
+  // console lines into the file `konsole` there.
+  static Start server(const std::filesystem::path& verzeichnis,
+                      const char* konsole = "konsole.txt");
 
   // Throws std::runtime_error when the program cannot be started.
   explicit WinProzess(const Start& start);
