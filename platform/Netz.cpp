@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/Annahme.h"
 #include "platform/backend/Netz.h"
 
 namespace plattform {
@@ -154,6 +155,25 @@ Socket annehmen(Socket& lauscher) {
   return Socket(merken(backend::annehmen(lauscher.griff())));
 }
 
+namespace {
+
+class Systemannahme : public Annahme {
+ public:
+  Socket annehmen(Socket& lauscher) override { return plattform::annehmen(lauscher); }
+};
+
+}  // namespace
+
+Annahme& Annahme::standard() {
+  static Systemannahme annahme;
+  return annahme;
+}
+
+Socket Annahme::scheitern(int code) {
+  abweisen(code);
+  return Socket();
+}
+
 long empfangen(Socket& socket, char* puffer, std::size_t laenge) {
   if (!socket.gueltig()) return abweisen(backend::kSocketfehlerKeinSocket);
   const long n = merken(backend::empfangen(socket.griff(), puffer, begrenzt(laenge)));
@@ -230,6 +250,8 @@ Socket lauschenBisErfolg(const char* port, std::chrono::milliseconds pause,
     return lauscher;
   }
 }
+
+long socketsErlauben(long anzahl) { return backend::descriptorenErlauben(std::max(anzahl, 0L)); }
 
 int socketFehler() { return tSocketFehler; }
 

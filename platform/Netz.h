@@ -174,6 +174,12 @@ int socketFehler();
 // also of one made by another library (errno, or WSAGetLastError).
 int systemSocketFehler();
 
+// Lets this process hold at least `anzahl` sockets at once where the system
+// limits the descriptors a process may have open (on Linux the soft limit
+// is raised, up to the hard one). Returns how many it may hold now: at least
+// `anzahl` when that worked. Any thread may call.
+long socketsErlauben(long anzahl);
+
 // This machine's name as the system reports it; empty when it cannot be
 // found. Needs a live Netzbibliothek on Windows. Any thread may call.
 std::string rechnername();

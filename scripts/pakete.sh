@@ -17,7 +17,7 @@ omsi_pakete_pruefen() {
 
 # What building the program needs.
 OMSI_PAKETE_BAUEN=(g++ cmake make pkg-config libx11-dev libxtst-dev libxi-dev libxcb1-dev libxcb-xtest0-dev
-  libcpp-httplib-dev nlohmann-json3-dev)
+  libboost1.81-dev nlohmann-json3-dev)
 # What the tests, the demo and the benchmarks need besides.
 OMSI_PAKETE_TESTEN=(clang libclang-rt-14-dev googletest libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth jwm locales python3 clang-format chromium strace)

@@ -18,6 +18,7 @@
 #include <system_error>
 #include <thread>
 
+#include "platform/Annahme.h"
 #include "platform/Netz.h"
 #include "server/Verbindung.h"
 
@@ -27,11 +28,6 @@ constexpr char kPort[] = "4041";
 // Clients served at once; more wait in the listen backlog until one leaves.
 constexpr int kHoechstensKlienten = 64;
 constexpr auto kNeuBinden = std::chrono::seconds(3);
-// A failed accept is tried again after a pause that doubles from the first
-// to the longest: a lasting failure (no descriptor or memory left) neither
-// spins nor keeps a waiting client long once it has passed.
-constexpr auto kNeuAnnehmenErst = std::chrono::milliseconds(100);
-constexpr auto kNeuAnnehmenHoechstens = std::chrono::milliseconds(1600);
 
 // The free places for clients. Not copyable.
 class Plaetze {
@@ -86,23 +82,22 @@ void ServerOmsi::ServerStartenAuf(const char* port) {
   // The clients' threads use the socket library and the places until they
   // end; this function never returns, so both outlive them.
   Plaetze plaetze(kHoechstensKlienten);
-  plattform::Wiederholungsmeldung meldung(&server::fehlerZeile);
-  auto pause = kNeuAnnehmenErst;
+  plattform::Wiederholungsmeldung annahmeMeldung(&server::fehlerZeile);
+  plattform::Wiederholungsmeldung fadenMeldung(&server::fehlerZeile);
+  // A thread that cannot be started (no memory left) is waited out like a
+  // failed accept.
+  auto pause = plattform::kNeuAnnehmenErst;
   for (;;) {
     plaetze.nehmen();
-    plattform::Socket klient = plattform::annehmen(lauscher);
-    if (klient.gueltig()) {
-      if (fadenStarten(std::move(klient), plaetze, meldung)) {
-        // A failure after a success is news again.
-        meldung.vergessen();
-        pause = kNeuAnnehmenErst;
-        continue;
-      }
-    } else {
-      meldung.melden("accept", plattform::socketFehler());
+    plattform::Socket klient =
+        plattform::annehmenBisErfolg(lauscher, plattform::Annahme::standard(), annahmeMeldung);
+    if (fadenStarten(std::move(klient), plaetze, fadenMeldung)) {
+      fadenMeldung.vergessen();
+      pause = plattform::kNeuAnnehmenErst;
+      continue;
     }
     plaetze.zurueckgeben();
     std::this_thread::sleep_for(pause);
-    pause = std::min(pause * 2, kNeuAnnehmenHoechstens);
+    pause = std::min(pause * 2, plattform::kNeuAnnehmenHoechstens);
   }
 }

@@ -315,9 +315,9 @@ void Memory::Steuerschritt() {
 // when it read, else what the slot held (the last value of its kind read
 // by this copy), so the results are those of one read per value; the reads
 // themselves are one gathered read after the root.
-void Memory::positionAktualisieren() {
+bool Memory::positionAktualisieren() {
   if (!angebunden()) SpeicherLesenVorbereiten();
-  if (prozessId == 0 || prozessHandle == nullptr) return;
+  if (prozessId == 0 || prozessHandle == nullptr) return false;
   plattform::letztenFehlerSetzen(0);
   std::int32_t kachel = 0;
   float wert[4] = {};
@@ -331,6 +331,9 @@ void Memory::positionAktualisieren() {
   std::size_t gelesen = blockLesen(orte::kPositionWurzel, stuecke);
   if (gelesen >= 1) intWert = kachel;
   Datenmanager::setKachel(intWert);
+  // A tile that did not read stays as it was even when a new attachment
+  // reads the rest.
+  const bool alle = gelesen == stuecke.size();
   if (gelesen == 0) {
     // The following reads use the new attachment.
     SpeicherLesenVorbereiten();
@@ -342,9 +345,10 @@ void Memory::positionAktualisieren() {
     if (gelesen >= 2 + i) floatWert = wert[i];
     setzen[i](floatWert);
   }
+  return alle;
 }
 
-void Memory::linieAktualisieren() {
+bool Memory::linieAktualisieren() {
   if (!angebunden()) SpeicherLesenVorbereiten();
   std::int32_t wert[4] = {};
   const std::array<Blockstueck, 4> stuecke = {{
@@ -363,4 +367,5 @@ void Memory::linieAktualisieren() {
     if (gelesen >= 1 + i) intWert = wert[i];
     setzen[i](intWert);
   }
+  return gelesen == stuecke.size();
 }

@@ -113,8 +113,10 @@ class Memory {
   std::optional<FahrerakteWerte> fahrerakteLesen();
 
   // On-demand readers for the server: position and line into the store.
-  void positionAktualisieren();
-  void linieAktualisieren();
+  // True when every value came from the simulator in this call (a value
+  // that did not read is stored as its slot holds it, as before).
+  bool positionAktualisieren();
+  bool linieAktualisieren();
 
   // Driver record: save the store's record to "savePlugin.cfg"; write a
   // saved record back into the simulator and delete the file.

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <nlohmann/json.hpp>
 
 #include "TempVerzeichnis.h"
@@ -29,13 +31,18 @@ class VerteilerTest : public ::testing::Test {
     ASSERT_TRUE(Anbindungsstatus::lesen().angebunden);
     ASSERT_EQ(Datenmanager::getHaltestellen(), 3);
   }
-  // Waits up to `frist` for an event whose record satisfies `passt`.
+  // Waits up to `frist` for an event whose record satisfies `passt`, told
+  // of each new one as the streams are.
   template <typename Bedingung>
   bool ereignisMit(Bedingung passt, std::chrono::milliseconds frist) {
     const auto ende = std::chrono::steady_clock::now() + frist;
+    std::unique_lock<std::mutex> halten(sperre);
     while (std::chrono::steady_clock::now() < ende) {
-      const auto e = verteiler.naechstes(gesehen, 200ms);
-      if (!e) continue;
+      const auto e = verteiler.letztes();
+      if (e->nummer <= gesehen) {
+        neu.wait_until(halten, ende);
+        continue;
+      }
       gesehen = e->nummer;
       if (passt(Json::parse(e->json)["record"])) return true;
     }
@@ -45,7 +52,12 @@ class VerteilerTest : public ::testing::Test {
   TempVerzeichnis verzeichnis;
   Standin standin;
   Memory schleife = Memory::getInstance();
-  Verteiler verteiler{4};
+  std::mutex sperre;
+  std::condition_variable neu;
+  Verteiler verteiler{4, [this] {
+                        const std::lock_guard<std::mutex> halten(sperre);
+                        neu.notify_all();
+                      }};
   std::uint64_t gesehen = 0;
 };
 

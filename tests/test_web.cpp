@@ -245,7 +245,8 @@ TEST_F(Web, BadInputGetsItsStatusAndASilentClientHoldsNobody) {
             200);
   EXPECT_LT(Uhr::now() - vorher, 1s);
 
-  // Silent clients: each holds at most its own worker, for a few seconds.
+  // Silent clients hold nobody up and are let go after a few seconds; one
+  // that began a request is told that it took too long.
   std::vector<std::unique_ptr<Klient>> stumme;
   for (int i = 0; i < 8; ++i) {
     stumme.push_back(std::make_unique<Klient>(port));
@@ -254,7 +255,12 @@ TEST_F(Web, BadInputGetsItsStatusAndASilentClientHoldsNobody) {
   const auto start = Uhr::now();
   EXPECT_EQ(http(port, "GET", "/api/state").status, 200);
   EXPECT_LT(Uhr::now() - start, 1s);
-  for (auto& stumm : stumme) EXPECT_TRUE(stumm->geschlossen(10s));
+  for (std::size_t i = 0; i < stumme.size(); ++i) {
+    if (i % 2 == 0) {
+      EXPECT_EQ(stumme[i]->alles(7s).substr(0, 12), "HTTP/1.1 408") << i;
+    }
+    EXPECT_TRUE(stumme[i]->geschlossen(10s)) << i;
+  }
 }
 
 TEST_F(Web, SeveralStreamsGetEveryChangeAndTheirNumberIsBounded) {
@@ -284,8 +290,8 @@ TEST_F(Web, SeveralStreamsGetEveryChangeAndTheirNumberIsBounded) {
   const HttpAntwort voll = http(port, "GET", "/api/events");
   EXPECT_EQ(voll.status, 503);
   EXPECT_EQ(http(port, "GET", "/api/state").status, 200);
+  // The place of a stream that ends is free again.
   stroeme.pop_back();
-  Ereignisstrom wieder(port);
   EXPECT_TRUE(bis([&] {
     try {
       Ereignisstrom versuch(port);

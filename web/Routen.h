@@ -1,12 +1,15 @@
-// The web front's one table of routes and its guards, entered into an HTTP
-// server of the library.
+// The web front's one table of routes and its guards: what answers a
+// request, as plain data in and out. The connections (web/Verbindung.h)
+// read the requests, carry out what this decides and write the answers.
 #pragma once
-
-#include <httplib.h>
 
 #include <chrono>
 #include <cstddef>
+#include <functional>
+#include <string>
+#include <string_view>
 
+#include "web/Anfrage.h"
 #include "web/Verteiler.h"
 
 // How many event streams may be open at once; one more is refused with 503.
@@ -15,6 +18,30 @@ inline constexpr std::size_t kHoechstensStroeme = 32;
 // from closing it.
 inline constexpr std::chrono::seconds kStromLebenszeichen{15};
 
-// Enters every route, the guard of the commands and the error pages into
-// `server`. `verteiler` must outlive the server's handlers.
-void routenEintragen(httplib::Server& server, Verteiler& verteiler);
+// What to do with a request.
+struct Bearbeitung {
+  enum class Art {
+    Antwort,  // `antwort` is the answer, at once
+    Arbeit,   // `arbeit` makes the answer; it may wait (on the simulator, a
+              // window), so it runs on a worker thread
+    Strom,    // an event stream: take a place of the Verteiler, then push
+  };
+  Art art = Art::Antwort;
+  Antwort antwort;
+  std::function<Antwort()> arbeit;
+};
+
+// Decides what answers `anfrage`: a page, the state, a command, a stream,
+// or an error as JSON (403 from the guards, 404). Every request to /api/*
+// must name this server in its Host; a command must also come from no other
+// site (Origin). `verteiler` must outlive the work handed out. Any thread.
+Bearbeitung bearbeiten(const Anfrage& anfrage, Verteiler& verteiler);
+
+// An error answer as JSON: {"ok":false,"error":text}.
+Antwort fehlerAntwort(int status, std::string_view text);
+// The answer for a stream beyond the last place: 503 with Retry-After.
+Antwort stromVoll();
+// The bytes of a stream's event (the first one also sets the client's
+// reconnection delay) and of its sign of life.
+std::string ereignisText(std::string_view json, bool erstes);
+inline constexpr std::string_view kLebenszeichenText = ": still here\n\n";

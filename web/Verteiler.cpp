@@ -4,6 +4,8 @@
 #include "simulator/Memory.h"
 #include "web/Zustand.h"
 
+using Uhr = std::chrono::steady_clock;
+
 class Verteiler::Platz {
  public:
   explicit Platz(Verteiler& verteiler) : verteiler_(verteiler) {}
@@ -15,9 +17,11 @@ class Verteiler::Platz {
   Verteiler& verteiler_;
 };
 
-Verteiler::Verteiler(std::size_t hoechstens)
+Verteiler::Verteiler(std::size_t hoechstens, std::function<void()> neu)
     : hoechstens_(hoechstens),
-      seit_(std::chrono::steady_clock::now()),
+      neu_(std::move(neu)),
+      seit_(Uhr::now()),
+      letztes_(std::make_shared<const Ereignis>()),
       thread_([this] { laufen(); }) {}
 
 Verteiler::~Verteiler() {
@@ -26,7 +30,6 @@ Verteiler::~Verteiler() {
     ende_ = true;
   }
   geweckt_.notify_all();
-  neu_.notify_all();
   thread_.join();
 }
 
@@ -45,21 +48,34 @@ void Verteiler::abmelden() {
   --offen_;
 }
 
+Uhr::time_point Verteiler::positionGelesen() const {
+  const Uhr::rep ticks = positionGelesen_.load();
+  return ticks == 0 ? seit_ : Uhr::time_point(Uhr::duration(ticks));
+}
+
+void Verteiler::positionLesen(Memory& kopie) {
+  const bool position = kopie.positionAktualisieren();
+  if (kopie.angebunden() && kopie.linieAktualisieren() && position)
+    positionGelesen_.store(Uhr::now().time_since_epoch().count());
+}
+
 std::string Verteiler::jetzt() const {
-  return zustandLesen(Anbindungsstatus::lesen(), std::chrono::steady_clock::now(), seit_).dump();
+  return zustandLesen(Anbindungsstatus::lesen(), Uhr::now(), seit_, positionGelesen()).dump();
 }
 
-std::optional<Verteiler::Ereignis> Verteiler::naechstes(std::uint64_t gesehen,
-                                                        std::chrono::milliseconds frist) {
-  std::unique_lock<std::mutex> halten(sperre_);
-  if (!neu_.wait_for(halten, frist, [&] { return ende_ || letztes_.nummer > gesehen; }) || ende_)
-    return std::nullopt;
-  return letztes_;
+std::string Verteiler::abfragen() {
+  if (Uhr::now() - positionGelesen() > kPeriode) {
+    // The attachment the polling thread holds, when it still holds one, so a
+    // request costs a read, not a window search.
+    Memory kopie = Memory::gueltigeAnbindung();
+    positionLesen(kopie);
+  }
+  return jetzt();
 }
 
-std::uint64_t Verteiler::letzteNummer() {
+std::shared_ptr<const Verteiler::Ereignis> Verteiler::letztes() const {
   const std::lock_guard<std::mutex> halten(sperre_);
-  return letztes_.nummer;
+  return letztes_;
 }
 
 bool Verteiler::veroeffentlichen(std::string json, const std::string& ohneAlter) {
@@ -67,10 +83,9 @@ bool Verteiler::veroeffentlichen(std::string json, const std::string& ohneAlter)
     const std::lock_guard<std::mutex> halten(sperre_);
     if (ohneAlter == letztesOhneAlter_) return false;
     letztesOhneAlter_ = ohneAlter;
-    letztes_.json = std::move(json);
-    ++letztes_.nummer;
+    letztes_ = std::make_shared<const Ereignis>(Ereignis{letztes_->nummer + 1, std::move(json)});
   }
-  neu_.notify_all();
+  if (neu_) neu_();
   return true;
 }
 
@@ -84,8 +99,7 @@ void Verteiler::laufen() {
       geweckt_.wait(halten, [this] { return ende_ || offen_ > 0; });
       if (ende_) return;
     }
-    kopie.positionAktualisieren();
-    if (kopie.angebunden()) kopie.linieAktualisieren();
+    positionLesen(kopie);
     const Anbindung anbindung = Anbindungsstatus::lesen();
     // The counters change in the simulator at any moment and reach the store
     // only with the polling loop's next pass (every 200 ms): read them here
@@ -97,7 +111,7 @@ void Verteiler::laufen() {
         kopie.prozessHandle->startmarke() == anbindung.startmarke)
       akte = kopie.fahrerakteLesen();
     nlohmann::ordered_json zustand =
-        zustandLesen(anbindung, std::chrono::steady_clock::now(), seit_, akte ? &*akte : nullptr);
+        zustandLesen(anbindung, Uhr::now(), seit_, positionGelesen(), akte ? &*akte : nullptr);
     const std::string json = zustand.dump();
     // The age alone changes every time; that the values have become stale
     // is news (a polling thread that stopped reading, say).

@@ -1,20 +1,23 @@
 // The source of the event streams: while at least one stream is open, a
 // thread of its own refreshes the position and trip values from the
 // simulator (at most ten times a second), builds the state document after
-// every polling pass and every period, and hands it to every stream when it
+// every polling pass and every period, and makes an event of it when it
 // differs from the last one in anything but its age. With no stream open
 // the thread sleeps and reads nothing.
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
-#include <optional>
 #include <string>
 #include <thread>
+
+class Memory;
 
 class Verteiler {
  public:
@@ -29,9 +32,11 @@ class Verteiler {
   // (five polling passes); the page shows them so.
   static constexpr std::int64_t kVeraltetMs = 1000;
 
-  // Starts the thread; `hoechstens` streams may be open at once.
-  explicit Verteiler(std::size_t hoechstens);
-  // Ends the thread and wakes every waiting stream (which then ends).
+  // Starts the thread; `hoechstens` streams may be open at once. `neu` is
+  // called on the Verteiler's thread after every new event (it must not
+  // block; the streams' owner takes the event with letztes()).
+  Verteiler(std::size_t hoechstens, std::function<void()> neu);
+  // Ends the thread.
   ~Verteiler();
   Verteiler(const Verteiler&) = delete;
   Verteiler& operator=(const Verteiler&) = delete;
@@ -42,13 +47,17 @@ class Verteiler {
   // A place for a new stream, or null when all are taken. Any thread.
   std::shared_ptr<Platz> anmelden();
 
-  // The current state document, built now (no event is made of it).
+  // The current state document from the store, built now (no event is made
+  // of it, nothing is read from the simulator). Any thread.
   std::string jetzt() const;
-  // Waits up to `frist` for an event after number `gesehen`. Nothing on
-  // time-out or when the Verteiler ends. Any thread.
-  std::optional<Ereignis> naechstes(std::uint64_t gesehen, std::chrono::milliseconds frist);
-  // The number of the newest event (0: none yet).
-  std::uint64_t letzteNummer();
+  // The state document with the position and trip as they are now: read
+  // from the simulator here unless this thread has read them within the
+  // last period. `age_ms` is the age of the oldest value it shows. May wait
+  // on the simulator (an attachment from scratch searches its window). Any
+  // thread.
+  std::string abfragen();
+  // The newest event (number 0 before the first). Any thread.
+  std::shared_ptr<const Ereignis> letztes() const;
 
  private:
   void laufen();
@@ -56,15 +65,22 @@ class Verteiler {
   // Makes an event of `json` unless it equals the last one but for its age;
   // whether it did.
   bool veroeffentlichen(std::string json, const std::string& ohneAlter);
+  std::chrono::steady_clock::time_point positionGelesen() const;
+  // Reads the position and trip through `kopie` into the store, and notes
+  // the time when every value read.
+  void positionLesen(Memory& kopie);
 
   const std::size_t hoechstens_;
+  const std::function<void()> neu_;
   const std::chrono::steady_clock::time_point seit_;
-  std::mutex sperre_;
+  // When the position and trip last read whole, by any thread (ticks of the
+  // steady clock; 0: never).
+  std::atomic<std::chrono::steady_clock::rep> positionGelesen_{0};
+  mutable std::mutex sperre_;
   std::condition_variable geweckt_;  // a stream opened, or the end
-  std::condition_variable neu_;      // a new event, or the end
   std::size_t offen_ = 0;
   bool ende_ = false;
-  Ereignis letztes_;
+  std::shared_ptr<const Ereignis> letztes_;
   std::string letztesOhneAlter_;
   std::thread thread_;
 };

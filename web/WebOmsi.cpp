@@ -1,29 +1,39 @@
 // The web front's frame: bind port 4042 through the platform layer (the same
-// exclusive bind and retry rules as port 4041), then hand the listening
-// socket to the HTTP library, whose worker threads serve the requests.
+// exclusive bind and retry rules as port 4041), accept on this thread
+// through the platform layer (the same retries as port 4041), and serve
+// every connection on one I/O thread (web/Verbindung.h) with two worker
+// threads for the requests that may wait. Thousands of idle or slow
+// connections cost memory, not threads.
 #include "web/WebOmsi.h"
 
+#include <boost/asio/executor_work_guard.hpp>
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/post.hpp>
+#include <boost/asio/thread_pool.hpp>
 #include <cstdio>
 #include <thread>
 
+#include "platform/Annahme.h"
 #include "platform/Netz.h"
 #include "web/Routen.h"
+#include "web/Verbindung.h"
 #include "web/Verteiler.h"
+
+namespace net = boost::asio;
+using tcp = net::ip::tcp;
 
 namespace {
 
 constexpr char kPort[] = "4042";
 constexpr auto kNeuBinden = std::chrono::seconds(3);
-// Every open stream holds one worker; the rest serve the other requests.
-constexpr std::size_t kArbeiter = kHoechstensStroeme + 16;
-// A connection that sends nothing, or reads nothing, holds its worker no
-// longer than this; a request of more than this many body bytes is refused.
-constexpr int kFristSekunden = 5;
-constexpr std::size_t kHoechstensKoerper = 4096;
 // What a connection may have waiting to be sent: a few seconds of events,
 // several times the largest page. A stream whose client stops reading fills
 // it soon and then ends after the write time-out.
 constexpr int kSendepuffer = 32 * 1024;
+// A phone that left the network without a word is let go within this, its
+// stream's place given back.
+constexpr auto kVerschwunden = std::chrono::seconds(30);
+constexpr int kArbeiter = 2;
 
 void fehlerZeile(const char* operation, int code) {
   std::printf("web front: %s failed with error: %d\n", operation, code);
@@ -37,39 +47,55 @@ int einrichten(plattform::Socket& lauscher) {
              : plattform::sofortSenden(lauscher);
 }
 
-// The library's server, listening on a socket bound elsewhere.
-class HttpServer : public httplib::Server {
- public:
-  explicit HttpServer(Verteiler& verteiler) {
-    new_task_queue = [] { return new httplib::ThreadPool(kArbeiter); };
-    set_read_timeout(kFristSekunden);
-    set_write_timeout(kFristSekunden);
-    set_keep_alive_timeout(kFristSekunden);
-    // A page and its files, and a phone's commands, on one connection.
-    set_keep_alive_max_count(100);
-    set_payload_max_length(kHoechstensKoerper);
-    routenEintragen(*this, verteiler);
+// Hands an accepted connection to the I/O thread; a socket the event loop
+// cannot take is closed again.
+void uebergeben(net::io_context& ein, Gemeinsam& gemeinsam, plattform::Socket klient) {
+  net::post(ein, [&ein, &gemeinsam, griff = klient.freigeben()] {
+    plattform::Socket roh(griff);
+    tcp::socket socket(ein);
+    boost::system::error_code fehler;
+    socket.assign(tcp::v4(), static_cast<tcp::socket::native_handle_type>(roh.griff()), fehler);
+    if (fehler) {
+      gemeinsam.plaetze.release();
+      return;
+    }
+    roh.freigeben();
+    std::make_shared<Verbindung>(std::move(socket), gemeinsam)->starten();
+  });
+}
+
+[[noreturn]] void dienen(plattform::Socket lauscher, plattform::Annahme& annahme) {
+  plattform::socketsErlauben(kHoechstensVerbindungen + 256);
+  net::io_context ein(1);
+  auto arbeit = net::make_work_guard(ein);
+  net::thread_pool arbeiter(kArbeiter);
+  Gemeinsam gemeinsam;
+  Verteiler verteiler(kHoechstensStroeme,
+                      [&] { net::post(ein, [&gemeinsam] { gemeinsam.stroemeAnstossen(); }); });
+  gemeinsam.verteiler = &verteiler;
+  gemeinsam.arbeiter = &arbeiter;
+  std::thread schleife([&ein] { ein.run(); });
+  plattform::Wiederholungsmeldung meldung(&fehlerZeile);
+  for (;;) {
+    gemeinsam.plaetze.acquire();
+    plattform::Socket klient = plattform::annehmenBisErfolg(lauscher, annahme, meldung);
+    // Without it the connection still serves; it is only found dead later.
+    plattform::keepAliveSetzen(klient, kVerschwunden);
+    uebergeben(ein, gemeinsam, std::move(klient));
   }
-  // Serves on `lauscher` until accepting fails; the socket is the library's
-  // from now on and closed by it.
-  bool bedienen(plattform::Socket lauscher) {
-    svr_sock_ = static_cast<socket_t>(lauscher.freigeben());
-    return listen_after_bind();
-  }
-};
+}
 
 }  // namespace
 
 void WebOmsi::WebStarten() { WebStartenAuf(kPort); }
 
 void WebOmsi::WebStartenAuf(const char* port) {
+  WebStartenAuf(port, plattform::Annahme::standard());
+}
+
+void WebOmsi::WebStartenAuf(const char* port, plattform::Annahme& annahme) {
   plattform::Netzbibliothek netz;
   if (netz.ergebnis() != 0) return fehlerZeile("WSAStartup", netz.ergebnis());
-  Verteiler verteiler(kHoechstensStroeme);
   plattform::Wiederholungsmeldung meldung(&fehlerZeile);
-  for (;; std::this_thread::sleep_for(kNeuBinden)) {
-    HttpServer server(verteiler);
-    server.bedienen(plattform::lauschenBisErfolg(port, kNeuBinden, meldung, &einrichten));
-    meldung.melden("accept", plattform::systemSocketFehler());
-  }
+  dienen(plattform::lauschenBisErfolg(port, kNeuBinden, meldung, &einrichten), annahme);
 }

@@ -1,5 +1,6 @@
 #include "web/Zustand.h"
 
+#include <algorithm>
 #include <array>
 #include <string_view>
 
@@ -73,10 +74,14 @@ std::string sitzung(const Anbindung& anbindung) {
 nlohmann::ordered_json zustandLesen(const Anbindung& anbindung,
                                     std::chrono::steady_clock::time_point jetzt,
                                     std::chrono::steady_clock::time_point seit,
+                                    std::chrono::steady_clock::time_point positionGelesen,
                                     const FahrerakteWerte* frisch) {
-  const auto gelesen =
-      anbindung.gelesen == std::chrono::steady_clock::time_point{} ? seit : anbindung.gelesen;
-  const auto alter = std::chrono::duration_cast<std::chrono::milliseconds>(jetzt - gelesen);
+  const auto akteGelesen = frisch != nullptr ? jetzt
+                           : anbindung.gelesen == std::chrono::steady_clock::time_point{}
+                               ? seit
+                               : anbindung.gelesen;
+  const auto aeltestes = std::min(akteGelesen, positionGelesen);
+  const auto alter = std::chrono::duration_cast<std::chrono::milliseconds>(jetzt - aeltestes);
   nlohmann::ordered_json zustand;
   zustand["attached"] = anbindung.angebunden;
   zustand["session"] = anbindung.angebunden ? nlohmann::ordered_json(sitzung(anbindung))

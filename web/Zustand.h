@@ -16,10 +16,12 @@ std::string sitzung(const Anbindung& anbindung);
 
 // The state document, keys in a fixed order. The values are read from the
 // store one by one, each under its own lock; the record is `akte` instead
-// when given (read from the simulator just now). `age_ms` counts from the
-// last attached pass, or from `seit` when there was none. Any thread may
-// call.
+// when given (read from the simulator just now). `age_ms` is the age of the
+// oldest value shown: the record's (from the last attached pass, or from
+// `seit` when there was none; none when `akte` is given) or the position's
+// and trip's (read at `positionGelesen`). Any thread may call.
 nlohmann::ordered_json zustandLesen(const Anbindung& anbindung,
                                     std::chrono::steady_clock::time_point jetzt,
                                     std::chrono::steady_clock::time_point seit,
+                                    std::chrono::steady_clock::time_point positionGelesen,
                                     const FahrerakteWerte* akte = nullptr);

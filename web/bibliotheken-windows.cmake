@@ -1,29 +1,25 @@
-# The web front's libraries for the MinGW build. Debian's cpp-httplib binary
-# package is a Linux library, so the header-only httplib.h comes from the
-# same package's source, with Debian's patches applied; nlohmann/json is
-# header-only already. Both are placed into the build folder when CMake
-# configures it, only their own headers (never /usr/include as a whole), and
-# compiled into the .exe: no DLL of their own.
+# The web front's libraries for the MinGW build: Boost (Asio, Beast) and
+# nlohmann/json are header-only, so the Windows program compiles the same
+# Debian headers the Linux build uses (libboost1.81-dev, nlohmann-json3-dev)
+# into the .exe: no DLL of their own. Only their own folders are put on the
+# include path (never /usr/include as a whole, whose system headers are
+# Linux's).
 set(omsi_fremd ${CMAKE_BINARY_DIR}/fremd)
-if(NOT EXISTS ${omsi_fremd}/httplib/httplib.h)
-  message(STATUS "Fetching httplib.h from Debian's cpp-httplib source package")
-  execute_process(
-    COMMAND ${PROJECT_SOURCE_DIR}/scripts/httplib-quelle.sh ${omsi_fremd}/httplib
-    RESULT_VARIABLE ergebnis)
-  if(NOT ergebnis EQUAL 0)
-    message(FATAL_ERROR "Debian's cpp-httplib source package could not be fetched")
-  endif()
+set(OMSI_BOOST_QUELLE /usr/include/boost CACHE PATH "Boost headers (libboost1.81-dev)")
+if(NOT EXISTS ${OMSI_BOOST_QUELLE}/beast.hpp)
+  message(FATAL_ERROR "${OMSI_BOOST_QUELLE}/beast.hpp is missing: install libboost1.81-dev")
 endif()
+file(MAKE_DIRECTORY ${omsi_fremd}/boost)
+file(CREATE_LINK ${OMSI_BOOST_QUELLE} ${omsi_fremd}/boost/boost SYMBOLIC)
 set(OMSI_JSON_QUELLE /usr/include/nlohmann CACHE PATH "nlohmann/json headers (nlohmann-json3-dev)")
 if(NOT EXISTS ${OMSI_JSON_QUELLE}/json.hpp)
   message(FATAL_ERROR "${OMSI_JSON_QUELLE}/json.hpp is missing: install nlohmann-json3-dev")
 endif()
 file(COPY ${OMSI_JSON_QUELLE} DESTINATION ${omsi_fremd}/json)
 
-add_library(omsi_httplib INTERFACE)
-target_include_directories(omsi_httplib SYSTEM INTERFACE ${omsi_fremd}/httplib)
-# Windows 8 or later: the library's socket code needs its API.
-target_compile_definitions(omsi_httplib INTERFACE _WIN32_WINNT=0x0A00)
-target_link_libraries(omsi_httplib INTERFACE ws2_32)
+add_library(omsi_boost_kopf INTERFACE)
+target_include_directories(omsi_boost_kopf SYSTEM INTERFACE ${omsi_fremd}/boost)
+# Windows 10 or later: Asio's socket code uses its API (CancelIoEx among it).
+target_compile_definitions(omsi_boost_kopf INTERFACE _WIN32_WINNT=0x0A00 WIN32_LEAN_AND_MEAN)
 add_library(omsi_json INTERFACE)
 target_include_directories(omsi_json SYSTEM INTERFACE ${omsi_fremd}/json)

@@ -87,6 +87,11 @@ int sendeseiteSchliessen(std::intptr_t griff);
 // (negative: no limit), negative on failure.
 int lesbarWarten(std::intptr_t griff, int millisekunden);
 
+// Raises the limit of open descriptors to at least `anzahl` where the
+// system has one and allows that; the limit now (`anzahl` where there is
+// none).
+long descriptorenErlauben(long anzahl);
+
 // This machine's name into `ziel` (`laenge` bytes, terminated when it fits):
 // 0, or negative.
 int rechnernameLesen(char* ziel, std::size_t laenge);

@@ -9,6 +9,7 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/time.h>
 #include <unistd.h>
@@ -124,6 +125,19 @@ int lesbarWarten(std::intptr_t griff, int millisekunden) {
   pollfd p{fd(griff), POLLIN, 0};
   const int n = fortgesetzt([&] { return ::poll(&p, 1, millisekunden); });
   return n > 0 ? 1 : n;
+}
+
+long descriptorenErlauben(long anzahl) {
+  rlimit grenze{};
+  if (::getrlimit(RLIMIT_NOFILE, &grenze) != 0) return 0;
+  const rlim_t gewuenscht = static_cast<rlim_t>(anzahl);
+  if (grenze.rlim_cur != RLIM_INFINITY && grenze.rlim_cur < gewuenscht) {
+    rlimit neu = grenze;
+    neu.rlim_cur =
+        grenze.rlim_max == RLIM_INFINITY ? gewuenscht : std::min(gewuenscht, grenze.rlim_max);
+    if (::setrlimit(RLIMIT_NOFILE, &neu) == 0) grenze = neu;
+  }
+  return grenze.rlim_cur == RLIM_INFINITY ? anzahl : static_cast<long>(grenze.rlim_cur);
 }
 
 int rechnernameLesen(char* ziel, std::size_t laenge) { return ::gethostname(ziel, laenge); }

@@ -117,6 +117,9 @@ int lesbarWarten(std::intptr_t griff, int millisekunden) {
   return n > 0 ? 1 : n;
 }
 
+// Winsock sets no limit of its own on the number of sockets.
+long descriptorenErlauben(long anzahl) { return anzahl; }
+
 int rechnernameLesen(char* ziel, std::size_t laenge) {
   return ::gethostname(ziel, static_cast<int>(laenge));
 }

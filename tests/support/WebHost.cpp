@@ -1,17 +1,33 @@
-// Runs the polling thread and the web front on the port given as the only
+// Runs the polling thread and the web front on the port given as the first
 // argument, so that tests can drive the web front over real sockets beside
 // a stand-in simulator, without port 4041 or 4042.
+//
+// With the second argument "annahme-stoeren", each SIGUSR1 makes the next
+// five accepts fail as a connection reset before it was accepted does.
+#include <cerrno>
+#include <csignal>
+#include <string>
 #include <thread>
 
+#include "GestoerteAnnahme.h"
 #include "core/Datenmanager.h"
 #include "simulator/Memory.h"
 #include "web/WebOmsi.h"
 
+namespace {
+
+GestoerteAnnahme gAnnahme(ECONNABORTED);
+
+void stoeren(int) { gAnnahme.stoeren(5); }
+
+}  // namespace
+
 int main(int argc, char** argv) {
-  if (argc != 2) return 2;
+  if (argc != 2 && !(argc == 3 && std::string(argv[2]) == "annahme-stoeren")) return 2;
+  if (argc == 3) std::signal(SIGUSR1, &stoeren);
   std::thread abfrage([kopie = Memory::getInstance()]() mutable { kopie.SpeicherLesenThread(); });
   abfrage.detach();
   Datenmanager::setHaltestellen(-1);
-  WebOmsi::WebStartenAuf(argv[1]);
+  WebOmsi::WebStartenAuf(argv[1], gAnnahme);
   return 0;
 }

@@ -1,0 +1,23 @@
+// A request and its answer as the web front's routes see them: plain data,
+// whatever HTTP library read the one and writes the other.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+struct Anfrage {
+  std::string methode;  // as sent: "GET", "POST", "HEAD", ...
+  std::string pfad;     // the target up to its '?'
+  std::optional<std::string> host;
+  std::optional<std::string> origin;
+  unsigned short lokalerPort = 0;  // the port the request came in on
+};
+
+struct Antwort {
+  int status = 200;
+  std::string typ;  // Content-Type
+  std::string koerper;
+  std::vector<std::pair<std::string, std::string>> kopf;  // further header lines
+};

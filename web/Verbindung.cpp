@@ -1,0 +1,295 @@
+#include "web/Verbindung.h"
+
+#include <algorithm>
+#include <array>
+#include <boost/asio/post.hpp>
+#include <boost/asio/write.hpp>
+#include <boost/beast/http/chunk_encode.hpp>
+#include <boost/beast/http/empty_body.hpp>
+#include <boost/beast/http/error.hpp>
+#include <boost/beast/http/read.hpp>
+#include <boost/beast/http/serializer.hpp>
+#include <boost/beast/http/write.hpp>
+#include <string_view>
+#include <utility>
+
+#include "web/Routen.h"
+
+namespace net = boost::asio;
+namespace http = boost::beast::http;
+using tcp = net::ip::tcp;
+
+namespace {
+
+// A request's bytes beyond its header may be this many more than the limit
+// before the buffer itself refuses them; the parser refuses first.
+constexpr std::size_t kPufferGrenze = kHoechstensKopf + 4096;
+// What a client may still send after an answer that ends its connection.
+constexpr auto kAbklingen = std::chrono::seconds(2);
+constexpr std::size_t kAbklingenHoechstens = 1 << 20;
+
+bool istLesefehler(const boost::system::error_code& fehler) {
+  return fehler.category() == http::make_error_code(http::error::bad_method).category();
+}
+
+}  // namespace
+
+void Gemeinsam::stroemeAnstossen() {
+  std::erase_if(stroeme, [](const std::weak_ptr<Verbindung>& s) { return s.expired(); });
+  for (const std::weak_ptr<Verbindung>& schwach : stroeme)
+    if (auto strom = schwach.lock()) strom->anstossen();
+}
+
+struct Verbindung::Strom {
+  explicit Strom(const net::any_io_executor& ausfuehrer) : takt(ausfuehrer) {}
+  std::shared_ptr<Verteiler::Platz> platz;
+  http::response<http::empty_body> kopf;
+  std::optional<http::response_serializer<http::empty_body>> kopfSchreiber;
+  net::steady_timer takt;  // the first event's deadline, then the sign of life
+  std::chrono::steady_clock::time_point erstesBis;
+  std::uint64_t gesehen = 0;
+  bool kopfGesendet = false;
+  bool erstes = true;
+  bool schreibt = false;
+  std::string ausgabe;
+  std::array<char, 64> weg{};  // what the client sends on a stream is dropped
+};
+
+Verbindung::Verbindung(tcp::socket socket, Gemeinsam& gemeinsam)
+    : socket_(std::move(socket)),
+      gemeinsam_(gemeinsam),
+      frist_(socket_.get_executor()),
+      puffer_(kPufferGrenze) {}
+
+Verbindung::~Verbindung() { gemeinsam_.plaetze.release(); }
+
+void Verbindung::starten() { warten(); }
+
+void Verbindung::fristSetzen(std::chrono::steady_clock::duration dauer) {
+  abgelaufen_ = false;
+  frist_.expires_after(dauer);
+  frist_.async_wait([selbst = shared_from_this()](error_code fehler) {
+    if (fehler || selbst->zu_) return;
+    selbst->abgelaufen_ = true;
+    error_code egal;
+    selbst->socket_.cancel(egal);
+  });
+}
+
+// Between requests nothing is held but the socket: the buffer is taken
+// only once the next request's first byte is there.
+void Verbindung::warten() {
+  fristSetzen(kFrist);
+  socket_.async_wait(tcp::socket::wait_read, [selbst = shared_from_this()](error_code fehler) {
+    if (selbst->zu_) return;
+    if (fehler) return selbst->beenden();
+    selbst->lesen();
+  });
+}
+
+// From the request's first byte, however it trickles in, kFrist for all of it.
+void Verbindung::lesen() {
+  leser_.emplace();
+  fristSetzen(kFrist);
+  http::async_read(
+      socket_, puffer_, *leser_,
+      [selbst = shared_from_this()](error_code fehler, std::size_t) { selbst->gelesen(fehler); });
+}
+
+void Verbindung::gelesen(error_code fehler) {
+  frist_.cancel();
+  if (zu_) return;
+  if (!fehler) return ausfuehren();
+  lesefehler(fehler);
+}
+
+void Verbindung::lesefehler(error_code fehler) {
+  if (abgelaufen_) return antworten(fehlerAntwort(408, "request timeout"), false);
+  if (fehler == http::error::header_limit || fehler == http::error::buffer_overflow) {
+    // The request line alone did not end within the limit: its target is
+    // too long; else the header lines are too many or too long.
+    const std::string_view daten(static_cast<const char*>(puffer_.data().data()),
+                                 puffer_.data().size());
+    const bool zeileZuEnde = daten.find("\r\n") != std::string_view::npos;
+    return antworten(zeileZuEnde || leser_->zuVieleZeilen() ? fehlerAntwort(431, "header too large")
+                                                            : fehlerAntwort(414, "target too long"),
+                     false);
+  }
+  if (fehler == http::error::body_limit) return antworten(fehlerAntwort(413, "too large"), false);
+  // The client closed (between requests, or in the middle of one).
+  if (fehler == http::error::end_of_stream || fehler == http::error::partial_message ||
+      !istLesefehler(fehler))
+    return beenden();
+  antworten(fehlerAntwort(400, "bad request"), false);
+}
+
+void Verbindung::ausfuehren() {
+  Anfrage anfrage = leser_->anfrage();
+  error_code egal;
+  anfrage.lokalerPort = socket_.local_endpoint(egal).port();
+  const bool behalten = leser_->keep_alive();
+  Bearbeitung bearbeitung = bearbeiten(anfrage, *gemeinsam_.verteiler);
+  switch (bearbeitung.art) {
+    case Bearbeitung::Art::Antwort:
+      return antworten(std::move(bearbeitung.antwort), behalten);
+    case Bearbeitung::Art::Arbeit:
+      return net::post(*gemeinsam_.arbeiter, [selbst = shared_from_this(), behalten,
+                                              arbeit = std::move(bearbeitung.arbeit)] {
+        Antwort antwort = arbeit();
+        net::post(selbst->socket_.get_executor(),
+                  [selbst, behalten, antwort = std::move(antwort)]() mutable {
+                    if (!selbst->zu_) selbst->antworten(std::move(antwort), behalten);
+                  });
+      });
+    case Bearbeitung::Art::Strom:
+      return stromBeginnen();
+  }
+}
+
+void Verbindung::antworten(Antwort antwort, bool behalten) {
+  auto& a = antwort_.emplace(static_cast<http::status>(antwort.status), 11);
+  if (!antwort.typ.empty()) a.set(http::field::content_type, antwort.typ);
+  for (const auto& [name, wert] : antwort.kopf) a.set(name, wert);
+  a.body() = std::move(antwort.koerper);
+  a.keep_alive(behalten);
+  a.prepare_payload();
+  // A HEAD request is told the length of what a GET would receive.
+  if (leser_ && leser_->anfrage().methode == "HEAD") {
+    const std::size_t laenge = a.body().size();
+    a.body().clear();
+    a.content_length(laenge);
+  }
+  fristSetzen(kFrist);
+  http::async_write(socket_, a,
+                    [selbst = shared_from_this(), behalten](error_code fehler, std::size_t) {
+                      selbst->geschrieben(fehler, behalten);
+                    });
+}
+
+void Verbindung::geschrieben(error_code fehler, bool behalten) {
+  frist_.cancel();
+  antwort_.reset();
+  if (zu_) return;
+  if (fehler) return beenden();
+  if (!behalten) return auslaufen();
+  // A request sent right behind the last one is read at once; an idle
+  // connection gives its buffer back.
+  if (puffer_.size() > 0) return lesen();
+  puffer_.clear();
+  puffer_.shrink_to_fit();
+  warten();
+}
+
+void Verbindung::beenden() {
+  if (zu_) return;
+  zu_ = true;
+  error_code egal;
+  frist_.cancel();
+  if (strom_) {
+    strom_->takt.cancel();
+    strom_->platz.reset();
+  }
+  socket_.shutdown(tcp::socket::shutdown_both, egal);
+  socket_.close(egal);
+}
+
+void Verbindung::auslaufen() {
+  error_code egal;
+  socket_.shutdown(tcp::socket::shutdown_send, egal);
+  puffer_.clear();
+  fristSetzen(kAbklingen);
+  abklingen(0);
+}
+
+void Verbindung::abklingen(std::size_t bisher) {
+  if (bisher > kAbklingenHoechstens) return beenden();
+  puffer_.clear();
+  socket_.async_read_some(puffer_.prepare(4096),
+                          [selbst = shared_from_this(), bisher](error_code fehler, std::size_t n) {
+                            if (selbst->zu_) return;
+                            if (fehler) return selbst->beenden();
+                            selbst->abklingen(bisher + n);
+                          });
+}
+
+// The stream's header goes first; the first event follows as soon as the
+// Verteiler has one newer than the stream (it may have been asleep), or
+// after two periods from the store.
+void Verbindung::stromBeginnen() {
+  std::shared_ptr<Verteiler::Platz> platz = gemeinsam_.verteiler->anmelden();
+  if (platz == nullptr) return antworten(stromVoll(), leser_->keep_alive());
+  strom_ = std::make_unique<Strom>(socket_.get_executor());
+  strom_->platz = std::move(platz);
+  strom_->gesehen = gemeinsam_.verteiler->letztes()->nummer;
+  strom_->kopf = http::response<http::empty_body>(http::status::ok, 11);
+  strom_->kopf.set(http::field::content_type, "text/event-stream");
+  strom_->kopf.set(http::field::cache_control, "no-store");
+  strom_->kopf.chunked(true);
+  strom_->kopfSchreiber.emplace(strom_->kopf);
+  strom_->erstesBis = std::chrono::steady_clock::now() + 2 * Verteiler::kPeriode;
+  gemeinsam_.stroeme.push_back(weak_from_this());
+  strom_->schreibt = true;
+  fristSetzen(kFrist);
+  http::async_write_header(socket_, *strom_->kopfSchreiber,
+                           [selbst = shared_from_this()](error_code fehler, std::size_t) {
+                             selbst->stromGesendet(fehler);
+                           });
+  stromLauschen();
+}
+
+void Verbindung::anstossen() {
+  if (zu_ || !strom_ || strom_->schreibt) return;
+  const std::shared_ptr<const Verteiler::Ereignis> ereignis = gemeinsam_.verteiler->letztes();
+  if (ereignis->nummer <= strom_->gesehen) return;
+  strom_->gesehen = ereignis->nummer;
+  stromSenden(ereignisText(ereignis->json, std::exchange(strom_->erstes, false)));
+}
+
+void Verbindung::stromSenden(std::string text) {
+  strom_->schreibt = true;
+  strom_->ausgabe = std::move(text);
+  fristSetzen(kFrist);
+  net::async_write(socket_, http::make_chunk(net::buffer(strom_->ausgabe)),
+                   [selbst = shared_from_this()](error_code fehler, std::size_t) {
+                     selbst->stromGesendet(fehler);
+                   });
+}
+
+// A client that stops reading fills its send buffer; the next write then
+// waits out kFrist and the stream ends, giving its place back.
+void Verbindung::stromGesendet(error_code fehler) {
+  frist_.cancel();
+  if (zu_) return;
+  if (fehler) return beenden();
+  strom_->schreibt = false;
+  taktStellen(strom_->erstes ? strom_->erstesBis
+                             : std::chrono::steady_clock::now() + kStromLebenszeichen);
+  anstossen();
+}
+
+void Verbindung::taktStellen(std::chrono::steady_clock::time_point wann) {
+  strom_->takt.expires_at(wann);
+  strom_->takt.async_wait([selbst = shared_from_this()](error_code fehler) {
+    if (!fehler && !selbst->zu_) selbst->takt();
+  });
+}
+
+void Verbindung::takt() {
+  if (strom_->schreibt) return;  // its end sets the next sign of life
+  if (strom_->erstes) {
+    strom_->erstes = false;
+    return stromSenden(ereignisText(gemeinsam_.verteiler->jetzt(), true));
+  }
+  stromSenden(std::string(kLebenszeichenText));
+}
+
+// A stream's client sends nothing more; its close, or a connection found
+// dead, ends the stream at once instead of at the next write.
+void Verbindung::stromLauschen() {
+  socket_.async_read_some(net::buffer(strom_->weg),
+                          [selbst = shared_from_this()](error_code fehler, std::size_t) {
+                            if (selbst->zu_) return;
+                            if (fehler) return selbst->beenden();
+                            selbst->stromLauschen();
+                          });
+}
