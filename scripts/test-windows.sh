@@ -71,9 +71,8 @@ if [ "${1:-}" = "--pruefen" ]; then
 fi
 
 source scripts/pakete.sh
-# dpkg-dev and xz-utils unpack the source package of the HTTP library.
 omsi_pakete_pruefen cmake make g++-mingw-w64-x86-64-posix googletest wine64 wine xvfb xauth iproute2 \
-  nlohmann-json3-dev dpkg-dev xz-utils
+  libboost1.81-dev nlohmann-json3-dev
 
 echo "== build: windows (MinGW-w64)"
 # The preset "mingw" (CMakePresets.json), in the folder asked for.

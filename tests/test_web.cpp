@@ -11,11 +11,8 @@
 #include <thread>
 #include <vector>
 
-#include "Kindprozess.h"
 #include "Klient.h"
-#include "TempVerzeichnis.h"
-#include "Warten.h"
-#include "WebKlient.h"
+#include "WebHostTest.h"
 #include "support/Standin.h"
 
 using namespace std::chrono_literals;
@@ -30,34 +27,7 @@ Standin fahrender() {
   return Standin(o);
 }
 
-// The polling thread and the web front on a port of their own, working in a
-// temporary directory.
-class Web : public ::testing::Test {
- protected:
-  TempVerzeichnis verzeichnis;
-  int port = freierPort();
-  Kindprozess host{{OMSI_WEB_HOST, std::to_string(port)}, "", false};
-
-  void SetUp() override {
-    ASSERT_TRUE(bis([&] { return zustandOderNichts().has_value(); })) << "web front did not start";
-  }
-
-  std::optional<Json> zustandOderNichts() {
-    try {
-      const HttpAntwort a = http(port, "GET", "/api/state");
-      if (a.status == 200) return a.json();
-    } catch (const std::exception&) {
-    }
-    return std::nullopt;
-  }
-  Json zustand() {
-    const HttpAntwort a = http(port, "GET", "/api/state");
-    EXPECT_EQ(a.status, 200);
-    EXPECT_NE(a.kopf.find("Content-Type: application/json"), std::string::npos) << a.kopf;
-    return a.json();
-  }
-  bool angebunden() { return zustand()["attached"] == true; }
-};
+using Web = WebHostTest;
 
 TEST_F(Web, StateHasItsShapeAndTheStoresValuesExactly) {
   Standin s;
@@ -142,6 +112,32 @@ TEST_F(Web, StateHasItsShapeAndTheStoresValuesExactly) {
   EXPECT_TRUE(z["session"].is_string());
   EXPECT_TRUE(z["age_ms"].is_number_integer());
   EXPECT_LT(z["age_ms"].get<int>(), 1000);
+}
+
+// A program that asks the state alone (a script, a stream deck) gets the
+// position and trip as they are now, and an age that vouches for them.
+TEST_F(Web, StateAloneReadsThePositionAndTripNow) {
+  Standin s;
+  ASSERT_TRUE(bis([&] { return angebunden(); }));
+  const std::vector<std::pair<const char*, double>> werte = {
+      {"x", 812.25}, {"y", -40.5}, {"kachel", 3}, {"linie", 62}, {"umlauf", 4}, {"trip", 7}};
+  for (const auto& [name, wert] : werte) s.setze(name, wert);
+  const Json z = zustand();
+  EXPECT_EQ(z["position"]["x"].get<double>(), 812.25);
+  EXPECT_EQ(z["position"]["y"].get<double>(), -40.5);
+  EXPECT_EQ(z["position"]["tile"], 3);
+  EXPECT_EQ(z["trip"]["line"], 62);
+  EXPECT_EQ(z["trip"]["block"], 4);
+  EXPECT_EQ(z["trip"]["trip"], 7);
+  EXPECT_LT(z["age_ms"].get<int>(), 1000);
+  // Without a simulator nothing can be read: the values stay, their age
+  // grows from the last time they were.
+  s.toeten();
+  ASSERT_TRUE(bis([&] { return !angebunden(); }, 3s));
+  std::this_thread::sleep_for(1200ms);
+  const Json ohne = zustand();
+  EXPECT_EQ(ohne["position"]["x"].get<double>(), 812.25);
+  EXPECT_GT(ohne["age_ms"].get<int>(), 1000);
 }
 
 TEST_F(Web, AttachedEndsWithinAPassAndTheSessionChangesWithTheSimulator) {
@@ -289,6 +285,7 @@ TEST_F(Web, SeveralStreamsGetEveryChangeAndTheirNumberIsBounded) {
   for (auto& strom : stroeme) ASSERT_TRUE(strom->naechstes(5s));
   const HttpAntwort voll = http(port, "GET", "/api/events");
   EXPECT_EQ(voll.status, 503);
+  EXPECT_NE(voll.kopf.find("Retry-After: 5"), std::string::npos) << voll.kopf;
   EXPECT_EQ(http(port, "GET", "/api/state").status, 200);
   // The place of a stream that ends is free again.
   stroeme.pop_back();

@@ -1,10 +1,16 @@
 // The whole program on its real ports: the web front on 4042 beside the raw
-// protocol on 4041, an exclusive bind, and a taken port waited for.
+// protocol on 4041, an exclusive bind, a taken port waited for, and a
+// thousand connections that hold up neither port.
 #include <gtest/gtest.h>
 
 #include <netinet/in.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
+
+#include <memory>
+#include <string>
+#include <vector>
 
 #include "Klient.h"
 #include "Programm.h"
@@ -66,6 +72,71 @@ TEST(WebProgram, WaitsForATakenPortThenServesItAloneBesideTheRawPort) {
   besetzt = portBelegen(kWebPort);
   EXPECT_LT(besetzt, 0);
   if (besetzt >= 0) ::close(besetzt);
+}
+
+// A connection of its own to 127.0.0.1:`port` (closed when it goes), or -1.
+struct Verbindung {
+  explicit Verbindung(int port) : fd(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)) {
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(static_cast<std::uint16_t>(port));
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
+      ::close(fd);
+      fd = -1;
+    }
+  }
+  ~Verbindung() {
+    if (fd >= 0) ::close(fd);
+  }
+  Verbindung(const Verbindung&) = delete;
+  Verbindung& operator=(const Verbindung&) = delete;
+  void senden(const std::string& text) const {
+    if (fd >= 0) ::send(fd, text.data(), text.size(), MSG_NOSIGNAL);
+  }
+  int fd;
+};
+
+TEST(WebProgram, AThousandIdleOrSlowConnectionsHoldUpNoOtherClientAndNeitherPort) {
+  // The test's own connections need descriptors too.
+  rlimit grenze{};
+  ::getrlimit(RLIMIT_NOFILE, &grenze);
+  grenze.rlim_cur = std::min<rlim_t>(grenze.rlim_max, 8192);
+  ::setrlimit(RLIMIT_NOFILE, &grenze);
+  ASSERT_GE(grenze.rlim_cur, 2048u) << "too few descriptors for the test";
+
+  TempVerzeichnis verzeichnis;
+  Standin s;
+  for (const char* name : {"y", "kachel", "zeile45", "zeile47"}) s.setze(name, 0);
+  s.setze("x", 12.5);
+  Programm programm(verzeichnis.pfad());
+  ASSERT_TRUE(bis([] { return status("/api/state") == 200; }, 5s));
+
+  // A third say nothing, a third have begun a request and stopped, a third
+  // are kept alive after a whole one; twenty more are streams.
+  std::vector<std::unique_ptr<Verbindung>> verbindungen;
+  const std::string ganz = "GET /api/state HTTP/1.1\r\nHost: 127.0.0.1:4042\r\n\r\n";
+  for (int i = 0; i < 1000; ++i) {
+    verbindungen.push_back(std::make_unique<Verbindung>(kWebPort));
+    ASSERT_GE(verbindungen.back()->fd, 0) << i;
+    if (i % 3 == 1) verbindungen.back()->senden("GET /api/state HTTP/1.1\r\nHo");
+    if (i % 3 == 2) verbindungen.back()->senden(ganz);
+  }
+  std::vector<std::unique_ptr<Ereignisstrom>> stroeme;
+  for (int i = 0; i < 20; ++i) stroeme.push_back(std::make_unique<Ereignisstrom>(kWebPort));
+
+  using Uhr = std::chrono::steady_clock;
+  const auto start = Uhr::now();
+  EXPECT_EQ(status("/api/state"), 200);
+  EXPECT_LT(Uhr::now() - start, 1s) << "the state waited";
+  Ereignisstrom strom(kWebPort);
+  EXPECT_TRUE(strom.naechstes(2s)) << "a new stream waited";
+  EXPECT_EQ(http(kWebPort, "POST", "/api/pause").status, 200);
+  EXPECT_TRUE(bis([&] { return s.liesInt("pause") == 1; }, 2s));
+  Klient roh(kPort);
+  EXPECT_EQ(roh.frage("koordinaten", 39, 2s), "12.500000#0.000000#0#0.000000#0.000000");
+  EXPECT_LT(Uhr::now() - start, 4s) << "everything within the idle connections' five seconds";
+  for (auto& strom : stroeme) EXPECT_TRUE(strom->naechstes(2s));
 }
 
 }  // namespace

@@ -3,11 +3,18 @@
 // a command by POST reaches the simulator.
 #include <gtest/gtest.h>
 
-#include <httplib.h>
-
+#include <boost/asio/connect.hpp>
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/write.hpp>
+#include <boost/beast/core/flat_buffer.hpp>
+#include <boost/beast/http/read.hpp>
+#include <boost/beast/http/string_body.hpp>
+#include <boost/beast/http/write.hpp>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "TempVerzeichnis.h"
@@ -17,29 +24,69 @@
 
 using namespace std::chrono_literals;
 using Json = nlohmann::json;
+namespace net = boost::asio;
+namespace http = boost::beast::http;
+using tcp = net::ip::tcp;
 
 namespace {
 
-Json zustand(httplib::Client& klient) {
-  const auto antwort = klient.Get("/api/state");
-  if (!antwort || antwort->status != 200) return Json();
-  return Json::parse(antwort->body, nullptr, false);
+struct Antwort {
+  int status = 0;  // 0: no answer
+  std::string koerper;
+};
+
+tcp::socket verbinden(net::io_context& ein, boost::system::error_code& fehler) {
+  tcp::socket socket(ein);
+  socket.connect({net::ip::make_address("127.0.0.1"), 4042}, fehler);
+  return socket;
+}
+
+// One request on a connection of its own, as a browser on this machine
+// sends it, with the extra header lines `kopf`.
+Antwort anfrage(http::verb methode, const char* pfad,
+                const std::vector<std::pair<std::string, std::string>>& kopf = {}) {
+  net::io_context ein;
+  boost::system::error_code fehler;
+  tcp::socket socket = verbinden(ein, fehler);
+  if (fehler) return {};
+  http::request<http::string_body> a(methode, pfad, 11);
+  a.set(http::field::host, "127.0.0.1:4042");
+  for (const auto& [name, wert] : kopf) a.set(name, wert);
+  a.prepare_payload();
+  http::write(socket, a, fehler);
+  boost::beast::flat_buffer puffer;
+  http::response<http::string_body> b;
+  if (!fehler) http::read(socket, puffer, b, fehler);
+  if (fehler) return {};
+  return {b.result_int(), b.body()};
+}
+
+Json zustand() {
+  const Antwort a = anfrage(http::verb::get, "/api/state");
+  if (a.status != 200) return Json();
+  return Json::parse(a.koerper, nullptr, false);
 }
 
 // The first `anzahl` events of a stream (fewer when it ends or breaks).
-std::vector<Json> ereignisse(httplib::Client& klient, std::size_t anzahl) {
+std::vector<Json> ereignisse(std::size_t anzahl) {
   std::vector<Json> gelesen;
+  net::io_context ein;
+  boost::system::error_code fehler;
+  tcp::socket socket = verbinden(ein, fehler);
+  if (fehler) return gelesen;
+  const std::string bitte = "GET /api/events HTTP/1.1\r\nHost: 127.0.0.1:4042\r\n\r\n";
+  net::write(socket, net::buffer(bitte), fehler);
   std::string puffer;
-  klient.Get("/api/events", [&](const char* daten, std::size_t laenge) {
-    puffer.append(daten, laenge);
+  char block[4096];
+  while (!fehler && gelesen.size() < anzahl) {
+    puffer.append(block, socket.read_some(net::buffer(block), fehler));
     for (std::size_t ende; (ende = puffer.find("\n\n")) != std::string::npos;) {
-      const std::string block = puffer.substr(0, ende);
+      const std::string teil = puffer.substr(0, ende);
       puffer.erase(0, ende + 2);
-      const std::size_t stelle = block.find("data: ");
-      if (stelle != std::string::npos) gelesen.push_back(Json::parse(block.substr(stelle + 6)));
+      const std::size_t stelle = teil.find("data: ");
+      if (stelle != std::string::npos) gelesen.push_back(Json::parse(teil.substr(stelle + 6)));
     }
-    return gelesen.size() < anzahl;
-  });
+  }
   return gelesen;
 }
 
@@ -49,12 +96,10 @@ TEST(WindowsWeb, StateEventsAndCommandsBesideTheWindowsStandin) {
   standin.setze("unfaelle", "2");
   WinProzess server(WinProzess::server(verzeichnis.pfad()));
 
-  httplib::Client klient("127.0.0.1", 4042);
-  klient.set_read_timeout(10, 0);
   Json z;
   ASSERT_TRUE(bis(
       [&] {
-        z = zustand(klient);
+        z = zustand();
         return z.is_object() && z["attached"] == true && z["record"]["accidents"] == 2;
       },
       20s))
@@ -62,24 +107,22 @@ TEST(WindowsWeb, StateEventsAndCommandsBesideTheWindowsStandin) {
   EXPECT_TRUE(z["session"].is_string());
   EXPECT_EQ(z["trip"]["line"].is_number_integer(), true);
 
-  const std::vector<Json> strom = ereignisse(klient, 4);
+  const std::vector<Json> strom = ereignisse(4);
   ASSERT_EQ(strom.size(), 4u);
   EXPECT_NE(strom.front()["position"]["x"], strom.back()["position"]["x"]) << "the bus moves";
   EXPECT_EQ(strom.back()["trip"]["line"], 62);
 
-  const auto pause = klient.Post("/api/pause");
-  ASSERT_TRUE(pause);
-  EXPECT_EQ(pause->status, 200);
-  EXPECT_EQ(pause->body, R"({"ok":true})");
+  const Antwort pause = anfrage(http::verb::post, "/api/pause");
+  EXPECT_EQ(pause.status, 200);
+  EXPECT_EQ(pause.koerper, R"({"ok":true})");
   EXPECT_TRUE(bis([&] { return standin.liesInt("pause") == 1; }, 3s));
 
-  httplib::Headers fremd = {{"Origin", "http://evil.example"}};
-  const auto verboten = klient.Post("/api/resume", fremd, "", "text/plain");
-  ASSERT_TRUE(verboten);
-  EXPECT_EQ(verboten->status, 403);
+  EXPECT_EQ(anfrage(http::verb::post, "/api/resume", {{"Origin", "http://evil.example"}}).status,
+            403);
+  EXPECT_EQ(anfrage(http::verb::get, "/api/state", {{"Host", "evil.example:4042"}}).status, 403);
 
   standin.toeten();
-  EXPECT_TRUE(bis([&] { return zustand(klient)["attached"] == false; }, 5s));
+  EXPECT_TRUE(bis([&] { return zustand()["attached"] == false; }, 5s));
 }
 
 }  // namespace

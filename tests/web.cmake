@@ -16,6 +16,13 @@ if(TARGET omsi_standin_support AND TARGET omsi_test_support)
   target_compile_definitions(test_web PRIVATE OMSI_WEB_HOST="$<TARGET_FILE:omsi-web-host>")
   add_dependencies(test_web omsi-web-host)
 
+  # The same against clients that misbehave.
+  omsi_test(test_web_grenzen SOURCES test_web_grenzen.cpp
+    LIBS omsi_web_klient omsi_test_support omsi_standin_support omsi_test_dateien
+    LABELS threaded LOCK xdisplay)
+  target_compile_definitions(test_web_grenzen PRIVATE OMSI_WEB_HOST="$<TARGET_FILE:omsi-web-host>")
+  add_dependencies(test_web_grenzen omsi-web-host)
+
   # The streams' source in this process, with no polling thread.
   omsi_test(test_verteiler SOURCES test_verteiler.cpp
     LIBS omsi_web omsi_standin_support omsi_test_dateien LABELS threaded LOCK xdisplay)

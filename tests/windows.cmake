@@ -34,7 +34,7 @@ if(WIN32 AND TARGET omsi-standin-windows)
   omsi_sperren(test_windows_sicherung port4041 xdisplay)
   # The web front of the real program on port 4042 (it binds 4041 as well).
   omsi_test(test_windows_web SOURCES test_windows_web.cpp
-    LIBS omsi_plattform omsi_test_windows omsi_httplib omsi_json LOCK port4041 port4042 xdisplay)
+    LIBS omsi_plattform omsi_test_windows omsi_beast omsi_json LOCK port4041 port4042 xdisplay)
   omsi_sperren(test_windows_web port4041 port4042 xdisplay)
   # Under Wine all programs share one window list, and DISPLAY= hides
   # nothing: a test that must find no simulator waits while stand-ins run.

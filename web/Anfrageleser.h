@@ -1,9 +1,10 @@
-// Reads one request off a connection with Beast's parser, keeping only what
-// the routes need and enforcing every limit while the bytes arrive: the
-// request line and header lines together at most kHoechstensKopf bytes (the
-// parser stops there, whatever the line is), at most kHoechstensKopfzeilen
-// header lines, and a body of at most kHoechstensKoerper bytes, which is
-// read and dropped.
+// Beast's request parser, keeping only what the routes need and refusing
+// while the bytes arrive: more than kHoechstensKopfzeilen header lines, a
+// line that does not end within kHoechstensKopf bytes, a body of more than
+// kHoechstensKoerper bytes (which is read and dropped). The connection
+// counts the bytes of the request line and header lines together against
+// kHoechstensKopf (the parser's own limit applies to what it has not
+// taken yet, not to the lines it took).
 #pragma once
 
 #include <boost/beast/http/basic_parser.hpp>

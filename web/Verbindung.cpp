@@ -7,7 +7,6 @@
 #include <boost/beast/http/chunk_encode.hpp>
 #include <boost/beast/http/empty_body.hpp>
 #include <boost/beast/http/error.hpp>
-#include <boost/beast/http/read.hpp>
 #include <boost/beast/http/serializer.hpp>
 #include <boost/beast/http/write.hpp>
 #include <string_view>
@@ -21,9 +20,11 @@ using tcp = net::ip::tcp;
 
 namespace {
 
-// A request's bytes beyond its header may be this many more than the limit
-// before the buffer itself refuses them; the parser refuses first.
-constexpr std::size_t kPufferGrenze = kHoechstensKopf + 4096;
+// What one read takes off the connection. The buffer holds at most a
+// header's worth of bytes and one read more: beyond that the request is
+// refused before the next read.
+constexpr std::size_t kLeseblock = 4096;
+constexpr std::size_t kPufferGrenze = kHoechstensKopf + kLeseblock;
 // What a client may still send after an answer that ends its connection.
 constexpr auto kAbklingen = std::chrono::seconds(2);
 constexpr std::size_t kAbklingenHoechstens = 1 << 20;
@@ -90,36 +91,64 @@ void Verbindung::warten() {
 // From the request's first byte, however it trickles in, kFrist for all of it.
 void Verbindung::lesen() {
   leser_.emplace();
+  kopfBytes_ = 0;
   fristSetzen(kFrist);
-  http::async_read(
-      socket_, puffer_, *leser_,
-      [selbst = shared_from_this()](error_code fehler, std::size_t) { selbst->gelesen(fehler); });
+  verarbeiten();
+}
+
+// Hands what has arrived to the parser. Its own limit bounds a line that
+// has not ended; the bytes of the lines it took are counted here, so the
+// request line and the header lines together stay within kHoechstensKopf
+// however they are split.
+void Verbindung::verarbeiten() {
+  while (puffer_.size() > 0) {
+    error_code fehler;
+    const bool kopfWarFertig = leser_->is_header_done();
+    const std::size_t benutzt = leser_->put(puffer_.data(), fehler);
+    puffer_.consume(benutzt);
+    if (!kopfWarFertig) kopfBytes_ += benutzt;
+    if (fehler == http::error::need_more) break;
+    if (fehler) return lesefehler(fehler);
+    if (!kopfWarFertig && leser_->is_header_done()) {
+      if (kopfBytes_ > kHoechstensKopf) return lesefehler(http::error::header_limit);
+      // The body in the same pass as the header.
+      leser_->eager(true);
+    }
+    if (leser_->is_done()) {
+      frist_.cancel();
+      return ausfuehren();
+    }
+  }
+  if (!leser_->is_header_done() && kopfBytes_ + puffer_.size() > kHoechstensKopf)
+    return lesefehler(http::error::header_limit);
+  socket_.async_read_some(puffer_.prepare(kLeseblock),
+                          [selbst = shared_from_this()](error_code fehler, std::size_t n) {
+                            selbst->puffer_.commit(n);
+                            selbst->gelesen(fehler);
+                          });
 }
 
 void Verbindung::gelesen(error_code fehler) {
-  frist_.cancel();
   if (zu_) return;
-  if (!fehler) return ausfuehren();
-  lesefehler(fehler);
+  if (fehler) return lesefehler(fehler);
+  verarbeiten();
 }
 
 void Verbindung::lesefehler(error_code fehler) {
+  frist_.cancel();
   if (abgelaufen_) return antworten(fehlerAntwort(408, "request timeout"), false);
-  if (fehler == http::error::header_limit || fehler == http::error::buffer_overflow) {
+  if (fehler == http::error::header_limit) {
     // The request line alone did not end within the limit: its target is
     // too long; else the header lines are too many or too long.
-    const std::string_view daten(static_cast<const char*>(puffer_.data().data()),
-                                 puffer_.data().size());
-    const bool zeileZuEnde = daten.find("\r\n") != std::string_view::npos;
-    return antworten(zeileZuEnde || leser_->zuVieleZeilen() ? fehlerAntwort(431, "header too large")
-                                                            : fehlerAntwort(414, "target too long"),
+    return antworten(leser_->anfrage().methode.empty() ? fehlerAntwort(414, "target too long")
+                                                       : fehlerAntwort(431, "header too large"),
                      false);
   }
   if (fehler == http::error::body_limit) return antworten(fehlerAntwort(413, "too large"), false);
-  // The client closed (between requests, or in the middle of one).
-  if (fehler == http::error::end_of_stream || fehler == http::error::partial_message ||
-      !istLesefehler(fehler))
-    return beenden();
+  // Anything else the parser refuses is a malformed request; the client
+  // that closed or reset the connection (between requests, or in the
+  // middle of one) is simply let go.
+  if (!istLesefehler(fehler)) return beenden();
   antworten(fehlerAntwort(400, "bad request"), false);
 }
 

@@ -65,6 +65,7 @@ class Verbindung : public std::enable_shared_from_this<Verbindung> {
 
   void warten();
   void lesen();
+  void verarbeiten();
   void gelesen(error_code fehler);
   void ausfuehren();
   void antworten(Antwort antwort, bool behalten);
@@ -97,6 +98,7 @@ class Verbindung : public std::enable_shared_from_this<Verbindung> {
   boost::beast::flat_buffer puffer_;
   std::optional<Anfrageleser> leser_;
   std::optional<boost::beast::http::response<boost::beast::http::string_body>> antwort_;
+  std::size_t kopfBytes_ = 0;  // of the request being read
   bool abgelaufen_ = false;
   bool zu_ = false;
 

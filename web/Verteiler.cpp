@@ -53,10 +53,11 @@ Uhr::time_point Verteiler::positionGelesen() const {
   return ticks == 0 ? seit_ : Uhr::time_point(Uhr::duration(ticks));
 }
 
-void Verteiler::positionLesen(Memory& kopie) {
+bool Verteiler::positionLesen(Memory& kopie) {
   const bool position = kopie.positionAktualisieren();
-  if (kopie.angebunden() && kopie.linieAktualisieren() && position)
-    positionGelesen_.store(Uhr::now().time_since_epoch().count());
+  if (!kopie.angebunden() || !kopie.linieAktualisieren() || !position) return false;
+  positionGelesen_.store(Uhr::now().time_since_epoch().count());
+  return true;
 }
 
 std::string Verteiler::jetzt() const {
@@ -64,7 +65,8 @@ std::string Verteiler::jetzt() const {
 }
 
 std::string Verteiler::abfragen() {
-  if (Uhr::now() - positionGelesen() > kPeriode) {
+  // While a stream is open this thread's own reads are at most a period old.
+  if (Uhr::now() - Uhr::time_point(Uhr::duration(stromGelesen_.load())) > kPeriode) {
     // The attachment the polling thread holds, when it still holds one, so a
     // request costs a read, not a window search.
     Memory kopie = Memory::gueltigeAnbindung();
@@ -99,7 +101,7 @@ void Verteiler::laufen() {
       geweckt_.wait(halten, [this] { return ende_ || offen_ > 0; });
       if (ende_) return;
     }
-    positionLesen(kopie);
+    if (positionLesen(kopie)) stromGelesen_.store(Uhr::now().time_since_epoch().count());
     const Anbindung anbindung = Anbindungsstatus::lesen();
     // The counters change in the simulator at any moment and reach the store
     // only with the polling loop's next pass (every 200 ms): read them here

@@ -51,9 +51,9 @@ class Verteiler {
   // of it, nothing is read from the simulator). Any thread.
   std::string jetzt() const;
   // The state document with the position and trip as they are now: read
-  // from the simulator here unless this thread has read them within the
-  // last period. `age_ms` is the age of the oldest value it shows. May wait
-  // on the simulator (an attachment from scratch searches its window). Any
+  // from the simulator here unless this object's own thread (which runs
+  // while a stream is open) has read them within the last period. `age_ms` is the age of the oldest
+  // value it shows. May wait on the simulator (an attachment from scratch searches its window). Any
   // thread.
   std::string abfragen();
   // The newest event (number 0 before the first). Any thread.
@@ -67,8 +67,8 @@ class Verteiler {
   bool veroeffentlichen(std::string json, const std::string& ohneAlter);
   std::chrono::steady_clock::time_point positionGelesen() const;
   // Reads the position and trip through `kopie` into the store, and notes
-  // the time when every value read.
-  void positionLesen(Memory& kopie);
+  // the time when every value read (whether they did).
+  bool positionLesen(Memory& kopie);
 
   const std::size_t hoechstens_;
   const std::function<void()> neu_;
@@ -76,6 +76,8 @@ class Verteiler {
   // When the position and trip last read whole, by any thread (ticks of the
   // steady clock; 0: never).
   std::atomic<std::chrono::steady_clock::rep> positionGelesen_{0};
+  // The same by this object's own thread alone.
+  std::atomic<std::chrono::steady_clock::rep> stromGelesen_{0};
   mutable std::mutex sperre_;
   std::condition_variable geweckt_;  // a stream opened, or the end
   std::size_t offen_ = 0;

@@ -115,11 +115,20 @@ int offeneDeskriptoren(pid_t pid) {
   return n;
 }
 
-long residentKiB(pid_t pid) {
+namespace {
+
+// A "Name:   N kB" line of /proc/<pid>/status.
+long statuswertKiB(pid_t pid, const std::string& name) {
   std::ifstream status("/proc/" + std::to_string(pid) + "/status");
   std::string zeile;
   while (std::getline(status, zeile)) {
-    if (zeile.rfind("VmRSS:", 0) == 0) return std::stol(zeile.substr(6));
+    if (zeile.rfind(name, 0) == 0) return std::stol(zeile.substr(name.size()));
   }
   return -1;
 }
+
+}  // namespace
+
+long residentKiB(pid_t pid) { return statuswertKiB(pid, "VmRSS:"); }
+
+long spitzeKiB(pid_t pid) { return statuswertKiB(pid, "VmHWM:"); }

@@ -46,3 +46,5 @@ int freierPort();
 int offeneDeskriptoren(pid_t pid);
 // Its resident memory in KiB (VmRSS), or -1 when it cannot be read.
 long residentKiB(pid_t pid);
+// The most resident memory it has had so far in KiB (VmHWM), or -1.
+long spitzeKiB(pid_t pid);

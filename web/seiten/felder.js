@@ -42,7 +42,10 @@ function wertBei(zustand, pfad) {
 // A state older than this counts as stale although the simulator is attached.
 const VERALTET_MS = 1000;
 
+// `verbunden`: true while the stream is open, "reconnecting" after it
+// failed, false before the first connection.
 function statusText(zustand, verbunden) {
+  if (verbunden === "reconnecting") return "reconnecting";
   if (!verbunden) return "no connection";
   if (!zustand.attached) return "not attached";
   return zustand.age_ms > VERALTET_MS ? "stale" : "attached";
@@ -70,12 +73,33 @@ function felderSchreiben(wurzel, zustand, verbunden) {
   }
 }
 
-// Opens the event stream; `neu(zustand)` for every state, `verbindung(bool)`
-// when the connection comes or goes. EventSource reconnects by itself.
+// The pause before the next attempt after `versuch` failed ones: doubling
+// from 1 s up to 30 s, each drawn from its upper half, so that pages that
+// lost the server together do not all come back at the same moment.
+function rueckzug(versuch) {
+  const grenze = Math.min(30000, 1000 * 2 ** versuch);
+  return grenze / 2 + Math.random() * (grenze / 2);
+}
+
+// Opens the event stream; `neu(zustand)` for every state, `verbindung(x)`
+// when the connection comes (true) or goes ("reconnecting"). EventSource
+// tries again by itself only after a network error, never after an answer
+// such as 503 (all streams taken): every failure closes it here and a new
+// one is opened after the back-off.
 function stromOeffnen(neu, verbindung) {
-  const quelle = new EventSource("/api/events");
-  quelle.onopen = () => verbindung(true);
-  quelle.onerror = () => verbindung(false);
-  quelle.onmessage = (ereignis) => neu(JSON.parse(ereignis.data));
-  return quelle;
+  let versuch = 0;
+  const oeffnen = () => {
+    const quelle = new EventSource("/api/events");
+    quelle.onopen = () => {
+      versuch = 0;
+      verbindung(true);
+    };
+    quelle.onmessage = (ereignis) => neu(JSON.parse(ereignis.data));
+    quelle.onerror = () => {
+      quelle.close();
+      verbindung("reconnecting");
+      setTimeout(oeffnen, rueckzug(versuch++));
+    };
+  };
+  oeffnen();
 }

@@ -117,6 +117,8 @@ function merken(neu) {
 function zeigen() {
   if (zustand) felderSchreiben(document, zustand, verbunden);
   else felderSchreiben(document, { attached: false }, verbunden);
+  // The last values stay in view, dimmed, until the stream is back.
+  document.body.dataset.verbindung = verbunden === true ? "offen" : "getrennt";
 }
 
 let zeichnenGeplant = false;

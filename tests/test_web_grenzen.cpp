@@ -1,0 +1,343 @@
+// The web front against clients that misbehave, by accident or on purpose:
+// requests too large or too slow, refused as their bytes arrive with the
+// memory of the server bounded; accepts that fail, retried with the port
+// kept open; a phone that vanishes from the network mid-stream, its place
+// given back; every read of the interface guarded against a foreign Host.
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sched.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "WebHostTest.h"
+#include "support/Standin.h"
+
+using namespace std::chrono_literals;
+using Uhr = std::chrono::steady_clock;
+
+namespace {
+
+Standin fahrender() {
+  Standin::Optionen o;
+  o.fahren = true;
+  return Standin(o);
+}
+
+// A connection of the test's own, for requests sent in pieces.
+class Roh {
+ public:
+  explicit Roh(int port, const char* adresse = "127.0.0.1")
+      : fd_(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)) {
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(static_cast<std::uint16_t>(port));
+    ::inet_pton(AF_INET, adresse, &a.sin_addr);
+    verbunden_ = ::connect(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
+  }
+  ~Roh() { ::close(fd_); }
+  Roh(const Roh&) = delete;
+  Roh& operator=(const Roh&) = delete;
+
+  bool verbunden() const { return verbunden_; }
+  // False once the server has closed or reset the connection.
+  bool senden(const std::string& daten) {
+    std::size_t gesendet = 0;
+    while (gesendet < daten.size()) {
+      const ssize_t n = ::send(fd_, daten.data() + gesendet, daten.size() - gesendet, MSG_NOSIGNAL);
+      if (n <= 0) return false;
+      gesendet += static_cast<std::size_t>(n);
+    }
+    return true;
+  }
+  // Everything that arrives until the server closes or `frist` passes;
+  // `zu` tells whether it closed.
+  std::string lesenBisEnde(std::chrono::milliseconds frist, bool* zu = nullptr) {
+    std::string daten;
+    const auto ende = Uhr::now() + frist;
+    for (;;) {
+      const auto rest = std::chrono::duration_cast<std::chrono::milliseconds>(ende - Uhr::now());
+      pollfd p{fd_, POLLIN, 0};
+      if (rest.count() <= 0 || ::poll(&p, 1, static_cast<int>(rest.count())) <= 0) break;
+      char block[4096];
+      const ssize_t n = ::recv(fd_, block, sizeof block, 0);
+      if (n <= 0) {
+        if (zu != nullptr) *zu = true;
+        return daten;
+      }
+      daten.append(block, static_cast<std::size_t>(n));
+    }
+    if (zu != nullptr) *zu = false;
+    return daten;
+  }
+
+ private:
+  int fd_;
+  bool verbunden_ = false;
+};
+
+int statusVon(const std::string& antwort) {
+  return antwort.rfind("HTTP/1.1 ", 0) == 0 ? std::stoi(antwort.substr(9, 3)) : 0;
+}
+
+using WebGrenzen = WebHostTest;
+
+TEST_F(WebGrenzen, AnEndlessHeaderLineIsRefusedAsItArrivesAndCostsNoMemory) {
+  const long vorher = spitzeKiB(host.pid());
+  ASSERT_GT(vorher, 0);
+  Roh roh(port);
+  ASSERT_TRUE(roh.verbunden());
+  // 64 MiB of one header line, sent until the server has had enough.
+  std::thread sender([&roh] {
+    if (!roh.senden("GET /api/state HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Long: ")) return;
+    const std::string block(64 * 1024, 'a');
+    for (int i = 0; i < 1024 && roh.senden(block); ++i) {
+    }
+  });
+  bool zu = false;
+  const std::string antwort = roh.lesenBisEnde(20s, &zu);
+  sender.join();
+  EXPECT_EQ(statusVon(antwort), 431) << antwort.substr(0, 200);
+  EXPECT_TRUE(zu);
+  // The server kept no more than its limits of the line.
+  EXPECT_LT(spitzeKiB(host.pid()) - vorher, 2048);
+  EXPECT_EQ(http(port, "GET", "/api/state").status, 200);
+}
+
+TEST_F(WebGrenzen, RequestsAreRefusedAtTheirLimitsAndServedWithinThem) {
+  auto zeilen = [](int anzahl) {
+    std::string kopf;
+    for (int i = 0; i < anzahl; ++i) kopf += "X-Zeile-" + std::to_string(i) + ": 1\r\n";
+    return kopf;
+  };
+  auto post = [&](const std::string& koerper) {
+    return httpRoh(port,
+                   "POST /api/resume HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n"
+                   "Content-Length: " +
+                       std::to_string(koerper.size()) + "\r\n\r\n" + koerper)
+        .status;
+  };
+  struct Fall {
+    const char* was;
+    int status;
+    int erwartet;
+  };
+  // Host and Connection are two of the header lines; the whole header
+  // block (request line, lines, blank line) may take 8 KiB.
+  const std::string pfad = "/api/state?" + std::string(8 * 1024, 'p');
+  const std::size_t rahmen = ("GET /api/state HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port) +
+                              "\r\nConnection: close\r\nX-A: \r\n\r\n")
+                                 .size();
+  auto block = [&](std::size_t laenge) {
+    return http(port, "GET", "/api/state", "X-A: " + std::string(laenge - rahmen, 'a') + "\r\n")
+        .status;
+  };
+  const Fall faelle[] = {
+      {"64 header lines", http(port, "GET", "/api/state", zeilen(62)).status, 200},
+      {"65 header lines", http(port, "GET", "/api/state", zeilen(63)).status, 431},
+      {"a header block of 8 KiB", block(8 * 1024), 200},
+      {"a header block of 8 KiB and a byte", block(8 * 1024 + 1), 431},
+      {"a target beyond 8 KiB", http(port, "GET", pfad).status, 414},
+      {"a body of 4096 bytes", post(std::string(4096, 'x')), 200},
+      {"a body of 4097 bytes", post(std::string(4097, 'x')), 413},
+  };
+  for (const Fall& fall : faelle) EXPECT_EQ(fall.status, fall.erwartet) << fall.was;
+}
+
+TEST_F(WebGrenzen, ARequestThatTricklesInEndsFiveSecondsAfterItsFirstByte) {
+  Roh roh(port);
+  ASSERT_TRUE(roh.verbunden());
+  const auto start = Uhr::now();
+  ASSERT_TRUE(roh.senden("GET /api/state HTTP/1.1\r\n"));
+  // A header line every half second, for longer than the server waits.
+  std::atomic<bool> weiter = true;
+  std::thread tropfen([&] {
+    for (int i = 0; i < 24 && weiter; ++i) {
+      std::this_thread::sleep_for(500ms);
+      if (!roh.senden("X-Tropfen-" + std::to_string(i) + ": 1\r\n")) return;
+    }
+  });
+  bool zu = false;
+  const std::string antwort = roh.lesenBisEnde(15s, &zu);
+  const auto dauer = Uhr::now() - start;
+  weiter = false;
+  tropfen.join();
+  EXPECT_EQ(statusVon(antwort), 408) << antwort;
+  EXPECT_TRUE(zu);
+  EXPECT_GE(dauer, 4500ms);
+  EXPECT_LT(dauer, 8s);
+}
+
+TEST_F(WebGrenzen, ReadsUnderAForeignHostAreRefusedThePagesAreServed) {
+  const std::string fremd[] = {"Host: evil.example:" + std::to_string(port) + "\r\n",
+                               "Host: evil.example\r\n", ""};
+  for (const char* pfad : {"/api/state", "/api/events", "/api/info"}) {
+    for (const std::string& host : fremd) {
+      const HttpAntwort a = httpRoh(
+          port, "GET " + std::string(pfad) + " HTTP/1.1\r\n" + host + "Connection: close\r\n\r\n");
+      EXPECT_EQ(a.status, 403) << pfad << " " << host;
+      EXPECT_EQ(a.json()["ok"], false) << pfad;
+    }
+  }
+  EXPECT_EQ(http(port, "GET", "/api/info").status, 200);
+  EXPECT_EQ(
+      httpRoh(port, "GET / HTTP/1.1\r\nHost: evil.example\r\nConnection: close\r\n\r\n").status,
+      200);
+}
+
+// The host with an accept that fails on request (SIGUSR1: the next five).
+class WebAnnahme : public WebHostTest {
+ protected:
+  WebAnnahme() : WebHostTest({"annahme-stoeren"}, true) {}
+};
+
+TEST_F(WebAnnahme, FailedAcceptsAreRetriedAndNeverCloseThePort) {
+  Standin s = fahrender();
+  Ereignisstrom strom(port);
+  ASSERT_TRUE(strom.naechstes(5s));
+  ASSERT_EQ(::kill(host.pid(), SIGUSR1), 0);
+  // Each of the next five connections is taken off the backlog and
+  // dropped, as a connection reset before its accept is.
+  for (int i = 0; i < 5; ++i) EXPECT_EQ(http(port, "GET", "/api/state").status, 0) << i;
+  EXPECT_EQ(http(port, "GET", "/api/state").status, 200);
+  EXPECT_EQ(host.zeile(1s).value_or(""), "web front: accept failed with error: 103");
+  EXPECT_EQ(host.zeilenBis(300ms), std::vector<std::string>{}) << "told once";
+  // The open stream went on all along.
+  int ereignisse = 0;
+  for (const auto start = Uhr::now(); Uhr::now() - start < 1s;)
+    if (strom.naechstes(500ms)) ++ereignisse;
+  EXPECT_GE(ereignisse, 3);
+}
+
+// A phone in a network of its own: a child process in a network namespace
+// of its own, joined to this one by a pair of virtual links, holding an
+// event stream. Cutting the link is the phone leaving the WiFi: from then on
+// nothing arrives from it, not even a reset. Needs root; `grund` says why
+// it could not be set up.
+class Telefon {
+ public:
+  explicit Telefon(int port) {
+    if (::geteuid() != 0) {
+      grund = "needs root for a network namespace";
+      return;
+    }
+    const int nummer = ::getpid() % 200 + 20;
+    hier_ = "omsiA" + std::to_string(::getpid());
+    const std::string dort = "omsiB" + std::to_string(::getpid());
+    const std::string netz = "10.77." + std::to_string(nummer) + ".";
+    int zumKind[2], vomKind[2];
+    if (::pipe(zumKind) != 0 || ::pipe(vomKind) != 0) {
+      grund = "pipe";
+      return;
+    }
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      ::close(zumKind[1]);
+      ::close(vomKind[0]);
+      kind(port, zumKind[0], vomKind[1], dort, netz);
+    }
+    ::close(zumKind[0]);
+    ::close(vomKind[1]);
+    if (melden(vomKind[0], 5s) != 'n') {
+      grund = "no network namespace";
+    } else if (std::system(("ip link add " + hier_ + " type veth peer name " + dort + " netns " +
+                            std::to_string(pid_) + " && ip addr add " + netz + "1/24 dev " + hier_ +
+                            " && ip link set " + hier_ + " up")
+                               .c_str()) != 0) {
+      grund = "ip link add failed";
+    } else if (::write(zumKind[1], "g", 1) != 1 || melden(vomKind[0], 10s) != 'd') {
+      grund = "the phone's stream did not start";
+    }
+    ::close(zumKind[1]);
+    ::close(vomKind[0]);
+  }
+  ~Telefon() {
+    if (pid_ > 0) {
+      ::kill(pid_, SIGKILL);
+      ::waitpid(pid_, nullptr, 0);
+    }
+    if (!hier_.empty()) std::system(("ip link del " + hier_ + " 2>/dev/null").c_str());
+  }
+  Telefon(const Telefon&) = delete;
+  Telefon& operator=(const Telefon&) = delete;
+
+  bool bereit() const { return grund.empty(); }
+  void abschneiden() { std::system(("ip link set " + hier_ + " down").c_str()); }
+
+  std::string grund;
+
+ private:
+  static char melden(int fd, std::chrono::milliseconds frist) {
+    pollfd p{fd, POLLIN, 0};
+    char c = 0;
+    if (::poll(&p, 1, static_cast<int>(frist.count())) <= 0 || ::read(fd, &c, 1) != 1) return 0;
+    return c;
+  }
+  // In the child: a namespace of its own, its end of the link, then the
+  // stream, read for ever.
+  [[noreturn]] static void kind(int port, int warten, int melden, const std::string& dort,
+                                const std::string& netz) {
+    if (::unshare(CLONE_NEWNET) != 0) ::_exit(1);
+    char c;
+    if (::write(melden, "n", 1) != 1 || ::read(warten, &c, 1) != 1) ::_exit(1);
+    if (std::system(("ip link set lo up && ip addr add " + netz + "2/24 dev " + dort +
+                     " && ip link set " + dort + " up")
+                        .c_str()) != 0)
+      ::_exit(1);
+    Roh roh(port, (netz + "1").c_str());
+    if (!roh.verbunden() || !roh.senden("GET /api/events HTTP/1.1\r\nHost: " + netz + "1\r\n\r\n"))
+      ::_exit(1);
+    std::string gelesen;
+    bool zu = false;
+    for (const auto start = Uhr::now();
+         gelesen.find("data: ") == std::string::npos && !zu && Uhr::now() - start < 5s;)
+      gelesen += roh.lesenBisEnde(200ms, &zu);
+    if (gelesen.find("data: ") == std::string::npos || ::write(melden, "d", 1) != 1) ::_exit(1);
+    while (!zu) roh.lesenBisEnde(1h, &zu);
+    ::_exit(0);
+  }
+
+  pid_t pid_ = -1;
+  std::string hier_;
+};
+
+TEST_F(WebGrenzen, AStreamWhosePhoneVanishedGivesItsPlaceBackWithinAMinute) {
+  Standin s = fahrender();
+  Telefon telefon(port);
+  if (!telefon.bereit()) GTEST_SKIP() << telefon.grund;
+  // The phone's stream and 31 more fill every place.
+  std::vector<std::unique_ptr<Ereignisstrom>> stroeme;
+  for (int i = 0; i < 31; ++i) {
+    stroeme.push_back(std::make_unique<Ereignisstrom>(port));
+    ASSERT_TRUE(stroeme.back()->naechstes(5s));
+  }
+  const HttpAntwort voll = http(port, "GET", "/api/events");
+  ASSERT_EQ(voll.status, 503);
+  EXPECT_NE(voll.kopf.find("Retry-After: 5"), std::string::npos) << voll.kopf;
+  telefon.abschneiden();
+  const auto ab = Uhr::now();
+  EXPECT_TRUE(bis(
+      [&] {
+        Ereignisstrom versuch(port);
+        return versuch.naechstes(1s).has_value();
+      },
+      60s, 1s))
+      << "the vanished phone's place is still taken";
+  std::printf("place given back %lld s after the link was cut\n",
+              static_cast<long long>(
+                  std::chrono::duration_cast<std::chrono::seconds>(Uhr::now() - ab).count()));
+}
+
+}  // namespace
