@@ -58,7 +58,7 @@ Antwort anfrage(http::verb methode, const char* pfad,
   http::response<http::string_body> b;
   if (!fehler) http::read(socket, puffer, b, fehler);
   if (fehler) return {};
-  return {b.result_int(), b.body()};
+  return {static_cast<int>(b.result_int()), b.body()};
 }
 
 Json zustand() {

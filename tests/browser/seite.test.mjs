@@ -81,3 +81,38 @@ test("the overlay shows the chosen fields, changing, on a transparent background
   assert.ok(groesse >= 32, `type of ${groesse} px`);
   await seite.close();
 });
+
+test("a page and an overlay that met a full house come back by themselves", async () => {
+  // Every stream place taken, as by 32 overlays and phones.
+  const gehalten = [];
+  for (;;) {
+    const halt = new AbortController();
+    const antwort = await fetch(u.adresse + "/api/events", { signal: halt.signal });
+    if (antwort.status !== 200) {
+      assert.equal(antwort.status, 503);
+      assert.equal(antwort.headers.get("retry-after"), "5");
+      break;
+    }
+    gehalten.push(halt);
+    assert.ok(gehalten.length <= 64, "no limit on streams");
+  }
+  const seite = await u.browser.newPage();
+  await seite.goto(u.adresse + "/");
+  const overlay = await u.browser.newPage();
+  await overlay.goto(u.adresse + "/overlay");
+  assert.ok(await bis(async () => (await text(seite, "attached")) === "reconnecting"), "reconnecting");
+  assert.equal(await seite.evaluate(() => document.body.dataset.verbindung), "getrennt");
+  const blass = await seite.locator('main [data-field="record.distance"]').evaluate(
+      (e) => Number(getComputedStyle(e).opacity));
+  assert.ok(blass < 1, "old values are dimmed");
+  assert.ok(await bis(() => overlay.evaluate(() => document.body.dataset.state === "reconnecting")));
+  await new Promise((fertig) => setTimeout(fertig, 2000));
+  for (const halt of gehalten) halt.abort();
+  // The back-off has grown to a few seconds by now; both try again alone.
+  assert.ok(await bis(async () => (await text(seite, "attached")) === "attached", 20000), "page back");
+  assert.equal(await seite.evaluate(() => document.body.dataset.verbindung), "offen");
+  assert.ok(await bis(() => overlay.evaluate(() => document.body.dataset.state === "attached"), 20000),
+            "overlay back");
+  await seite.close();
+  await overlay.close();
+});
