@@ -3,9 +3,15 @@
 // over the same seconds as omsi-boden, a bare C program that makes the same
 // reads per pass with one system call each (with no simulator: the pause
 // alone); and the system calls per idle pass over all threads, counted with
-// strace -c -f, against the floor's counted the same way. Uses the real
-// port 4041: never run beside the tests.
+// strace -c -f, against the floor's counted the same way; the resident
+// memory of the idle attached server against the floor's, and with a
+// thousand idle or slow connections on the web port. Uses the real ports
+// 4041 and 4042: never run beside the tests.
+#include <arpa/inet.h>
 #include <benchmark/benchmark.h>
+#include <netinet/in.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/uio.h>
 #include <unistd.h>
 
@@ -175,6 +181,64 @@ void aufrufeInRuhe(benchmark::State& state, bool mitSimulator) {
   }
 }
 
+// `anzahl` connections to the web port, each sent `anfang` (a whole request
+// on a kept connection, part of one, or nothing); closed when it goes.
+struct Webverbindungen {
+  std::vector<int> fds;
+  Webverbindungen(int anzahl, const std::string& anfang) {
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(4042);
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    for (int i = 0; i < anzahl; ++i) {
+      const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+      if (::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
+        ::close(fd);
+        continue;
+      }
+      if (!anfang.empty()) ::send(fd, anfang.data(), anfang.size(), MSG_NOSIGNAL);
+      fds.push_back(fd);
+    }
+  }
+  ~Webverbindungen() {
+    for (int fd : fds) ::close(fd);
+  }
+};
+
+// The idle attached server's resident memory beside its floor's, then with
+// a thousand connections on the web port: idle ones (half of them kept
+// alive after a whole request), and slow ones (each has sent part of its
+// request line). Measured a second after they opened: the server closes
+// silent connections after five.
+void BM_SpeicherInRuhe(benchmark::State& state) {
+  rlimit grenze{};
+  ::getrlimit(RLIMIT_NOFILE, &grenze);
+  grenze.rlim_cur = std::min<rlim_t>(grenze.rlim_max, 8192);
+  ::setrlimit(RLIMIT_NOFILE, &grenze);
+  InRuhe ruhe(true);
+  if (!ruhe.angebunden) return state.SkipWithError("not attached");
+  std::this_thread::sleep_for(2s);
+  const pid_t pid = ruhe.programm->pid();
+  const std::string ganz = "GET /api/state HTTP/1.1\r\nHost: 127.0.0.1:4042\r\n\r\n";
+  for (auto _ : state) {
+    state.counters["rss_kib"] = static_cast<double>(residentKiB(pid));
+    state.counters["boden_rss_kib"] = static_cast<double>(residentKiB(ruhe.boden->pid()));
+    {
+      Webverbindungen leer(500, "");
+      Webverbindungen behalten(500, ganz);
+      std::this_thread::sleep_for(1s);
+      state.counters["verbindungen"] = static_cast<double>(leer.fds.size() + behalten.fds.size());
+      state.counters["rss_tausend_kib"] = static_cast<double>(residentKiB(pid));
+    }
+    std::this_thread::sleep_for(1s);
+    {
+      Webverbindungen langsam(1000, "GET /api/state HTTP/1.1\r\nHo");
+      std::this_thread::sleep_for(1s);
+      state.counters["rss_langsam_kib"] = static_cast<double>(residentKiB(pid));
+    }
+  }
+}
+
 void BM_RuheAngebunden(benchmark::State& state) { cpuInRuhe(state, true); }
 void BM_RuheOhneSimulator(benchmark::State& state) { cpuInRuhe(state, false); }
 void BM_AufrufeAngebunden(benchmark::State& state) { aufrufeInRuhe(state, true); }
@@ -182,6 +246,7 @@ void BM_AufrufeOhneSimulator(benchmark::State& state) { aufrufeInRuhe(state, fal
 
 }  // namespace
 
+BENCHMARK(BM_SpeicherInRuhe)->Iterations(1)->Unit(benchmark::kSecond);
 BENCHMARK(BM_AufrufeAngebunden)->Iterations(1)->Unit(benchmark::kSecond);
 BENCHMARK(BM_AufrufeOhneSimulator)->Iterations(1)->Unit(benchmark::kSecond);
 BENCHMARK(BM_RuheAngebunden)->Iterations(1)->Unit(benchmark::kSecond);

@@ -313,8 +313,10 @@ class Telefon {
   std::string hier_;
 };
 
-TEST_F(WebGrenzen, AStreamWhosePhoneVanishedGivesItsPlaceBackWithinAMinute) {
-  Standin s = fahrender();
+// With no simulator nothing changes: an idle stream writes only its sign
+// of life, a few bytes every 15 s, which never fill a buffer; only the
+// connection's own probes and time limit can find the phone gone.
+TEST_F(WebGrenzen, AnIdleStreamWhosePhoneVanishedGivesItsPlaceBackWithinAMinute) {
   Telefon telefon(port);
   if (!telefon.bereit()) GTEST_SKIP() << telefon.grund;
   // The phone's stream and 31 more fill every place.
@@ -328,16 +330,17 @@ TEST_F(WebGrenzen, AStreamWhosePhoneVanishedGivesItsPlaceBackWithinAMinute) {
   EXPECT_NE(voll.kopf.find("Retry-After: 5"), std::string::npos) << voll.kopf;
   telefon.abschneiden();
   const auto ab = Uhr::now();
-  EXPECT_TRUE(bis(
+  const bool frei = bis(
       [&] {
         Ereignisstrom versuch(port);
         return versuch.naechstes(1s).has_value();
       },
-      60s, 1s))
-      << "the vanished phone's place is still taken";
-  std::printf("place given back %lld s after the link was cut\n",
-              static_cast<long long>(
-                  std::chrono::duration_cast<std::chrono::seconds>(Uhr::now() - ab).count()));
+      60s, 1s);
+  EXPECT_TRUE(frei) << "the vanished phone's place is still taken";
+  if (frei)
+    std::printf("place given back %lld s after the link was cut\n",
+                static_cast<long long>(
+                    std::chrono::duration_cast<std::chrono::seconds>(Uhr::now() - ab).count()));
 }
 
 }  // namespace
