@@ -165,19 +165,36 @@ std::optional<FahrerakteWerte> Memory::fahrerakteLesen() {
   return werte;
 }
 
-std::size_t Memory::blockLesen(std::uint32_t wurzelVersatz, std::span<const Blockstueck> teile) {
+std::size_t Memory::blockLesen(std::uint32_t wurzelVersatz, std::span<const Blockstueck> teile,
+                               std::uint32_t* hinweis) {
+  std::array<plattform::Lesestueck, 2 + kFahrerakteZeilen> stuecke;
+  const std::size_t anzahl = std::min(teile.size(), stuecke.size() - 1);
+  // Addresses are 32 bits: root plus offset wraps around.
+  auto dahinter = [&](std::uint32_t wurzel, std::size_t erstes) {
+    for (std::size_t i = 0; i < anzahl; ++i)
+      stuecke[erstes + i] = {static_cast<std::uint32_t>(wurzel + teile[i].versatz), teile[i].ziel,
+                             teile[i].laenge};
+  };
   std::uint32_t wurzel = 0;
-  const plattform::Lesestueck wurzelStueck{adresseVon(wurzelVersatz), &wurzel, sizeof wurzel};
-  if (plattform::speicherLesenVerstreut(prozessHandle.get(), {&wurzelStueck, 1}) != 1) return 0;
-  std::array<plattform::Lesestueck, 1 + kFahrerakteZeilen> stuecke;
-  const std::size_t anzahl = std::min(teile.size(), stuecke.size());
-  for (std::size_t i = 0; i < anzahl; ++i) {
-    // Addresses are 32 bits: root plus offset wraps around.
-    stuecke[i] = {static_cast<std::uint32_t>(wurzel + teile[i].versatz), teile[i].ziel,
-                  teile[i].laenge};
+  stuecke[0] = {adresseVon(wurzelVersatz), &wurzel, sizeof wurzel};
+  std::size_t gelesen = 0;
+  bool dahinterLesen = true;
+  if (hinweis != nullptr && *hinweis != 0) {
+    // Where the block was last time, read with its root: while the root
+    // still points there, one call has read everything.
+    dahinter(*hinweis, 1);
+    gelesen = plattform::speicherLesenVerstreut(prozessHandle.get(), {stuecke.data(), 1 + anzahl});
+    if (gelesen == 0) return 0;
+    dahinterLesen = wurzel != *hinweis;
+    --gelesen;
+  } else if (plattform::speicherLesenVerstreut(prozessHandle.get(), {stuecke.data(), 1}) != 1) {
+    return 0;
   }
-  const std::size_t gelesen =
-      plattform::speicherLesenVerstreut(prozessHandle.get(), {stuecke.data(), anzahl});
+  if (hinweis != nullptr) *hinweis = wurzel;
+  if (dahinterLesen) {
+    dahinter(wurzel, 0);
+    gelesen = plattform::speicherLesenVerstreut(prozessHandle.get(), {stuecke.data(), anzahl});
+  }
   if (!plattform::prozessLaeuft(*prozessHandle)) {
     plattform::letztenFehlerSetzen(plattform::kTeilkopie);
     return 0;
@@ -346,6 +363,34 @@ bool Memory::positionAktualisieren() {
     setzen[i](floatWert);
   }
   return alle;
+}
+
+bool Memory::stellungLesen(std::uint32_t& wurzel) {
+  if (prozessId == 0 || !angebunden()) return false;
+  std::int32_t ganz[5] = {};  // tile, line, block, trip, timetable
+  float wert[4] = {};         // x, y, the two further values
+  const std::array<Blockstueck, 9> stuecke = {{
+      {orte::position::kKachel, &ganz[0], sizeof ganz[0]},
+      {orte::position::kX, &wert[0], sizeof wert[0]},
+      {orte::position::kY, &wert[1], sizeof wert[1]},
+      {orte::position::kZeile45, &wert[2], sizeof wert[2]},
+      {orte::position::kZeile47, &wert[3], sizeof wert[3]},
+      {orte::position::kLinie, &ganz[1], sizeof ganz[1]},
+      {orte::position::kUmlauf, &ganz[2], sizeof ganz[2]},
+      {orte::position::kTrip, &ganz[3], sizeof ganz[3]},
+      {orte::position::kFahrplanaktivInt, &ganz[4], sizeof ganz[4]},
+  }};
+  if (blockLesen(orte::kPositionWurzel, stuecke, &wurzel) != stuecke.size()) return false;
+  Datenmanager::setKachel(ganz[0]);
+  Datenmanager::setX(wert[0]);
+  Datenmanager::setY(wert[1]);
+  Datenmanager::setZeile45(wert[2]);
+  Datenmanager::setZeile47(wert[3]);
+  Datenmanager::setLinie(ganz[1]);
+  Datenmanager::setUmlauf(ganz[2]);
+  Datenmanager::setTrip(ganz[3]);
+  Datenmanager::setFahrplanaktivInt(ganz[4]);
+  return true;
 }
 
 bool Memory::linieAktualisieren() {

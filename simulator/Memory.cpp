@@ -49,15 +49,18 @@ Memory Memory::getInstance() {
   return *instanzPointer;
 }
 
-Memory Memory::gueltigeAnbindung() {
+Memory Memory::anbindungUebernehmen() {
   Memory kopie = getInstance();
   LetzteAnbindung& letzte = letzteAnbindung();
-  {
-    const std::lock_guard<std::mutex> halten(letzte.sperre);
-    kopie.prozessId = letzte.prozessId;
-    kopie.fensterHandle = letzte.fenster;
-    kopie.prozessHandle = letzte.prozess.lock();
-  }
+  const std::lock_guard<std::mutex> halten(letzte.sperre);
+  kopie.prozessId = letzte.prozessId;
+  kopie.fensterHandle = letzte.fenster;
+  kopie.prozessHandle = letzte.prozess.lock();
+  return kopie;
+}
+
+Memory Memory::gueltigeAnbindung() {
+  Memory kopie = anbindungUebernehmen();
   // A handle pins its process: while it runs, the id cannot be another's.
   // Its window must still be the simulator's too, as an attachment made now
   // would find it (on Linux a look that asks the X server nothing while no

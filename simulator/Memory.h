@@ -74,6 +74,11 @@ class Memory {
   // when used. Costs one system call where the attachment holds: no window
   // search, privilege check or file. Any thread.
   static Memory gueltigeAnbindung();
+  // A copy attached to what the last attachment of any copy found, as long
+  // as some copy still holds it, without looking whether it still runs
+  // (else unattached): for a reader that only reads through it and judges
+  // its reads. No system call. Any thread.
+  static Memory anbindungUebernehmen();
   // Attached: a process handle and an id that is neither 0 nor all ones.
   bool angebunden() const;
   // 1 when `name` is now enabled (or disabled) in `token`, else 0.
@@ -117,6 +122,13 @@ class Memory {
   // that did not read is stored as its slot holds it, as before).
   bool positionAktualisieren();
   bool linieAktualisieren();
+  // Position and trip in one gathered read through this copy's attachment,
+  // into the store: true when every value read. Otherwise nothing is
+  // stored, and nothing is attached or searched: it never waits on the
+  // window system. `wurzel` is where their block was found last time (0:
+  // not yet), and where it is now afterwards: a block that stayed is read
+  // with its root in one call. Any thread.
+  bool stellungLesen(std::uint32_t& wurzel);
 
   // Driver record: save the store's record to "savePlugin.cfg"; write a
   // saved record back into the simulator and delete the file.
@@ -182,9 +194,13 @@ class Memory {
   };
   // Reads the root pointer at module offset `wurzel`, then the pieces behind
   // it in one gathered read, then looks once whether the process still runs.
+  // With `hinweis` (where the root pointed last time, 0: unknown) the pieces
+  // behind the hint are read in the root's own call, and again behind the
+  // root only when it points elsewhere now; the hint is set to the root.
   // Returns how many leading pieces were read, 0 when the root did not read
   // or the process has gone (code kTeilkopie then, as for a failed read).
-  std::size_t blockLesen(std::uint32_t wurzel, std::span<const Blockstueck> stuecke);
+  std::size_t blockLesen(std::uint32_t wurzel, std::span<const Blockstueck> stuecke,
+                         std::uint32_t* hinweis = nullptr);
   // One byte written with no look at whether the process runs: for the
   // control step, which has just looked.
   void schreibenJetzt(std::uint32_t adresse, std::uint8_t wert);

@@ -30,12 +30,6 @@ using Uhr = std::chrono::steady_clock;
 
 namespace {
 
-Standin fahrender() {
-  Standin::Optionen o;
-  o.fahren = true;
-  return Standin(o);
-}
-
 // A connection of the test's own, for requests sent in pieces.
 class Roh {
  public:
@@ -204,7 +198,7 @@ class WebAnnahme : public WebHostTest {
 };
 
 TEST_F(WebAnnahme, FailedAcceptsAreRetriedAndNeverCloseThePort) {
-  Standin s = fahrender();
+  Standin s(Standin::Optionen{.fahren = true});
   Ereignisstrom strom(port);
   ASSERT_TRUE(strom.naechstes(5s));
   ASSERT_EQ(::kill(host.pid(), SIGUSR1), 0);

@@ -74,26 +74,13 @@ TEST(WebProgram, WaitsForATakenPortThenServesItAloneBesideTheRawPort) {
   if (besetzt >= 0) ::close(besetzt);
 }
 
-// A connection of its own to 127.0.0.1:`port` (closed when it goes), or -1.
+// A connection of its own to 127.0.0.1:`port`, closed when it goes.
 struct Verbindung {
-  explicit Verbindung(int port) : fd(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)) {
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_port = htons(static_cast<std::uint16_t>(port));
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
-      ::close(fd);
-      fd = -1;
-    }
-  }
-  ~Verbindung() {
-    if (fd >= 0) ::close(fd);
-  }
+  explicit Verbindung(int port) : fd(tcpVerbinden(port)) {}
+  ~Verbindung() { ::close(fd); }
   Verbindung(const Verbindung&) = delete;
   Verbindung& operator=(const Verbindung&) = delete;
-  void senden(const std::string& text) const {
-    if (fd >= 0) ::send(fd, text.data(), text.size(), MSG_NOSIGNAL);
-  }
+  void senden(const std::string& text) const { ::send(fd, text.data(), text.size(), MSG_NOSIGNAL); }
   int fd;
 };
 
@@ -118,7 +105,6 @@ TEST(WebProgram, AThousandIdleOrSlowConnectionsHoldUpNoOtherClientAndNeitherPort
   const std::string ganz = "GET /api/state HTTP/1.1\r\nHost: 127.0.0.1:4042\r\n\r\n";
   for (int i = 0; i < 1000; ++i) {
     verbindungen.push_back(std::make_unique<Verbindung>(kWebPort));
-    ASSERT_GE(verbindungen.back()->fd, 0) << i;
     if (i % 3 == 1) verbindungen.back()->senden("GET /api/state HTTP/1.1\r\nHo");
     if (i % 3 == 2) verbindungen.back()->senden(ganz);
   }

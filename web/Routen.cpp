@@ -1,6 +1,8 @@
 #include "web/Routen.h"
 
 #include <array>
+#include <chrono>
+#include <mutex>
 #include <nlohmann/json.hpp>
 #include <string>
 
@@ -44,17 +46,20 @@ struct Route {
   bool post;
   const char* pfad;
   Antwort (*bearbeiten)(const Anfrage&, Verteiler&);  // null: the event stream
+  // Whether it may wait (on the window system): then it runs on a worker
+  // thread. The others take microseconds and are answered at once.
+  bool wartet;
 };
 
 constexpr std::array<Route, 8> kRouten = {{
-    {false, "/api/state", &zustand},
-    {false, "/api/events", nullptr},
-    {false, "/api/info", &info},
-    {true, "/api/pause", &steuern<Steuerbefehl::Pausieren>},
-    {true, "/api/resume", &steuern<Steuerbefehl::Fortsetzen>},
-    {true, "/api/collisions-off", &steuern<Steuerbefehl::KollisionenAus>},
-    {true, "/api/free-play", &steuern<Steuerbefehl::FreiesSpiel>},
-    {true, "/api/focus", &steuern<Steuerbefehl::Fokussieren>},
+    {false, "/api/state", &zustand, false},
+    {false, "/api/events", nullptr, false},
+    {false, "/api/info", &info, false},
+    {true, "/api/pause", &steuern<Steuerbefehl::Pausieren>, false},
+    {true, "/api/resume", &steuern<Steuerbefehl::Fortsetzen>, false},
+    {true, "/api/collisions-off", &steuern<Steuerbefehl::KollisionenAus>, false},
+    {true, "/api/free-play", &steuern<Steuerbefehl::FreiesSpiel>, false},
+    {true, "/api/focus", &steuern<Steuerbefehl::Fokussieren>, true},
 }};
 
 Antwort seite(const Seite& seite) {
@@ -73,6 +78,22 @@ Antwort seite(const Seite& seite) {
 std::optional<std::string_view> ansicht(const std::optional<std::string>& wert) {
   if (!wert) return std::nullopt;
   return std::string_view(*wert);
+}
+
+// This machine's name for the Host guard, asked of the system at most once
+// a few seconds instead of on every request.
+std::string rechner() {
+  static std::mutex sperre;
+  static std::string name;
+  static std::chrono::steady_clock::time_point gefragt;
+  const auto jetzt = std::chrono::steady_clock::now();
+  const std::lock_guard<std::mutex> halten(sperre);
+  if (gefragt == std::chrono::steady_clock::time_point{} ||
+      jetzt - gefragt > std::chrono::seconds(10)) {
+    name = plattform::rechnername();
+    gefragt = jetzt;
+  }
+  return name;
 }
 
 bool lesend(const Anfrage& anfrage) {
@@ -115,13 +136,14 @@ Bearbeitung bearbeiten(const Anfrage& anfrage, Verteiler& verteiler) {
     // A page of a foreign site rebound to this machine's address names its
     // own host: it reads nothing and commands nothing.
     const std::optional<std::string_view> origin = post ? ansicht(anfrage.origin) : std::nullopt;
-    if (!befehlErlaubt(ansicht(anfrage.host), origin, plattform::rechnername()))
+    if (!befehlErlaubt(ansicht(anfrage.host), origin, rechner()))
       return sofort(fehlerAntwort(403, "forbidden"));
     Bearbeitung b;
     if (route.bearbeiten == nullptr) {
       b.art = Bearbeitung::Art::Strom;
       return b;
     }
+    if (!route.wartet) return sofort(route.bearbeiten(anfrage, verteiler));
     b.art = Bearbeitung::Art::Arbeit;
     b.arbeit = [&verteiler, anfrage, bearbeiten = route.bearbeiten] {
       return bearbeiten(anfrage, verteiler);

@@ -32,7 +32,9 @@ struct Bearbeitung {
 };
 
 // Decides what answers `anfrage`: a page, the state, a command, a stream,
-// or an error as JSON (403 from the guards, 404). Every request to /api/*
+// or an error as JSON (403 from the guards, 404); an answer that takes
+// microseconds (a page, the state, a command for the polling loop) is made
+// here, one that may wait (the window to the front) is handed out as work. Every request to /api/*
 // must name this server in its Host; a command must also come from no other
 // site (Origin). `verteiler` must outlive the work handed out. Any thread.
 Bearbeitung bearbeiten(const Anfrage& anfrage, Verteiler& verteiler);

@@ -20,14 +20,20 @@ using tcp = net::ip::tcp;
 
 namespace {
 
-// What one read takes off the connection. The buffer holds at most a
-// header's worth of bytes and one read more: beyond that the request is
-// refused before the next read.
+// What the first read of a request takes off the connection (most requests
+// fit), and every further one. The buffer holds at most a header's worth of
+// bytes and one read more: beyond that the request is refused before the
+// next read.
+constexpr std::size_t kErsterBlock = 512;
 constexpr std::size_t kLeseblock = 4096;
 constexpr std::size_t kPufferGrenze = kHoechstensKopf + kLeseblock;
 // What a client may still send after an answer that ends its connection.
 constexpr auto kAbklingen = std::chrono::seconds(2);
 constexpr std::size_t kAbklingenHoechstens = 1 << 20;
+// Requests of one connection read and answered in a row without waiting.
+constexpr int kHoechstensInFolge = 8;
+// How often the watch looks at the connections while there are any.
+constexpr auto kWachtakt = std::chrono::milliseconds(250);
 
 bool istLesefehler(const boost::system::error_code& fehler) {
   return fehler.category() == http::make_error_code(http::error::bad_method).category();
@@ -35,21 +41,55 @@ bool istLesefehler(const boost::system::error_code& fehler) {
 
 }  // namespace
 
+Gemeinsam::Gemeinsam(net::io_context& ein, Verteiler& verteiler, net::thread_pool& arbeiter,
+                     unsigned short port)
+    : verteiler(verteiler), arbeiter(arbeiter), port(port), wache_(ein) {}
+
 void Gemeinsam::stroemeAnstossen() {
-  std::erase_if(stroeme, [](const std::weak_ptr<Verbindung>& s) { return s.expired(); });
-  for (const std::weak_ptr<Verbindung>& schwach : stroeme)
+  std::erase_if(stroeme_, [](const std::weak_ptr<Verbindung>& s) { return s.expired(); });
+  for (const std::weak_ptr<Verbindung>& schwach : stroeme_)
     if (auto strom = schwach.lock()) strom->anstossen();
 }
 
+void Gemeinsam::stromAnmelden(const std::shared_ptr<Verbindung>& strom) {
+  stroeme_.push_back(strom);
+}
+
+Gemeinsam::Platz Gemeinsam::eintragen(Verbindung* verbindung) {
+  alle_.push_front(verbindung);
+  if (!wacheLaeuft_) {
+    wacheLaeuft_ = true;
+    wachen();
+  }
+  return alle_.begin();
+}
+
+void Gemeinsam::austragen(Platz platz) { alle_.erase(platz); }
+
+// Stops while no connection is open: an idle server makes no wake-ups.
+void Gemeinsam::wachen() {
+  wache_.expires_after(kWachtakt);
+  wache_.async_wait([this](boost::system::error_code fehler) {
+    if (fehler) return;
+    const auto jetzt = Verbindung::Uhr::now();
+    // A connection the look ends stays in the list until its last handler
+    // has run; the look never destroys one.
+    for (Verbindung* verbindung : alle_) verbindung->pruefen(jetzt);
+    if (alle_.empty()) {
+      wacheLaeuft_ = false;
+      return;
+    }
+    wachen();
+  });
+}
+
 struct Verbindung::Strom {
-  explicit Strom(const net::any_io_executor& ausfuehrer) : takt(ausfuehrer) {}
   std::shared_ptr<Verteiler::Platz> platz;
   http::response<http::empty_body> kopf;
   std::optional<http::response_serializer<http::empty_body>> kopfSchreiber;
-  net::steady_timer takt;  // the first event's deadline, then the sign of life
-  std::chrono::steady_clock::time_point erstesBis;
+  // The first event's deadline, then the next sign of life's.
+  Uhr::time_point takt = Uhr::time_point::max();
   std::uint64_t gesehen = 0;
-  bool kopfGesendet = false;
   bool erstes = true;
   bool schreibt = false;
   std::string ausgabe;
@@ -59,33 +99,67 @@ struct Verbindung::Strom {
 Verbindung::Verbindung(tcp::socket socket, Gemeinsam& gemeinsam)
     : socket_(std::move(socket)),
       gemeinsam_(gemeinsam),
-      frist_(socket_.get_executor()),
+      platz_(gemeinsam.eintragen(this)),
       puffer_(kPufferGrenze) {}
 
-Verbindung::~Verbindung() { gemeinsam_.plaetze.release(); }
-
-void Verbindung::starten() { warten(); }
-
-void Verbindung::fristSetzen(std::chrono::steady_clock::duration dauer) {
-  abgelaufen_ = false;
-  frist_.expires_after(dauer);
-  frist_.async_wait([selbst = shared_from_this()](error_code fehler) {
-    if (fehler || selbst->zu_) return;
-    selbst->abgelaufen_ = true;
-    error_code egal;
-    selbst->socket_.cancel(egal);
-  });
+Verbindung::~Verbindung() {
+  gemeinsam_.austragen(platz_);
+  gemeinsam_.plaetze.release();
 }
 
-// Between requests nothing is held but the socket: the buffer is taken
-// only once the next request's first byte is there.
+void Verbindung::starten() {
+  // The synchronous calls below return at once instead of waiting; the
+  // asynchronous ones are as ever.
+  error_code egal;
+  socket_.non_blocking(true, egal);
+  warten();
+}
+
+void Verbindung::fristSetzen(Uhr::duration dauer) {
+  abgelaufen_ = false;
+  frist_ = Uhr::now() + dauer;
+}
+
+void Verbindung::pruefen(Uhr::time_point jetzt) {
+  if (zu_) return;
+  if (jetzt >= frist_) {
+    frist_ = Uhr::time_point::max();
+    abgelaufen_ = true;
+    error_code egal;
+    socket_.cancel(egal);
+  }
+  if (strom_ && jetzt >= strom_->takt) {
+    strom_->takt = Uhr::time_point::max();
+    takt();
+  }
+}
+
+// A silent connection is given kFrist for the next request's first byte.
+// A request that is there already (sent right behind the last answer, or
+// with the connection) is read at once, a few in a row at most, so that one
+// client's requests never keep the thread from the others.
 void Verbindung::warten() {
+  if (puffer_.capacity() > kErsterBlock) puffer_.shrink_to_fit();
   fristSetzen(kFrist);
-  socket_.async_wait(tcp::socket::wait_read, [selbst = shared_from_this()](error_code fehler) {
-    if (selbst->zu_) return;
-    if (fehler) return selbst->beenden();
-    selbst->lesen();
-  });
+  if (inFolge_ < kHoechstensInFolge) {
+    error_code fehler;
+    const std::size_t n = socket_.read_some(puffer_.prepare(kErsterBlock), fehler);
+    if (!fehler) {
+      puffer_.commit(n);
+      ++inFolge_;
+      return lesen();
+    }
+    if (fehler != net::error::would_block) return beenden();
+  }
+  inFolge_ = 0;
+  socket_.async_read_some(puffer_.prepare(kErsterBlock),
+                          [selbst = shared_from_this()](error_code fehler, std::size_t n) {
+                            selbst->puffer_.commit(n);
+                            if (selbst->zu_) return;
+                            // Not a byte came: nothing to answer.
+                            if (fehler) return selbst->beenden();
+                            selbst->lesen();
+                          });
 }
 
 // From the request's first byte, however it trickles in, kFrist for all of it.
@@ -115,7 +189,7 @@ void Verbindung::verarbeiten() {
       leser_->eager(true);
     }
     if (leser_->is_done()) {
-      frist_.cancel();
+      frist_ = Uhr::time_point::max();
       return ausfuehren();
     }
   }
@@ -135,7 +209,7 @@ void Verbindung::gelesen(error_code fehler) {
 }
 
 void Verbindung::lesefehler(error_code fehler) {
-  frist_.cancel();
+  frist_ = Uhr::time_point::max();
   if (abgelaufen_) return antworten(fehlerAntwort(408, "request timeout"), false);
   if (fehler == http::error::header_limit) {
     // The request line alone did not end within the limit: its target is
@@ -154,16 +228,15 @@ void Verbindung::lesefehler(error_code fehler) {
 
 void Verbindung::ausfuehren() {
   Anfrage anfrage = leser_->anfrage();
-  error_code egal;
-  anfrage.lokalerPort = socket_.local_endpoint(egal).port();
+  anfrage.lokalerPort = gemeinsam_.port;
   const bool behalten = leser_->keep_alive();
-  Bearbeitung bearbeitung = bearbeiten(anfrage, *gemeinsam_.verteiler);
+  Bearbeitung bearbeitung = bearbeiten(anfrage, gemeinsam_.verteiler);
   switch (bearbeitung.art) {
     case Bearbeitung::Art::Antwort:
       return antworten(std::move(bearbeitung.antwort), behalten);
     case Bearbeitung::Art::Arbeit:
-      return net::post(*gemeinsam_.arbeiter, [selbst = shared_from_this(), behalten,
-                                              arbeit = std::move(bearbeitung.arbeit)] {
+      return net::post(gemeinsam_.arbeiter, [selbst = shared_from_this(), behalten,
+                                             arbeit = std::move(bearbeitung.arbeit)] {
         Antwort antwort = arbeit();
         net::post(selbst->socket_.get_executor(),
                   [selbst, behalten, antwort = std::move(antwort)]() mutable {
@@ -188,24 +261,29 @@ void Verbindung::antworten(Antwort antwort, bool behalten) {
     a.body().clear();
     a.content_length(laenge);
   }
+  // Written at once where the socket takes it all (nearly always: a reply
+  // is small): no completion to wait for. The rest, if any, as it drains.
+  auto& schreiber = schreiber_.emplace(a);
+  error_code fehler;
+  while (!schreiber.is_done() && !fehler) http::write_some(socket_, schreiber, fehler);
+  if (schreiber.is_done() || fehler != net::error::would_block)
+    return geschrieben(fehler, behalten);
   fristSetzen(kFrist);
-  http::async_write(socket_, a,
+  http::async_write(socket_, schreiber,
                     [selbst = shared_from_this(), behalten](error_code fehler, std::size_t) {
                       selbst->geschrieben(fehler, behalten);
                     });
 }
 
 void Verbindung::geschrieben(error_code fehler, bool behalten) {
-  frist_.cancel();
+  frist_ = Uhr::time_point::max();
+  schreiber_.reset();
   antwort_.reset();
   if (zu_) return;
   if (fehler) return beenden();
   if (!behalten) return auslaufen();
-  // A request sent right behind the last one is read at once; an idle
-  // connection gives its buffer back.
+  // A request sent right behind the last one is read at once.
   if (puffer_.size() > 0) return lesen();
-  puffer_.clear();
-  puffer_.shrink_to_fit();
   warten();
 }
 
@@ -213,11 +291,8 @@ void Verbindung::beenden() {
   if (zu_) return;
   zu_ = true;
   error_code egal;
-  frist_.cancel();
-  if (strom_) {
-    strom_->takt.cancel();
-    strom_->platz.reset();
-  }
+  frist_ = Uhr::time_point::max();
+  if (strom_) strom_->platz.reset();
   socket_.shutdown(tcp::socket::shutdown_both, egal);
   socket_.close(egal);
 }
@@ -233,7 +308,7 @@ void Verbindung::auslaufen() {
 void Verbindung::abklingen(std::size_t bisher) {
   if (bisher > kAbklingenHoechstens) return beenden();
   puffer_.clear();
-  socket_.async_read_some(puffer_.prepare(4096),
+  socket_.async_read_some(puffer_.prepare(kLeseblock),
                           [selbst = shared_from_this(), bisher](error_code fehler, std::size_t n) {
                             if (selbst->zu_) return;
                             if (fehler) return selbst->beenden();
@@ -245,18 +320,18 @@ void Verbindung::abklingen(std::size_t bisher) {
 // Verteiler has one newer than the stream (it may have been asleep), or
 // after two periods from the store.
 void Verbindung::stromBeginnen() {
-  std::shared_ptr<Verteiler::Platz> platz = gemeinsam_.verteiler->anmelden();
+  std::shared_ptr<Verteiler::Platz> platz = gemeinsam_.verteiler.anmelden();
   if (platz == nullptr) return antworten(stromVoll(), leser_->keep_alive());
-  strom_ = std::make_unique<Strom>(socket_.get_executor());
+  strom_ = std::make_unique<Strom>();
   strom_->platz = std::move(platz);
-  strom_->gesehen = gemeinsam_.verteiler->letztes()->nummer;
+  strom_->gesehen = gemeinsam_.verteiler.letztes()->nummer;
   strom_->kopf = http::response<http::empty_body>(http::status::ok, 11);
   strom_->kopf.set(http::field::content_type, "text/event-stream");
   strom_->kopf.set(http::field::cache_control, "no-store");
   strom_->kopf.chunked(true);
   strom_->kopfSchreiber.emplace(strom_->kopf);
-  strom_->erstesBis = std::chrono::steady_clock::now() + 2 * Verteiler::kPeriode;
-  gemeinsam_.stroeme.push_back(weak_from_this());
+  strom_->takt = Uhr::now() + 2 * Verteiler::kPeriode;
+  gemeinsam_.stromAnmelden(shared_from_this());
   strom_->schreibt = true;
   fristSetzen(kFrist);
   http::async_write_header(socket_, *strom_->kopfSchreiber,
@@ -268,7 +343,7 @@ void Verbindung::stromBeginnen() {
 
 void Verbindung::anstossen() {
   if (zu_ || !strom_ || strom_->schreibt) return;
-  const std::shared_ptr<const Verteiler::Ereignis> ereignis = gemeinsam_.verteiler->letztes();
+  const std::shared_ptr<const Verteiler::Ereignis> ereignis = gemeinsam_.verteiler.letztes();
   if (ereignis->nummer <= strom_->gesehen) return;
   strom_->gesehen = ereignis->nummer;
   stromSenden(ereignisText(ereignis->json, std::exchange(strom_->erstes, false)));
@@ -287,27 +362,24 @@ void Verbindung::stromSenden(std::string text) {
 // A client that stops reading fills its send buffer; the next write then
 // waits out kFrist and the stream ends, giving its place back.
 void Verbindung::stromGesendet(error_code fehler) {
-  frist_.cancel();
+  frist_ = Uhr::time_point::max();
   if (zu_) return;
   if (fehler) return beenden();
   strom_->schreibt = false;
-  taktStellen(strom_->erstes ? strom_->erstesBis
-                             : std::chrono::steady_clock::now() + kStromLebenszeichen);
+  // Until the first event the deadline set at the start stands.
+  if (!strom_->erstes) strom_->takt = Uhr::now() + kStromLebenszeichen;
   anstossen();
 }
 
-void Verbindung::taktStellen(std::chrono::steady_clock::time_point wann) {
-  strom_->takt.expires_at(wann);
-  strom_->takt.async_wait([selbst = shared_from_this()](error_code fehler) {
-    if (!fehler && !selbst->zu_) selbst->takt();
-  });
-}
-
 void Verbindung::takt() {
-  if (strom_->schreibt) return;  // its end sets the next sign of life
+  if (strom_->schreibt) {
+    // Its end sets the next sign of life; a first event is looked for again.
+    if (strom_->erstes) strom_->takt = Uhr::now();
+    return;
+  }
   if (strom_->erstes) {
     strom_->erstes = false;
-    return stromSenden(ereignisText(gemeinsam_.verteiler->jetzt(), true));
+    return stromSenden(ereignisText(gemeinsam_.verteiler.jetzt(), true));
   }
   stromSenden(std::string(kLebenszeichenText));
 }

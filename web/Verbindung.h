@@ -3,19 +3,21 @@
 // (web/Anfrageleser.h), each whole request within kFrist of its first byte,
 // answers written within kFrist, a silent connection closed after kFrist;
 // an event stream pushed to for as long as its client reads. Work that may
-// wait (the simulator, a window) runs on the worker threads, so no client
-// holds up another. An idle connection holds its socket, a timer and no
-// buffer.
+// wait (a window) runs on the worker threads, so no client holds up
+// another. An idle connection holds its socket and a small buffer.
 #pragma once
 
+#include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/steady_timer.hpp>
 #include <boost/asio/thread_pool.hpp>
 #include <boost/beast/core/flat_buffer.hpp>
 #include <boost/beast/http/message.hpp>
+#include <boost/beast/http/serializer.hpp>
 #include <boost/beast/http/string_body.hpp>
 #include <chrono>
 #include <cstdint>
+#include <list>
 #include <memory>
 #include <optional>
 #include <semaphore>
@@ -26,28 +28,53 @@
 #include "web/Verteiler.h"
 
 // Connections served at once; more wait in the listen backlog until one
-// ends. Each idle one costs a few hundred bytes.
+// ends. Each idle one costs well under a kilobyte.
 inline constexpr std::ptrdiff_t kHoechstensVerbindungen = 4096;
 // What a request, an answer or a silent connection may take.
 inline constexpr std::chrono::seconds kFrist{5};
 
 class Verbindung;
 
-// What every connection shares; outlives them all. `stroeme` is touched on
-// the I/O thread only; `plaetze` counts the free connections (one taken per
-// accepted connection, given back when it ends), from any thread.
-struct Gemeinsam {
-  Verteiler* verteiler = nullptr;
-  boost::asio::thread_pool* arbeiter = nullptr;
-  std::vector<std::weak_ptr<Verbindung>> stroeme;
+// What every connection shares; outlives them all. Everything but
+// `plaetze` is touched on the I/O thread only.
+class Gemeinsam {
+ public:
+  Gemeinsam(boost::asio::io_context& ein, Verteiler& verteiler, boost::asio::thread_pool& arbeiter,
+            unsigned short port);
+
+  Verteiler& verteiler;
+  boost::asio::thread_pool& arbeiter;
+  const unsigned short port;  // the one every connection came in on
+  // The free connections: one taken per accepted connection (any thread),
+  // given back when it ends.
   std::counting_semaphore<kHoechstensVerbindungen> plaetze{kHoechstensVerbindungen};
 
-  // Hands the Verteiler's newest event to every open stream. I/O thread.
+  // Hands the Verteiler's newest event to every open stream.
   void stroemeAnstossen();
+  // A stream that wants every new event.
+  void stromAnmelden(const std::shared_ptr<Verbindung>& strom);
+
+  // Every open connection is looked at by one watch, a few times a second
+  // while there is any, instead of each arming a timer of its own for every
+  // step (which costs system calls per request): it ends what has run out
+  // of time and gives streams their signs of life.
+  using Platz = std::list<Verbindung*>::iterator;
+  Platz eintragen(Verbindung* verbindung);
+  void austragen(Platz platz);
+
+ private:
+  void wachen();
+
+  std::vector<std::weak_ptr<Verbindung>> stroeme_;
+  std::list<Verbindung*> alle_;
+  boost::asio::steady_timer wache_;
+  bool wacheLaeuft_ = false;
 };
 
 class Verbindung : public std::enable_shared_from_this<Verbindung> {
  public:
+  using Uhr = std::chrono::steady_clock;
+
   // Takes over `socket` and one place of `gemeinsam`, given back when the
   // connection ends. I/O thread only, as everything here.
   Verbindung(boost::asio::ip::tcp::socket socket, Gemeinsam& gemeinsam);
@@ -59,6 +86,9 @@ class Verbindung : public std::enable_shared_from_this<Verbindung> {
   void starten();
   // A stream sends the Verteiler's newest event unless it is sending.
   void anstossen();
+  // The watch: ends a step whose time has run out, sends a stream's due
+  // first event or sign of life.
+  void pruefen(Uhr::time_point jetzt);
 
  private:
   using error_code = boost::system::error_code;
@@ -67,18 +97,15 @@ class Verbindung : public std::enable_shared_from_this<Verbindung> {
   void lesen();
   void verarbeiten();
   void gelesen(error_code fehler);
+  void lesefehler(error_code fehler);
   void ausfuehren();
   void antworten(Antwort antwort, bool behalten);
   void geschrieben(error_code fehler, bool behalten);
-  void lesefehler(error_code fehler);
 
   void stromBeginnen();
   void stromSenden(std::string text);
   void stromGesendet(error_code fehler);
   void stromLauschen();
-  // The stream's next first event or sign of life, unless a write comes
-  // first (its end sets the next one).
-  void taktStellen(std::chrono::steady_clock::time_point wann);
   void takt();
 
   // Ends the connection now.
@@ -88,17 +115,21 @@ class Verbindung : public std::enable_shared_from_this<Verbindung> {
   // that closing does not reset the connection before the answer is read.
   void auslaufen();
   void abklingen(std::size_t bisher);
-  // Arms the time-out of the next step: when it passes, the step's
-  // operation is cancelled and `abgelaufen_` set.
-  void fristSetzen(std::chrono::steady_clock::duration dauer);
+  // The time the next step may take; when it has passed, the watch cancels
+  // the step's operation and sets `abgelaufen_`.
+  void fristSetzen(Uhr::duration dauer);
 
   boost::asio::ip::tcp::socket socket_;
   Gemeinsam& gemeinsam_;
-  boost::asio::steady_timer frist_;
+  const Gemeinsam::Platz platz_;
+  Uhr::time_point frist_ = Uhr::time_point::max();
   boost::beast::flat_buffer puffer_;
   std::optional<Anfrageleser> leser_;
   std::optional<boost::beast::http::response<boost::beast::http::string_body>> antwort_;
+  std::optional<boost::beast::http::response_serializer<boost::beast::http::string_body>>
+      schreiber_;
   std::size_t kopfBytes_ = 0;  // of the request being read
+  int inFolge_ = 0;            // requests read at once in a row
   bool abgelaufen_ = false;
   bool zu_ = false;
 

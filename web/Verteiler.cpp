@@ -67,10 +67,13 @@ std::string Verteiler::jetzt() const {
 std::string Verteiler::abfragen() {
   // While a stream is open this thread's own reads are at most a period old.
   if (Uhr::now() - Uhr::time_point(Uhr::duration(stromGelesen_.load())) > kPeriode) {
-    // The attachment the polling thread holds, when it still holds one, so a
-    // request costs a read, not a window search.
-    Memory kopie = Memory::gueltigeAnbindung();
-    positionLesen(kopie);
+    // Through the attachment the polling thread holds, when it holds one:
+    // a request costs one gathered read and never waits on a window search
+    // (with no simulator attached there is nothing to read).
+    Memory kopie = Memory::anbindungUebernehmen();
+    std::uint32_t wurzel = stellungWurzel_.load();
+    if (kopie.stellungLesen(wurzel)) positionGelesen_.store(Uhr::now().time_since_epoch().count());
+    stellungWurzel_.store(wurzel);
   }
   return jetzt();
 }

@@ -11,6 +11,7 @@
 #include <boost/asio/post.hpp>
 #include <boost/asio/thread_pool.hpp>
 #include <cstdio>
+#include <cstdlib>
 #include <thread>
 
 #include "platform/Annahme.h"
@@ -64,16 +65,19 @@ void uebergeben(net::io_context& ein, Gemeinsam& gemeinsam, plattform::Socket kl
   });
 }
 
-[[noreturn]] void dienen(plattform::Socket lauscher, plattform::Annahme& annahme) {
+[[noreturn]] void dienen(plattform::Socket lauscher, unsigned short port,
+                         plattform::Annahme& annahme) {
   plattform::socketsErlauben(kHoechstensVerbindungen + 256);
   net::io_context ein(1);
   auto arbeit = net::make_work_guard(ein);
   net::thread_pool arbeiter(kArbeiter);
-  Gemeinsam gemeinsam;
-  Verteiler verteiler(kHoechstensStroeme,
-                      [&] { net::post(ein, [&gemeinsam] { gemeinsam.stroemeAnstossen(); }); });
-  gemeinsam.verteiler = &verteiler;
-  gemeinsam.arbeiter = &arbeiter;
+  // Events come only once a stream has opened, long after it is set.
+  Gemeinsam* fuerStroeme = nullptr;
+  Verteiler verteiler(kHoechstensStroeme, [&ein, &fuerStroeme] {
+    net::post(ein, [&fuerStroeme] { fuerStroeme->stroemeAnstossen(); });
+  });
+  Gemeinsam gemeinsam(ein, verteiler, arbeiter, port);
+  fuerStroeme = &gemeinsam;
   std::thread schleife([&ein] { ein.run(); });
   plattform::Wiederholungsmeldung meldung(&fehlerZeile);
   for (;;) {
@@ -97,5 +101,6 @@ void WebOmsi::WebStartenAuf(const char* port, plattform::Annahme& annahme) {
   plattform::Netzbibliothek netz;
   if (netz.ergebnis() != 0) return fehlerZeile("WSAStartup", netz.ergebnis());
   plattform::Wiederholungsmeldung meldung(&fehlerZeile);
-  dienen(plattform::lauschenBisErfolg(port, kNeuBinden, meldung, &einrichten), annahme);
+  dienen(plattform::lauschenBisErfolg(port, kNeuBinden, meldung, &einrichten),
+         static_cast<unsigned short>(std::atoi(port)), annahme);
 }

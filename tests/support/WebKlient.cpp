@@ -8,9 +8,7 @@
 
 #include <stdexcept>
 
-namespace {
-
-int verbinden(int port, int empfangspuffer) {
+int tcpVerbinden(int port, int empfangspuffer) {
   const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   if (empfangspuffer > 0)
     ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &empfangspuffer, sizeof empfangspuffer);
@@ -24,6 +22,8 @@ int verbinden(int port, int empfangspuffer) {
   }
   return fd;
 }
+
+namespace {
 
 void allesSenden(int fd, const std::string& daten) {
   std::size_t gesendet = 0;
@@ -74,7 +74,7 @@ std::string entstuecken(const std::string& roh) {
 }  // namespace
 
 HttpAntwort httpRoh(int port, const std::string& roh, std::chrono::milliseconds frist) {
-  const int fd = verbinden(port, 0);
+  const int fd = tcpVerbinden(port);
   allesSenden(fd, roh);
   std::string daten;
   const auto bis = std::chrono::steady_clock::now() + frist;
@@ -101,7 +101,7 @@ HttpAntwort http(int port, const std::string& methode, const std::string& pfad,
 }
 
 Ereignisstrom::Ereignisstrom(int port, bool kleinerPuffer)
-    : fd_(verbinden(port, kleinerPuffer ? 1024 : 0)) {
+    : fd_(tcpVerbinden(port, kleinerPuffer ? 1024 : 0)) {
   allesSenden(fd_, "GET /api/events HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port) +
                        "\r\nAccept: text/event-stream\r\n\r\n");
 }

@@ -15,6 +15,11 @@ struct HttpAntwort {
   nlohmann::json json() const { return nlohmann::json::parse(koerper); }
 };
 
+// A TCP connection to 127.0.0.1:`port`, the caller's to close; a receive
+// buffer of `empfangspuffer` bytes when it is not 0. Throws
+// std::runtime_error when it cannot connect.
+int tcpVerbinden(int port, int empfangspuffer = 0);
+
 // Sends `roh` to 127.0.0.1:`port` and reads until the server closes or
 // `frist` passes.
 HttpAntwort httpRoh(int port, const std::string& roh,
