@@ -81,7 +81,7 @@ std::vector<plattform::Infobereich::Eintrag> menue(Ende& ende) {
 
   std::unique_ptr<plattform::Infobereich> info;
   if (oberflaeche == Oberflaeche::Infobereich)
-    info = plattform::infobereichZeigen(hinweis(false), menue(ende));
+    info = plattform::infobereichZeigen(hinweis(false), menue(ende), [&ende] { ende.anordnen(0); });
   bool angebunden = false;
   std::optional<int> code;
   while (!(code = ende.warten(info ? 500ms : 24h))) {

@@ -39,7 +39,10 @@ class Infobereich {
 
 // Shows the program's icon with `hinweis` as its tooltip and `menue` as the
 // menu of a right click (a double click chooses the first entry), on a
-// thread of its own, until the returned object is destroyed (by any thread
+// thread of its own; `schliessen` runs there when the system asks the
+// program to close (taskkill without /f, log-off, shut-down; at the last
+// two the system ends the program a few seconds after, unless it ends
+// itself first), until the returned object is destroyed (by any thread
 // but the icon's own). On Windows the icon belongs to a hidden top-level
 // window of the class "OmsiServerInfobereich", whose title is the tooltip
 // and whose WM_COMMAND with the id 1, 2, ... chooses the menu's entries in
@@ -47,6 +50,7 @@ class Infobereich {
 // restarts. Null where the system has no such area for this program
 // (Linux) or the window cannot be made.
 std::unique_ptr<Infobereich> infobereichZeigen(const std::string& hinweis,
-                                               std::vector<Infobereich::Eintrag> menue);
+                                               std::vector<Infobereich::Eintrag> menue,
+                                               std::function<void()> schliessen);
 
 }  // namespace plattform

@@ -12,7 +12,8 @@ void Infobereich::ImplFreigabe::operator()(Impl* impl) const { delete impl; }
 void Infobereich::hinweisSetzen(const std::string&) {}
 
 std::unique_ptr<Infobereich> infobereichZeigen(const std::string&,
-                                               std::vector<Infobereich::Eintrag>) {
+                                               std::vector<Infobereich::Eintrag>,
+                                               std::function<void()>) {
   return nullptr;
 }
 
