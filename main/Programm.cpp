@@ -48,10 +48,16 @@ std::string hinweis(bool angebunden) {
   return angebunden ? "Omsi companion server: attached" : "Omsi companion server: not attached";
 }
 
+// Opening a page may wait for the shell (a browser that starts, DDE): on
+// a thread of its own, so that the icon's menu stays responsive.
+void seiteOeffnen(const char* adresse) {
+  std::thread([adresse] { plattform::adresseOeffnen(adresse); }).detach();
+}
+
 std::vector<plattform::Infobereich::Eintrag> menue(Ende& ende) {
   return {
-      {"Open live page", [] { plattform::adresseOeffnen(kLiveSeite); }, {}},
-      {"Open logbook", [] { plattform::adresseOeffnen(kFahrtenbuch); }, {}},
+      {"Open live page", [] { seiteOeffnen(kLiveSeite); }, {}},
+      {"Open logbook", [] { seiteOeffnen(kFahrtenbuch); }, {}},
       {"Start with Windows",
        [] {
          std::string meldung;

@@ -2,8 +2,9 @@
 // `argv` of main only those of the local code page.
 #include "platform/Befehlszeile.h"
 
-#include <windows.h>
+#include <objbase.h>
 #include <shellapi.h>
+#include <windows.h>
 
 #include "platform/windows/Utf8.h"
 
@@ -30,10 +31,14 @@ std::string eigenerPfad() {
 }
 
 bool adresseOeffnen(const std::string& adresse) {
+  // The shell's handlers may be COM objects: this thread gets COM first,
+  // as ShellExecute asks.
+  const HRESULT com = ::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
   // The handler registered for the address's scheme (the default browser
   // for http); values above 32 mean it was started.
   const auto ergebnis = reinterpret_cast<INT_PTR>(
       ::ShellExecuteW(nullptr, L"open", breit(adresse).c_str(), nullptr, nullptr, SW_SHOWNORMAL));
+  if (SUCCEEDED(com)) ::CoUninitialize();
   return ergebnis > 32;
 }
 

@@ -5,8 +5,8 @@
 // session ends.
 #include "platform/Infobereich.h"
 
-#include <windows.h>
 #include <shellapi.h>
+#include <windows.h>
 
 #include <atomic>
 #include <future>
@@ -73,8 +73,7 @@ void menueZeigen(Infobereich::Impl& impl) {
 LRESULT CALLBACK fensterfunktion(HWND fenster, UINT nachricht, WPARAM w, LPARAM l) {
   if (nachricht == WM_NCCREATE) {
     const auto* daten = reinterpret_cast<const CREATESTRUCTW*>(l);
-    ::SetWindowLongPtrW(fenster, GWLP_USERDATA,
-                        reinterpret_cast<LONG_PTR>(daten->lpCreateParams));
+    ::SetWindowLongPtrW(fenster, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(daten->lpCreateParams));
   }
   auto* impl = reinterpret_cast<Infobereich::Impl*>(::GetWindowLongPtrW(fenster, GWLP_USERDATA));
   if (impl == nullptr) return ::DefWindowProcW(fenster, nachricht, w, l);
