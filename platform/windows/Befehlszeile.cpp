@@ -2,9 +2,10 @@
 // `argv` of main only those of the local code page.
 #include "platform/Befehlszeile.h"
 
+#include <windows.h>
+
 #include <objbase.h>
 #include <shellapi.h>
-#include <windows.h>
 
 #include "platform/windows/Utf8.h"
 

@@ -5,8 +5,9 @@
 // session ends.
 #include "platform/Infobereich.h"
 
-#include <shellapi.h>
 #include <windows.h>
+
+#include <shellapi.h>
 
 #include <atomic>
 #include <future>
