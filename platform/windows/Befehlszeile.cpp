@@ -2,10 +2,12 @@
 // `argv` of main only those of the local code page.
 #include "platform/Befehlszeile.h"
 
+// windows.h first: the shell's headers need its declarations.
+// clang-format off
 #include <windows.h>
-
 #include <objbase.h>
 #include <shellapi.h>
+// clang-format on
 
 #include "platform/windows/Utf8.h"
 

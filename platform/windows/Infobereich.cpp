@@ -5,9 +5,11 @@
 // session ends.
 #include "platform/Infobereich.h"
 
+// windows.h first: the shell's headers need its declarations.
+// clang-format off
 #include <windows.h>
-
 #include <shellapi.h>
+// clang-format on
 
 #include <atomic>
 #include <future>
