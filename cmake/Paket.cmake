@@ -1,17 +1,57 @@
-# The Windows download: a zip with the server (windowless, and the same for
-# the console), the command-line client, the README and the Windows guide,
-# made by `cpack` (or the `package` target) in the MinGW build.
+# What users download, made by `cpack` in a build of the programs:
+#  - Windows (the MinGW build): a zip with the server (windowless, and the
+#    same for the console), the command-line client, the README and the
+#    Windows guide;
+#  - Linux: a .deb (`cpack -G DEB`) with both programs in /usr/bin, the
+#    systemd user unit, the README and the guides in /usr/share/doc, its
+#    dependencies computed by dpkg-shlibdeps.
+set(CPACK_PACKAGE_VENDOR "Omsi companion server")
+# Symbols stay in the build; the download gets the stripped programs.
+set(CPACK_STRIP_FILES ON)
+# cpack installs what the build made, without building everything first
+# (the test build's packaging test runs while its tests do).
+set(CMAKE_SKIP_INSTALL_ALL_DEPENDENCY ON)
 if(WIN32)
   install(TARGETS omsi-server omsi-server-konsole omsi-client RUNTIME DESTINATION .)
   install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION .)
   install(FILES ${PROJECT_SOURCE_DIR}/docs/windows.md DESTINATION docs)
   set(CPACK_GENERATOR ZIP)
   set(CPACK_PACKAGE_NAME omsi-begleiter)
-  set(CPACK_PACKAGE_VENDOR "Omsi companion server")
   set(CPACK_PACKAGE_FILE_NAME omsi-begleiter-windows-x86_64)
   # Unpacks into a folder of that name, not loose files.
   set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY ON)
-  # Symbols stay in the build; the download gets the stripped programs.
-  set(CPACK_STRIP_FILES ON)
-  include(CPack)
+else()
+  set(doku share/doc/omsi-server)
+  install(TARGETS omsi-server omsi-client RUNTIME DESTINATION bin)
+  install(FILES ${PROJECT_SOURCE_DIR}/paket/omsi-server.service DESTINATION lib/systemd/user)
+  install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/paket/copyright
+    DESTINATION ${doku})
+  install(FILES ${PROJECT_SOURCE_DIR}/docs/linux.md ${PROJECT_SOURCE_DIR}/docs/windows.md
+    ${PROJECT_SOURCE_DIR}/docs/web-seite.png DESTINATION ${doku}/docs)
+  # Debian keeps a package's changelog compressed.
+  set(changelog ${PROJECT_BINARY_DIR}/paket/changelog.gz)
+  file(MAKE_DIRECTORY ${PROJECT_BINARY_DIR}/paket)
+  file(ARCHIVE_CREATE OUTPUT ${changelog} PATHS ${PROJECT_SOURCE_DIR}/paket/changelog
+    FORMAT raw COMPRESSION GZip COMPRESSION_LEVEL 9)
+  install(FILES ${changelog} DESTINATION ${doku})
+
+  set(CPACK_GENERATOR DEB)
+  set(CPACK_PACKAGE_NAME omsi-server)
+  set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+  set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+  set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "companion server for the bus simulator Omsi 2")
+  # The summary above is its first line.
+  set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "Runs beside Omsi 2 under Wine or Proton, reads the driving data out of
+the game's memory and serves it on TCP port 4041 (the companion app) and
+to browsers on port 4042 (a live page and an overlay for streaming), and
+carries commands such as pause into the game. Start it with the game
+through Steam's launch options, or with the session as a systemd user
+unit.")
+  set(CPACK_DEBIAN_PACKAGE_MAINTAINER
+    "Omsi companion server developers <omsi-server@users.noreply.github.com>")
+  set(CPACK_DEBIAN_PACKAGE_SECTION misc)
+  set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+  set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+  set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 endif()
+include(CPack)

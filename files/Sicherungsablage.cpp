@@ -44,6 +44,13 @@ void Sicherungsablage::sichern(plattform::Dateisystem& dateien, const Fahrerakte
   }
 }
 
+void Sicherungsablage::zumSchluss(plattform::Dateisystem& dateien, const Fahrerakteablage& akte,
+                                  const plattform::Prozesskennung& simulator,
+                                  const FahrerakteWerte& werte) {
+  versucht_ = false;
+  sichern(dateien, akte, simulator, werte, Uhr::now());
+}
+
 void Sicherungsablage::abloesen(plattform::Dateisystem& dateien, const Fahrerakteablage& akte) {
   // Only a checkpoint this loop wrote holds a record older than the one it
   // just handed over; one found at start-up may be all there is of its

@@ -53,6 +53,10 @@ class Sicherungsablage {
   void sichern(plattform::Dateisystem& dateien, const Fahrerakteablage& akte,
                const plattform::Prozesskennung& simulator, const FahrerakteWerte& werte,
                Uhr::time_point jetzt);
+  // As sichern(), for the last record the server reads before it ends in
+  // order: written whatever the interval, as no later pass will write it.
+  void zumSchluss(plattform::Dateisystem& dateien, const Fahrerakteablage& akte,
+                  const plattform::Prozesskennung& simulator, const FahrerakteWerte& werte);
   // The loop saw the attached simulator go and has handed its record to
   // `akte`: the checkpoint written for it goes once that record is on the
   // disk.

@@ -14,4 +14,14 @@ namespace plattform {
 // before anything uses the working directory, while no other thread runs.
 bool arbeitsverzeichnisAusSystemordner();
 
+// The program's own folder, the working folder of every start the system
+// makes for it (autostart, the user unit, with the game): on Windows the
+// folder of the program file; on Linux $XDG_DATA_HOME/omsi-server, or
+// ~/.local/share/omsi-server where that variable is unset or not an
+// absolute path. Makes the folder where it is missing and switches to it.
+// True on success; false when it can be neither made nor entered (the
+// working directory is then as it was). Call it while no other thread
+// uses the working directory.
+bool inEigenenOrdnerWechseln();
+
 }  // namespace plattform

@@ -9,6 +9,7 @@
 #include "files/Fahrerakte.h"
 #include "platform/Fehler.h"
 #include "simulator/Anbindungsstatus.h"
+#include "simulator/Feierabend.h"
 #include "simulator/Memory.h"
 #include "simulator/Orte.h"
 #include "simulator/Weckruf.h"
@@ -32,7 +33,7 @@ void fensterGeaendert() {
 }  // namespace
 
 void Memory::SpeicherLesenThread() {
-  for (;;) {
+  while (!Feierabend::angeordnet()) {
     const std::uint64_t stand = plattform::fensterStand();
     SpeicherLesenDurchgang();
     // The pause is counted from the end of the pass, as a sleep would; a
@@ -44,6 +45,16 @@ void Memory::SpeicherLesenThread() {
       SpeicherLesenWarten(ende + kPause);
     }
   }
+  SpeicherLesenSchluss();
+}
+
+// A simulator that went with the end (the game the server was started
+// with) is seen to have gone by one more pass, which saves its record;
+// the record of one that still runs becomes the checkpoint now instead of
+// up to kAbstand later, since no later pass will come.
+void Memory::SpeicherLesenSchluss() {
+  schluss_ = true;
+  SpeicherLesenDurchgang();
 }
 
 // Nothing to attach to and nothing to save, and a window that appears would
@@ -65,7 +76,7 @@ void Memory::OhneSimulatorWarten(std::uint64_t stand, std::chrono::steady_clock:
     if (plattform::fensterStand() != stand) bis = std::min(bis, ende + kPause);
     // A control request wakes it too; without a simulator it waits, as
     // ever, for the next attached pass.
-    if (!Weckruf::warten(bis)) break;
+    if (!Weckruf::warten(bis) || Feierabend::angeordnet()) break;
   }
   gWartetAufFenster.store(false);
 }
@@ -73,6 +84,7 @@ void Memory::OhneSimulatorWarten(std::uint64_t stand, std::chrono::steady_clock:
 void Memory::SpeicherLesenWarten(std::chrono::steady_clock::time_point bis) {
   // The control step itself makes sure the simulator still runs.
   while (Weckruf::warten(bis)) {
+    if (Feierabend::angeordnet()) return;
     if (prozessId != 0 && angebunden()) Steuerschritt();
   }
 }

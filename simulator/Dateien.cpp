@@ -1,13 +1,13 @@
 // The file thread's loop, and the driver record between the simulator and
 // its file: the file side is files/, what goes into the simulator is here.
 #include <chrono>
-#include <thread>
 
 #include "core/Datenmanager.h"
 #include "files/Fahrerakte.h"
 #include "files/Kollisionsanfrage.h"
 #include "platform/Fehler.h"
 #include "platform/Prozesskennung.h"
+#include "simulator/Feierabend.h"
 #include "simulator/Memory.h"
 #include "simulator/Orte.h"
 #include "simulator/Steuerbefehle.h"
@@ -18,10 +18,9 @@ constexpr auto kDateiPause = std::chrono::seconds(3);
 }  // namespace
 
 void Memory::DateiLesenThread() {
-  for (;;) {
+  do {
     DateiLesenDurchgang();
-    std::this_thread::sleep_for(kDateiPause);
-  }
+  } while (!Feierabend::warten(kDateiPause));
 }
 
 void Memory::DateiLesenDurchgang() {
@@ -42,8 +41,11 @@ void Memory::FahrerakteNachholen() {
 
 void Memory::FahrerakteSichern(const FahrerakteWerte& werte) {
   if (!sicherungAn_ || prozessHandle == nullptr) return;
-  sicherung_.sichern(*dateien_, ablage_, plattform::kennungVon(*prozessHandle), werte,
-                     Sicherungsablage::Uhr::now());
+  const plattform::Prozesskennung simulator = plattform::kennungVon(*prozessHandle);
+  if (schluss_)
+    sicherung_.zumSchluss(*dateien_, ablage_, simulator, werte);
+  else
+    sicherung_.sichern(*dateien_, ablage_, simulator, werte, Sicherungsablage::Uhr::now());
 }
 
 void Memory::SicherungspunktPruefen() {

@@ -35,7 +35,8 @@ class Memory {
   // unattached. Any thread may call.
   static Memory getInstance();
 
-  // Thread bodies; neither returns.
+  // Thread bodies; each returns once Feierabend::anordnen() was called (the
+  // polling thread after its closing pass, SpeicherLesenSchluss).
   void SpeicherLesenThread();
   void DateiLesenThread();
 
@@ -56,6 +57,10 @@ class Memory {
   // `ende`). Polling thread only.
   bool ohneSimulatorInRuhe() const;
   void OhneSimulatorWarten(std::uint64_t stand, std::chrono::steady_clock::time_point ende);
+  // The polling thread's last pass at an orderly end: a pass as any other,
+  // whose record, read from a simulator that still runs, is kept as the
+  // checkpoint at once. Polling thread only.
+  void SpeicherLesenSchluss();
 
   // Attachment: finds the window "Omsi 2" and its process; when there is
   // one, enables the debug privilege and opens the process. Returns the new
@@ -224,6 +229,8 @@ class Memory {
   // access, for the benchmark that measures what it costs.
   Sicherungsablage sicherung_;
   bool sicherungAn_ = true;
+  // Set for the closing pass: its checkpoint is written whatever the interval.
+  bool schluss_ = false;
 
   std::uint64_t basis_ = 0;
   std::uint32_t basisId_ = 0;

@@ -51,3 +51,16 @@ if(TARGET omsi_test_support)
   target_compile_definitions(test_omsi_client PRIVATE OMSI_CLIENT="$<TARGET_FILE:omsi-client>")
   add_dependencies(test_omsi_client omsi-client)
 endif()
+
+# The command line, as a pure function.
+omsi_test(test_optionen SOURCES test_optionen.cpp LIBS omsi_main)
+# The program started with the game, beside another copy, with a command
+# that cannot start, ended by SIGTERM.
+if(TARGET omsi_standin_support)
+  add_library(omsi_test_aufruf STATIC support/Aufruf.cpp)
+  target_include_directories(omsi_test_aufruf PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/support)
+  omsi_test(test_programmstart SOURCES test_programmstart.cpp
+    LIBS omsi_test_aufruf omsi_test_programm omsi_standin_support omsi_test_dateien
+    LOCK port4041 port4042 xdisplay)
+  target_compile_definitions(test_programmstart PRIVATE OMSI_PROJEKTVERSION="${PROJECT_VERSION}")
+endif()

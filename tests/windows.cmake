@@ -36,6 +36,17 @@ if(WIN32 AND TARGET omsi-standin-windows)
   omsi_test(test_windows_web SOURCES test_windows_web.cpp
     LIBS omsi_plattform omsi_test_windows omsi_beast omsi_json LOCK port4041 port4042 xdisplay)
   omsi_sperren(test_windows_web port4041 port4042 xdisplay)
+  # The program started with the game, its notification area, its
+  # autostart and what its file carries.
+  add_executable(omsi-adressprotokoll support/windows/Adressprotokoll.cpp)
+  omsi_test(test_windows_start SOURCES test_windows_start.cpp
+    LIBS omsi_files omsi_plattform omsi_test_windows version LOCK port4041 port4042 xdisplay)
+  omsi_sperren(test_windows_start port4041 port4042 xdisplay)
+  string(REGEX MATCH "^[0-9]+" haupt ${PROJECT_VERSION})
+  target_compile_definitions(test_windows_start PRIVATE
+    OMSI_ADRESSPROTOKOLL_PFAD="$<TARGET_FILE:omsi-adressprotokoll>"
+    OMSI_PROJEKTVERSION="${PROJECT_VERSION}" OMSI_PROJEKTVERSION_HAUPT=${haupt})
+  add_dependencies(test_windows_start omsi-adressprotokoll)
   # Under Wine all programs share one window list, and DISPLAY= hides
   # nothing: a test that must find no simulator waits while stand-ins run.
   if(TARGET test_anfrage)

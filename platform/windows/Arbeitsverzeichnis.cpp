@@ -66,4 +66,9 @@ bool arbeitsverzeichnisAusSystemordner() {
   return !ziel.empty() && ::SetCurrentDirectoryW(ziel.c_str()) != 0;
 }
 
+bool inEigenenOrdnerWechseln() {
+  const std::wstring ziel = programmOrdner();
+  return !ziel.empty() && ::SetCurrentDirectoryW(ziel.c_str()) != 0;
+}
+
 }  // namespace plattform

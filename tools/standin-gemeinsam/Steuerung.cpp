@@ -48,7 +48,14 @@ std::string Steuerung::antworten(std::string_view zeile) {
   if (befehl == "fokus" && n == 1) return fokus();
   if (befehl == "namen" && n == 1) return namen();
   if (befehl == "basis" && n == 1) return "ok " + hexText(abbild_.basis());
-  if (befehl == "quit" && n == 1) {
+  if (befehl == "quit" && n <= 2) {
+    if (n == 2) {
+      char* ende = nullptr;
+      const std::string text(w[1]);
+      const long code = std::strtol(text.c_str(), &ende, 10);
+      if (*ende != '\0' || code < 0 || code > 255) return "fehler ungueltiger code " + text;
+      code_ = static_cast<int>(code);
+    }
     beendet_ = true;
     return "ok";
   }

@@ -23,9 +23,11 @@ class Steuerung {
   Steuerung(Abbild& abbild, Fenster* fenster, Auskuenfte auskuenfte);
 
   // The reply to one request line, without the newline: "ok ..." on success,
-  // "fehler <reason>" otherwise. After "quit", beendet() is true.
+  // "fehler <reason>" otherwise. After "quit", beendet() is true, and
+  // code() is the exit code it named ("quit 3"; 0 without).
   std::string antworten(std::string_view zeile);
   bool beendet() const { return beendet_; }
+  int code() const { return code_; }
 
  private:
   std::string holen(std::string_view name) const;
@@ -40,6 +42,7 @@ class Steuerung {
   Fenster* fenster_;
   Auskuenfte auskuenfte_;
   bool beendet_ = false;
+  int code_ = 0;
 };
 
 // The first line a stand-in prints once it is ready: "bereit <pid> 0x<base>".

@@ -39,7 +39,7 @@ int laufen(standin::Eingabe& eingabe, standin::Steuerung& steuerung,
     if (ende) return 0;
     if (zeile) {
       if (!standin::zeileSchreiben(steuerung.antworten(*zeile))) return 1;
-      if (steuerung.beendet()) return 0;
+      if (steuerung.beendet()) return steuerung.code();
     }
     if (fahrt) fahrt->weiter();
   }

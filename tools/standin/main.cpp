@@ -89,9 +89,9 @@ int main(int argc, char** argv) {
     const auto bereit = standin::bereitZeile(static_cast<std::uint64_t>(getpid()), abbild.basis());
     if (!standin::zeileSchreiben(STDOUT_FILENO, bereit)) return 1;
     laufen(steuerung, anzeige.get(), fahrt);
+    return steuerung.code();
   } catch (const std::exception& e) {
     std::fprintf(stderr, "omsi-standin: %s\n", e.what());
     return 1;
   }
-  return 0;
 }
