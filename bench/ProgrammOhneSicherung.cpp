@@ -7,9 +7,11 @@
 
 #include "MemoryTestzugang.h"
 #include "core/Datenmanager.h"
+#include "fahrtenbuch/Fahrtenbuch.h"
 #include "platform/Arbeitsverzeichnis.h"
 #include "platform/Instanzsperre.h"
 #include "server/ServerOmsi.h"
+#include "simulator/Fahrtbeobachter.h"
 #include "simulator/Memory.h"
 #include "web/WebOmsi.h"
 
@@ -20,6 +22,7 @@ int main() {
     return 1;
   }
   plattform::arbeitsverzeichnisAusSystemordner();
+  fahrtbeobachterSetzen(std::make_shared<Fahrtenbuch>());
 
   std::thread server(&ServerOmsi::ServerStarten);
   std::thread web(&WebOmsi::WebStarten);

@@ -19,9 +19,15 @@ enum class Zaehlerart {
   Double  // float in the store, "%g" in the file, kept as a double by the simulator
 };
 
+// What a line counts: a running count of the drive, which only grows until
+// the simulator starts a new drive, or a rating, which moves either way.
+enum class Zaehlweise { Laufend, Bewertung };
+
 struct FahrerakteFeld {
   std::string_view name;  // the store field, also the stand-in's name for the value
   Zaehlerart art;
+  std::string_view schluessel;  // its name in JSON, the logbook's columns and files
+  Zaehlweise weise;
   std::int32_t (*getInt)();
   void (*setInt)(std::int32_t);
   float (*getFloat)();
@@ -29,37 +35,38 @@ struct FahrerakteFeld {
 };
 
 namespace fahrerakte_detail {
-constexpr FahrerakteFeld feld(std::string_view n, Zaehlerart a, std::int32_t (*g)(),
-                              void (*s)(std::int32_t)) {
-  return {n, a, g, s, nullptr, nullptr};
+constexpr FahrerakteFeld feld(std::string_view n, Zaehlerart a, std::string_view k, Zaehlweise w,
+                              std::int32_t (*g)(), void (*s)(std::int32_t)) {
+  return {n, a, k, w, g, s, nullptr, nullptr};
 }
-constexpr FahrerakteFeld feld(std::string_view n, Zaehlerart a, float (*g)(), void (*s)(float)) {
-  return {n, a, nullptr, nullptr, g, s};
+constexpr FahrerakteFeld feld(std::string_view n, Zaehlerart a, std::string_view k, Zaehlweise w,
+                              float (*g)(), void (*s)(float)) {
+  return {n, a, k, w, nullptr, nullptr, g, s};
 }
 }  // namespace fahrerakte_detail
 
 inline constexpr int kFahrerakteZeilen = 15;
 
 // The name and the accessors come from one token, so they cannot part.
-#define OMSI_ZEILE(feldname, Stamm, art)                                         \
-  fahrerakte_detail::feld(#feldname, Zaehlerart::art, &Datenmanager::get##Stamm, \
-                          &Datenmanager::set##Stamm)
+#define OMSI_ZEILE(feldname, Stamm, art, schluessel, weise)                                   \
+  fahrerakte_detail::feld(#feldname, Zaehlerart::art, #schluessel, Zaehlweise::weise,          \
+                          &Datenmanager::get##Stamm, &Datenmanager::set##Stamm)
 inline constexpr std::array<FahrerakteFeld, kFahrerakteZeilen> kFahrerakte = {
-    OMSI_ZEILE(haltestellen, Haltestellen, Int),
-    OMSI_ZEILE(haltestellenzuSpaet, HaltestellenzuSpaet, Int),
-    OMSI_ZEILE(haltestellenzuFrueh, HaltestellenzuFrueh, Int),
-    OMSI_ZEILE(gefahreneStrecke, GefahreneStrecke, Int),
-    OMSI_ZEILE(unfaelle, Unfaelle, Int),
-    OMSI_ZEILE(fahrerflucht, Fahrerflucht, Int),
-    OMSI_ZEILE(schwereUnfaelle, SchwereUnfaelle, Int),
-    OMSI_ZEILE(verletzteFussgaenger, VerletzteFussgaenger, Int),
-    OMSI_ZEILE(ticketsVerkauft, TicketsVerkauft, Int),
-    OMSI_ZEILE(einnahmen, Einnahmen, Float),
-    OMSI_ZEILE(fahrgastkomfort1, Fahrgastkomfort1, Int),
-    OMSI_ZEILE(fahrgastkomfort2, Fahrgastkomfort2, Int),
-    OMSI_ZEILE(fahrscheinverkaufBewertung1, FahrscheinverkaufBewertung1, Int),
-    OMSI_ZEILE(fahrscheinverkaufBewertung2, FahrscheinverkaufBewertung2, Int),
-    OMSI_ZEILE(fahrstil, Fahrstil, Double),
+    OMSI_ZEILE(haltestellen, Haltestellen, Int, stops, Laufend),
+    OMSI_ZEILE(haltestellenzuSpaet, HaltestellenzuSpaet, Int, late, Laufend),
+    OMSI_ZEILE(haltestellenzuFrueh, HaltestellenzuFrueh, Int, early, Laufend),
+    OMSI_ZEILE(gefahreneStrecke, GefahreneStrecke, Int, distance, Laufend),
+    OMSI_ZEILE(unfaelle, Unfaelle, Int, accidents, Laufend),
+    OMSI_ZEILE(fahrerflucht, Fahrerflucht, Int, hit_and_run, Laufend),
+    OMSI_ZEILE(schwereUnfaelle, SchwereUnfaelle, Int, serious_accidents, Laufend),
+    OMSI_ZEILE(verletzteFussgaenger, VerletzteFussgaenger, Int, injured_pedestrians, Laufend),
+    OMSI_ZEILE(ticketsVerkauft, TicketsVerkauft, Int, tickets, Laufend),
+    OMSI_ZEILE(einnahmen, Einnahmen, Float, takings, Laufend),
+    OMSI_ZEILE(fahrgastkomfort1, Fahrgastkomfort1, Int, comfort1, Bewertung),
+    OMSI_ZEILE(fahrgastkomfort2, Fahrgastkomfort2, Int, comfort2, Bewertung),
+    OMSI_ZEILE(fahrscheinverkaufBewertung1, FahrscheinverkaufBewertung1, Int, ticket_rating1, Bewertung),
+    OMSI_ZEILE(fahrscheinverkaufBewertung2, FahrscheinverkaufBewertung2, Int, ticket_rating2, Bewertung),
+    OMSI_ZEILE(fahrstil, Fahrstil, Double, driving_style, Bewertung),
 };
 #undef OMSI_ZEILE
 

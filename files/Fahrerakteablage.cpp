@@ -104,6 +104,14 @@ void Fahrerakteablage::alsGeschriebenMerken(const std::string& inhalt, AkteEmpfa
   wiederhergestelltIn_ = empfaenger;
 }
 
+bool Fahrerakteablage::wiederherstellungOffen(AkteEmpfaenger empfaenger) const {
+  if (ausstehend_) return true;
+  // A file that could not be deleted after it went into this very process
+  // is not to come again.
+  return dateiLiegt_ &&
+         !(!wiederhergestellt_.empty() && gleicherEmpfaenger(empfaenger, wiederhergestelltIn_));
+}
+
 bool Fahrerakteablage::dateiPruefen(plattform::Dateisystem& dateien) {
   dateiLiegt_ = dateien.lesen(kDatei, 0).has_value();
   return dateiLiegt_;

@@ -48,6 +48,10 @@ class Fahrerakteablage {
 
   // A record waits here for the disk.
   bool ausstehend() const { return ausstehend_.has_value(); }
+  // A saved record (pending here, or in the file as far as this object has
+  // seen) has still to go into `empfaenger`: what its counters show now is
+  // about to be replaced.
+  bool wiederherstellungOffen(AkteEmpfaenger empfaenger) const;
   // The file is on the disk as far as this object has seen: from when it
   // wrote or found the file until it deleted it or found none. True until it
   // first looked, so that nothing is taken for older than a file not yet seen.

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/Datenmanager.h"
+#include "fahrtenbuch/Fahrtenbuch.h"
 #include "main/Ende.h"
 #include "main/Optionen.h"
 #include "platform/Arbeitsverzeichnis.h"
@@ -21,6 +22,7 @@
 #include "platform/Kindprogramm.h"
 #include "server/ServerOmsi.h"
 #include "simulator/Anbindungsstatus.h"
+#include "simulator/Fahrtbeobachter.h"
 #include "simulator/Feierabend.h"
 #include "simulator/Memory.h"
 #include "web/WebOmsi.h"
@@ -30,6 +32,9 @@ namespace {
 using namespace std::chrono_literals;
 
 constexpr char kLiveSeite[] = "http://127.0.0.1:4042/";
+// What the logbook may take at the end to write its last trip: a locked or
+// full disk must not hold up the end.
+constexpr auto kFahrtenbuchFrist = 2s;
 constexpr char kFahrtenbuch[] = "http://127.0.0.1:4042/logbook";
 
 int autostartAusfuehren(Optionen::Autostart was) {
@@ -70,14 +75,17 @@ std::vector<plattform::Infobereich::Eintrag> menue(Ende& ende) {
 
 // Serves until the end is asked for, then ends in order: the polling
 // thread's closing pass writes the record (or the checkpoint), the file
-// thread stops between two looks. The fronts hold no file: they end with
-// the process.
+// thread stops between two looks, the logbook writes the trip and session
+// that pass ended. The fronts hold no file: they end with the process.
 [[noreturn]] void dienen(std::unique_ptr<plattform::Kindprogramm> spiel, Oberflaeche oberflaeche) {
   Ende ende;
   plattform::endesignalAbfangen([&ende] { ende.anordnen(0); });
   // Before any thread runs: a client served first must wait for the first
   // record, and the polling loop's first record must not be overwritten.
   Datenmanager::setHaltestellen(-1);
+  // From the first pass and the first command on.
+  const auto buch = std::make_shared<Fahrtenbuch>();
+  fahrtbeobachterSetzen(buch);
   std::thread(&ServerOmsi::ServerStarten).detach();
   std::thread(&WebOmsi::WebStarten).detach();
   std::thread abfrage([kopie = Memory::getInstance()]() mutable { kopie.SpeicherLesenThread(); });
@@ -98,6 +106,7 @@ std::vector<plattform::Infobereich::Eintrag> menue(Ende& ende) {
   Feierabend::anordnen();
   dateien.join();
   abfrage.join();
+  buch->beenden(kFahrtenbuchFrist);
   info.reset();
   std::fflush(stdout);
   std::fflush(stderr);

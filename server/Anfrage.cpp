@@ -51,7 +51,7 @@ std::string fahrerakteAntwort() {
 // The five commands act exactly as the web front's do: one place for both.
 template <Steuerbefehl befehl>
 std::string steuern() {
-  steuerbefehlAusfuehren(befehl);
+  steuerbefehlAusfuehren(befehl, Herkunft::Port4041);
   return kErfolgreich;
 }
 

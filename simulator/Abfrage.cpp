@@ -9,6 +9,7 @@
 #include "files/Fahrerakte.h"
 #include "platform/Fehler.h"
 #include "simulator/Anbindungsstatus.h"
+#include "simulator/Fahrtbeobachter.h"
 #include "simulator/Feierabend.h"
 #include "simulator/Memory.h"
 #include "simulator/Orte.h"
@@ -99,20 +100,40 @@ void Memory::SpeicherLesenDurchgang() {
     // while no server watched becomes the record this one receives.
     SicherungspunktPruefen();
   }
-  if (prozessId == 0 || prozessHandle == nullptr) return Anbindungsstatus::melden(*this);
+  Durchgangsbericht bericht;
+  if (prozessId == 0 || prozessHandle == nullptr) return durchgangMelden(bericht);
   FahrerakteLaden();
-  if (prozessId == 0 || prozessHandle == nullptr) return Anbindungsstatus::melden(*this);
-  const std::optional<FahrerakteWerte> gespeichert = Zaehlerschritt();
+  if (prozessId == 0 || prozessHandle == nullptr) return durchgangMelden(bericht);
+  const std::optional<FahrerakteWerte> gespeichert = Zaehlerschritt(bericht);
   // Published with the counters just stored, before the checkpoint and the
   // control step: a reader that sees this pass's record also sees what it
   // was read from.
-  Anbindungsstatus::melden(*this);
+  durchgangMelden(bericht);
   if (gespeichert) FahrerakteSichern(*gespeichert);
   // Whether or not the counters read: without a drive loaded (the player in
   // a menu) they do not, and pause, resume, collisions and free play must
   // still reach the simulator.
   if (prozessId == 0 || prozessHandle == nullptr) return;
   Steuerschritt();
+}
+
+void Memory::durchgangMelden(Durchgangsbericht& bericht) {
+  Anbindungsstatus::melden(*this);
+  const std::shared_ptr<Fahrtbeobachter> beobachter = fahrtbeobachter();
+  if (!beobachter) return;
+  bericht.zeit = std::chrono::system_clock::now();
+  bericht.angebunden = prozessId != 0 && angebunden();
+  bericht.schluss = schluss_;
+  if (!bericht.angebunden) {
+    bericht.akte.reset();
+    bericht.stelle.reset();
+  } else {
+    bericht.prozessId = prozessId;
+    bericht.startmarke = prozessHandle->startmarke();
+    if (ablage_.wiederherstellungOffen({bericht.prozessId, bericht.startmarke}))
+      bericht.akte.reset();
+  }
+  beobachter->durchgang(bericht);
 }
 
 // The one judgement of a counter-block read, for the polling loop and for
@@ -125,20 +146,20 @@ Memory::Zaehlerurteil Memory::zaehlerUrteilen(Zaehlerlage lage, std::int32_t pro
   return Zaehlerurteil::Gut;
 }
 
-std::optional<FahrerakteWerte> Memory::Zaehlerschritt() {
+std::optional<FahrerakteWerte> Memory::Zaehlerschritt(Durchgangsbericht& bericht) {
   // Failures are judged from this pass's reads alone: a code left over from
   // an earlier pass must not count as a failure of this one.
   plattform::letztenFehlerSetzen(0);
   FahrerakteWerte werte{};
   std::int32_t probe = 0;
-  Zaehlerlage lage = zaehlerLesen(probe, werte);
+  Zaehlerlage lage = zaehlerLesen(probe, werte, &bericht);
   Zaehlerurteil urteil = zaehlerUrteilen(lage, probe);
   if (urteil == Zaehlerurteil::Unlesbar) {
     // A probe that did not read: attach anew and look again; if the block
     // still cannot be read, the simulator has lost it.
     NeuAnbinden();
     plattform::letztenFehlerSetzen(0);
-    lage = zaehlerLesen(probe, werte);
+    lage = zaehlerLesen(probe, werte, &bericht);
     urteil = zaehlerUrteilen(lage, probe);
     // Lost: the record is saved, and the attachment just rebuilt stays for
     // the control step (it is empty when the simulator has gone).
@@ -152,6 +173,9 @@ std::optional<FahrerakteWerte> Memory::Zaehlerschritt() {
       NeuAnbinden();
       return std::nullopt;
     case Zaehlerurteil::Leer:
+      // A drive that has not served a stop yet: not stored, but its counts
+      // (all at their start) are what the drive is measured from.
+      if (lage == Zaehlerlage::Gelesen) bericht.akte = werte;
       return std::nullopt;
     case Zaehlerurteil::Teilweise:
       // Some place could not be read: nothing of this pass is stored; the
@@ -165,6 +189,7 @@ std::optional<FahrerakteWerte> Memory::Zaehlerschritt() {
       break;
   }
   fahrerakteInStore(werte);
+  bericht.akte = werte;
   return werte;
 }
 
@@ -179,45 +204,75 @@ std::optional<FahrerakteWerte> Memory::fahrerakteLesen() {
 
 std::size_t Memory::blockLesen(std::uint32_t wurzelVersatz, std::span<const Blockstueck> teile,
                                std::uint32_t* hinweis) {
-  std::array<plattform::Lesestueck, 2 + kFahrerakteZeilen> stuecke;
-  const std::size_t anzahl = std::min(teile.size(), stuecke.size() - 1);
+  Block block{wurzelVersatz, teile, hinweis};
+  bloeckeLesen({&block, 1});
+  return block.gelesen;
+}
+
+void Memory::bloeckeLesen(std::span<Block> bloecke) {
+  constexpr std::size_t kHoechstensBloecke = 2;
+  std::array<plattform::Lesestueck, kHoechstensBloecke * (2 + kFahrerakteZeilen)> stuecke;
+  std::array<std::uint32_t, kHoechstensBloecke> wurzel{};
+  const std::size_t anzahl = std::min(bloecke.size(), kHoechstensBloecke);
+  for (Block& b : bloecke) b.gelesen = 0;
   // Addresses are 32 bits: root plus offset wraps around.
-  auto dahinter = [&](std::uint32_t wurzel, std::size_t erstes) {
-    for (std::size_t i = 0; i < anzahl; ++i)
-      stuecke[erstes + i] = {static_cast<std::uint32_t>(wurzel + teile[i].versatz), teile[i].ziel,
-                             teile[i].laenge};
+  std::size_t n = 0;
+  auto dahinter = [&](const Block& b, std::uint32_t ort) {
+    const std::size_t beginn = n;
+    for (const Blockstueck& teil :
+         b.stuecke.first(std::min<std::size_t>(b.stuecke.size(), 1 + kFahrerakteZeilen)))
+      stuecke[n++] = {static_cast<std::uint32_t>(ort + teil.versatz), teil.ziel, teil.laenge};
+    return beginn;
   };
-  std::uint32_t wurzel = 0;
-  stuecke[0] = {adresseVon(wurzelVersatz), &wurzel, sizeof wurzel};
-  std::size_t gelesen = 0;
-  bool dahinterLesen = true;
-  if (hinweis != nullptr && *hinweis != 0) {
-    // Where the block was last time, read with its root: while the root
-    // still points there, one call has read everything.
-    dahinter(*hinweis, 1);
-    gelesen = plattform::speicherLesenVerstreut(prozessHandle.get(), {stuecke.data(), 1 + anzahl});
-    if (gelesen == 0) return 0;
-    dahinterLesen = wurzel != *hinweis;
-    --gelesen;
-  } else if (plattform::speicherLesenVerstreut(prozessHandle.get(), {stuecke.data(), 1}) != 1) {
-    return 0;
+  for (std::size_t i = 0; i < anzahl; ++i)
+    stuecke[n++] = {adresseVon(bloecke[i].wurzel), &wurzel[i], sizeof wurzel[i]};
+  // Where a block was last time, read with the roots: while the roots still
+  // point there, one call has read everything.
+  std::array<std::size_t, kHoechstensBloecke> beginn{};
+  std::array<bool, kHoechstensBloecke> vermutet{};
+  for (std::size_t i = 0; i < anzahl; ++i) {
+    vermutet[i] = bloecke[i].hinweis != nullptr && *bloecke[i].hinweis != 0;
+    if (vermutet[i]) beginn[i] = dahinter(bloecke[i], *bloecke[i].hinweis);
   }
-  if (hinweis != nullptr) *hinweis = wurzel;
-  if (dahinterLesen) {
-    dahinter(wurzel, 0);
-    gelesen = plattform::speicherLesenVerstreut(prozessHandle.get(), {stuecke.data(), anzahl});
+  const std::size_t erste = plattform::speicherLesenVerstreut(prozessHandle.get(), {stuecke.data(), n});
+  // The pieces of blocks that were not read behind their root yet.
+  std::array<bool, kHoechstensBloecke> nochmal{};
+  bool etwasGelesen = false;
+  for (std::size_t i = 0; i < anzahl; ++i) {
+    Block& b = bloecke[i];
+    if (erste <= i) continue;  // the root did not read
+    etwasGelesen = true;
+    const bool getroffen = vermutet[i] && wurzel[i] == *b.hinweis;
+    if (b.hinweis != nullptr) *b.hinweis = wurzel[i];
+    // Behind the right root a piece that fails is the block's own failure;
+    // one cut off by another block's failure is read again.
+    if (getroffen && erste >= beginn[i])
+      b.gelesen = std::min(erste - beginn[i], b.stuecke.size());
+    else
+      nochmal[i] = true;
+  }
+  if (!etwasGelesen) return;
+  n = 0;
+  for (std::size_t i = 0; i < anzahl; ++i)
+    if (nochmal[i]) beginn[i] = dahinter(bloecke[i], wurzel[i]);
+  if (n > 0) {
+    const std::size_t zweite =
+        plattform::speicherLesenVerstreut(prozessHandle.get(), {stuecke.data(), n});
+    for (std::size_t i = 0; i < anzahl; ++i)
+      if (nochmal[i] && zweite > beginn[i])
+        bloecke[i].gelesen = std::min(zweite - beginn[i], bloecke[i].stuecke.size());
   }
   if (!plattform::prozessLaeuft(*prozessHandle)) {
     plattform::letztenFehlerSetzen(plattform::kTeilkopie);
-    return 0;
+    for (Block& b : bloecke) b.gelesen = 0;
   }
-  return gelesen;
 }
 
 // The probe and the fifteen lines are read in one go, so the record is
 // taken at one instant; one look at whether the process still runs then
 // vouches for every value.
-Memory::Zaehlerlage Memory::zaehlerLesen(std::int32_t& probe, FahrerakteWerte& werte) {
+Memory::Zaehlerlage Memory::zaehlerLesen(std::int32_t& probe, FahrerakteWerte& werte,
+                                         Durchgangsbericht* bericht) {
   std::array<std::int32_t, kFahrerakteZeilen> ganz{};
   float einnahmen = 0;
   double fahrstil = 0;
@@ -238,7 +293,26 @@ Memory::Zaehlerlage Memory::zaehlerLesen(std::int32_t& probe, FahrerakteWerte& w
         break;
     }
   }
-  const std::size_t gelesen = blockLesen(orte::kZaehlerWurzel, stuecke);
+  // Line, block, trip and position for the observer of the drive, with the
+  // counters: its block behind a root of its own, read in the same calls.
+  Fahrtstelle stelle;
+  const std::array<Blockstueck, 7> stelleStuecke = {{
+      {orte::position::kX, &stelle.x, sizeof stelle.x},
+      {orte::position::kY, &stelle.y, sizeof stelle.y},
+      {orte::position::kKachel, &stelle.kachel, sizeof stelle.kachel},
+      {orte::position::kLinie, &stelle.linie, sizeof stelle.linie},
+      {orte::position::kUmlauf, &stelle.umlauf, sizeof stelle.umlauf},
+      {orte::position::kTrip, &stelle.trip, sizeof stelle.trip},
+      {orte::position::kFahrplanaktivInt, &stelle.fahrplan, sizeof stelle.fahrplan},
+  }};
+  std::array<Block, 2> bloecke = {{{orte::kZaehlerWurzel, stuecke, &zaehlerHinweis_},
+                                   {orte::kPositionWurzel, stelleStuecke, &stelleHinweis_}}};
+  bloeckeLesen(std::span(bloecke).first(bericht != nullptr ? 2 : 1));
+  if (bericht != nullptr) {
+    bericht->stelle.reset();
+    if (bloecke[1].gelesen == stelleStuecke.size()) bericht->stelle = stelle;
+  }
+  const std::size_t gelesen = bloecke[0].gelesen;
   if (gelesen == 0) return Zaehlerlage::ProbeFehlt;
   if (gelesen < stuecke.size()) return Zaehlerlage::WerteFehlen;
   for (int zeile = 0; zeile < kFahrerakteZeilen; ++zeile) {

@@ -99,6 +99,8 @@ Memory::ProzessHandle Memory::SpeicherLesenVorbereiten(plattform::Frische frisch
   }
   basis_ = 0;
   basisHandle_.reset();
+  zaehlerHinweis_ = 0;
+  stelleHinweis_ = 0;
   return prozessHandle;
 }
 

@@ -23,6 +23,8 @@
 #include "platform/Fenster.h"
 #include "platform/Prozess.h"
 
+struct Durchgangsbericht;
+
 class Memory {
  public:
   using ProzessHandle = std::shared_ptr<const plattform::Prozess>;
@@ -179,13 +181,21 @@ class Memory {
   bool schreiben(std::uint32_t adresse, const void* quelle, std::size_t laenge);
   std::uint32_t kette(std::uint32_t modulVersatz, std::uint32_t versatz);
   void Steuerschritt();
-  // Stores the counters when they read; returns what it stored.
-  std::optional<FahrerakteWerte> Zaehlerschritt();
+  // Stores the counters when they read; returns what it stored. Puts what
+  // the pass read for the observer of the drive into `bericht`: the record
+  // when it read whole with a plausible stop count (also 0, which is not
+  // stored), and line, block, trip and position, read with it.
+  std::optional<FahrerakteWerte> Zaehlerschritt(Durchgangsbericht& bericht);
+  // Publishes the pass's state (Anbindungsstatus) and hands `bericht`,
+  // completed, to the observer of the drive, if any.
+  void durchgangMelden(Durchgangsbericht& bericht);
   // The counter block read for one pass: whether the probe (the stop count)
   // read, and whether all fifteen lines did; a process that has gone counts
-  // as a probe that did not read.
+  // as a probe that did not read. With `bericht`, the position block is
+  // read in the same calls, into its `stelle` (reset when it did not read).
   enum class Zaehlerlage { ProbeFehlt, WerteFehlen, Gelesen };
-  Zaehlerlage zaehlerLesen(std::int32_t& probe, FahrerakteWerte& werte);
+  Zaehlerlage zaehlerLesen(std::int32_t& probe, FahrerakteWerte& werte,
+                           Durchgangsbericht* bericht = nullptr);
   // What a read of the block means: not readable; a stop count beyond what
   // any drive reaches (not the counter block); no block set up (0); some
   // line not read; a record to store.
@@ -206,6 +216,17 @@ class Memory {
   // or the process has gone (code kTeilkopie then, as for a failed read).
   std::size_t blockLesen(std::uint32_t wurzel, std::span<const Blockstueck> stuecke,
                          std::uint32_t* hinweis = nullptr);
+  // Blocks behind roots of their own, read together: the roots and the
+  // pieces behind every hint in one gathered read, the pieces of blocks whose
+  // root moved (or that had no hint) in a second; then one look whether the
+  // process still runs. Each block's `gelesen` as blockLesen returns it.
+  struct Block {
+    std::uint32_t wurzel;
+    std::span<const Blockstueck> stuecke;
+    std::uint32_t* hinweis = nullptr;
+    std::size_t gelesen = 0;
+  };
+  void bloeckeLesen(std::span<Block> bloecke);
   // One byte written with no look at whether the process runs: for the
   // control step, which has just looked.
   void schreibenJetzt(std::uint32_t adresse, std::uint8_t wert);
@@ -231,6 +252,10 @@ class Memory {
   bool sicherungAn_ = true;
   // Set for the closing pass: its checkpoint is written whatever the interval.
   bool schluss_ = false;
+  // Where the counter block and the position block were found last (see
+  // blockLesen); 0: not yet.
+  std::uint32_t zaehlerHinweis_ = 0;
+  std::uint32_t stelleHinweis_ = 0;
 
   std::uint64_t basis_ = 0;
   std::uint32_t basisId_ = 0;

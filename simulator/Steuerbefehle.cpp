@@ -1,10 +1,15 @@
 #include "simulator/Steuerbefehle.h"
 
+#include <chrono>
+
 #include "core/Datenmanager.h"
+#include "simulator/Fahrtbeobachter.h"
 #include "simulator/Memory.h"
 #include "simulator/Weckruf.h"
 
-void steuerbefehlAusfuehren(Steuerbefehl befehl) {
+namespace {
+
+void ausfuehren(Steuerbefehl befehl) {
   switch (befehl) {
     case Steuerbefehl::Pausieren:
       Datenmanager::setSollPausieren(1);
@@ -24,4 +29,12 @@ void steuerbefehlAusfuehren(Steuerbefehl befehl) {
   }
   // After the store holds the request, so the control step it wakes sees it.
   Weckruf::wecken();
+}
+
+}  // namespace
+
+void steuerbefehlAusfuehren(Steuerbefehl befehl, Herkunft herkunft) {
+  ausfuehren(befehl);
+  if (const std::shared_ptr<Fahrtbeobachter> beobachter = fahrtbeobachter())
+    beobachter->befehl(befehl, herkunft, std::chrono::system_clock::now());
 }

@@ -10,11 +10,20 @@ enum class Steuerbefehl {
   Fokussieren,     // the simulator's window to the front, now
 };
 
+// Where a command came from.
+enum class Herkunft {
+  Port4041,  // a client of the raw protocol
+  Web,       // the web front's POST
+  NcDatei,   // the marker file "nc" of another program
+};
+
 // Carries `befehl` out: the four requests are handed to the polling loop
 // through the store and wake it, so that an attached loop carries them into
 // the simulator at once, between its passes (a later pause or resume request
 // replaces one not yet carried out; without a simulator they wait for the
 // first attached pass); the
 // window is brought to the front before the call returns, through a fresh
-// attachment, whether or not a simulator is there. Any thread may call.
-void steuerbefehlAusfuehren(Steuerbefehl befehl);
+// attachment, whether or not a simulator is there. The observer of the
+// drive (simulator/Fahrtbeobachter.h), if any, is told of it with
+// `herkunft` once it is carried out. Any thread may call.
+void steuerbefehlAusfuehren(Steuerbefehl befehl, Herkunft herkunft);

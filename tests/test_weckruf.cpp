@@ -50,15 +50,15 @@ class ControlAtOnce : public ::testing::Test {
 // A request that comes while the pass is busy, when nobody waits yet, is
 // not lost: the pause after the pass carries it out.
 TEST_F(ControlAtOnce, ARequestMadeDuringAPassIsCarriedOutInThePauseAfterIt) {
-  steuerbefehlAusfuehren(Steuerbefehl::Pausieren);
+  steuerbefehlAusfuehren(Steuerbefehl::Pausieren, Herkunft::Port4041);
   pauseOhneWarten();
   EXPECT_EQ(standin.liesInt("pause"), 1);
   EXPECT_EQ(D::isSollPausieren(), -1);
 }
 
 TEST_F(ControlAtOnce, OfTwoRequestsInOnePassTheLastWinsAndPauseStaysOneShot) {
-  steuerbefehlAusfuehren(Steuerbefehl::Pausieren);
-  steuerbefehlAusfuehren(Steuerbefehl::Fortsetzen);
+  steuerbefehlAusfuehren(Steuerbefehl::Pausieren, Herkunft::Port4041);
+  steuerbefehlAusfuehren(Steuerbefehl::Fortsetzen, Herkunft::Port4041);
   standin.setze("pause", 1);
   pauseOhneWarten();
   EXPECT_EQ(standin.liesInt("pause"), 0);
@@ -72,8 +72,8 @@ TEST_F(ControlAtOnce, OfTwoRequestsInOnePassTheLastWinsAndPauseStaysOneShot) {
 
 TEST_F(ControlAtOnce, TheLevelHeldRequestsTakeEffectAtOnce) {
   standin.setze("freiesSpiel", 0);
-  steuerbefehlAusfuehren(Steuerbefehl::KollisionenAus);
-  steuerbefehlAusfuehren(Steuerbefehl::FreiesSpiel);
+  steuerbefehlAusfuehren(Steuerbefehl::KollisionenAus, Herkunft::Port4041);
+  steuerbefehlAusfuehren(Steuerbefehl::FreiesSpiel, Herkunft::Port4041);
   pauseOhneWarten();
   for (const char* k : {"kollision1", "kollision3", "kollision4"})
     EXPECT_EQ(standin.liesInt(k), 0) << k;
@@ -98,7 +98,7 @@ TEST_F(ControlAtOnce, ARequestWakesAWaitingPollingThread) {
     ausgewartet = true;
   });
   std::this_thread::sleep_for(50ms);
-  steuerbefehlAusfuehren(Steuerbefehl::Pausieren);
+  steuerbefehlAusfuehren(Steuerbefehl::Pausieren, Herkunft::Port4041);
   const bool geaendert = bis([&] { return standin.liesInt("pause") == 1; }, 2500ms, 1ms);
   const bool vorDemEnde = !ausgewartet;
   polling.join();
@@ -110,7 +110,7 @@ TEST_F(ControlAtOnce, ARequestWakesAWaitingPollingThread) {
 // the next attached pass.
 TEST_F(ControlAtOnce, ARequestForASimulatorThatHasGoneWaitsForTheNextOne) {
   standin.toeten();
-  steuerbefehlAusfuehren(Steuerbefehl::Pausieren);
+  steuerbefehlAusfuehren(Steuerbefehl::Pausieren, Herkunft::Port4041);
   pauseOhneWarten();
   EXPECT_EQ(D::isSollPausieren(), 1);
   Standin neuer;

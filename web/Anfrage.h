@@ -10,6 +10,7 @@
 struct Anfrage {
   std::string methode;  // as sent: "GET", "POST", "HEAD", ...
   std::string pfad;     // the target up to its '?'
+  std::string abfrage;  // the target after its '?', as sent (no '?': empty)
   std::optional<std::string> host;
   std::optional<std::string> origin;
   unsigned short lokalerPort = 0;  // the port the request came in on

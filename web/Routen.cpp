@@ -8,6 +8,7 @@
 
 #include "platform/Netz.h"
 #include "simulator/Steuerbefehle.h"
+#include "web/Fahrtenbuchrouten.h"
 #include "web/Seiten.h"
 #include "web/Waechter.h"
 
@@ -16,12 +17,7 @@ namespace {
 constexpr char kJson[] = "application/json";
 
 Antwort json(const nlohmann::ordered_json& inhalt, int status = 200) {
-  Antwort antwort;
-  antwort.status = status;
-  antwort.typ = kJson;
-  antwort.koerper = inhalt.dump();
-  antwort.kopf.emplace_back("Cache-Control", "no-store");
-  return antwort;
+  return jsonAntwort(inhalt.dump(), status);
 }
 
 Antwort zustand(const Anfrage&, Verteiler& verteiler) {
@@ -38,20 +34,21 @@ Antwort info(const Anfrage& anfrage, Verteiler&) {
 
 template <Steuerbefehl befehl>
 Antwort steuern(const Anfrage&, Verteiler&) {
-  steuerbefehlAusfuehren(befehl);
+  steuerbefehlAusfuehren(befehl, Herkunft::Web);
   return json({{"ok", true}});
 }
 
 struct Route {
   bool post;
+  // The path; one that ends in "/" takes a number after it (a trip's id).
   const char* pfad;
   Antwort (*bearbeiten)(const Anfrage&, Verteiler&);  // null: the event stream
-  // Whether it may wait (on the window system): then it runs on a worker
-  // thread. The others take microseconds and are answered at once.
+  // Whether it may wait (on the window system, the disk): then it runs on a
+  // worker thread. The others take microseconds and are answered at once.
   bool wartet;
 };
 
-constexpr std::array<Route, 8> kRouten = {{
+constexpr std::array<Route, 15> kRouten = {{
     {false, "/api/state", &zustand, false},
     {false, "/api/events", nullptr, false},
     {false, "/api/info", &info, false},
@@ -60,7 +57,27 @@ constexpr std::array<Route, 8> kRouten = {{
     {true, "/api/collisions-off", &steuern<Steuerbefehl::KollisionenAus>, false},
     {true, "/api/free-play", &steuern<Steuerbefehl::FreiesSpiel>, false},
     {true, "/api/focus", &steuern<Steuerbefehl::Fokussieren>, true},
+    {false, "/api/logbook/trips", &fahrtenAntwort, true},
+    {false, "/api/logbook/trips.csv", &fahrtenCsvAntwort, true},
+    {false, "/api/logbook/trips/", &fahrtAntwort, true},
+    {false, "/api/logbook/sessions", &sitzungenAntwort, true},
+    {false, "/api/logbook/lines", &linienAntwort, true},
+    {false, "/api/logbook/days", &tageAntwort, true},
+    {false, "/api/logbook/current", &laufendeAntwort, false},
 }};
+
+// Whether `pfad` is the route's: the same, or for a route ending in "/" that
+// followed by a number of up to 18 digits.
+bool passt(const Route& route, std::string_view pfad) {
+  const std::string_view muster = route.pfad;
+  if (muster.back() != '/') return pfad == muster;
+  if (!pfad.starts_with(muster)) return false;
+  const std::string_view nummer = pfad.substr(muster.size());
+  if (nummer.empty() || nummer.size() > 18) return false;
+  for (const char c : nummer)
+    if (c < '0' || c > '9') return false;
+  return true;
+}
 
 Antwort seite(const Seite& seite) {
   Antwort antwort;
@@ -108,6 +125,15 @@ Bearbeitung sofort(Antwort antwort) {
 
 }  // namespace
 
+Antwort jsonAntwort(std::string koerper, int status) {
+  Antwort antwort;
+  antwort.status = status;
+  antwort.typ = kJson;
+  antwort.koerper = std::move(koerper);
+  antwort.kopf.emplace_back("Cache-Control", "no-store");
+  return antwort;
+}
+
 Antwort fehlerAntwort(int status, std::string_view text) {
   return json({{"ok", false}, {"error", text}}, status);
 }
@@ -132,7 +158,7 @@ Bearbeitung bearbeiten(const Anfrage& anfrage, Verteiler& verteiler) {
   }
   const bool post = anfrage.methode == "POST";
   for (const Route& route : kRouten) {
-    if (route.pfad != anfrage.pfad || route.post != post || (!post && !lesend(anfrage))) continue;
+    if (!passt(route, anfrage.pfad) || route.post != post || (!post && !lesend(anfrage))) continue;
     // A page of a foreign site rebound to this machine's address names its
     // own host: it reads nothing and commands nothing.
     const std::optional<std::string_view> origin = post ? ansicht(anfrage.origin) : std::nullopt;

@@ -39,6 +39,8 @@ struct Bearbeitung {
 // site (Origin). `verteiler` must outlive the work handed out. Any thread.
 Bearbeitung bearbeiten(const Anfrage& anfrage, Verteiler& verteiler);
 
+// An answer of JSON text `koerper`, never cached.
+Antwort jsonAntwort(std::string koerper, int status = 200);
 // An error answer as JSON: {"ok":false,"error":text}.
 Antwort fehlerAntwort(int status, std::string_view text);
 // The answer for a stream beyond the last place: 503 with Retry-After.

@@ -9,24 +9,6 @@
 
 namespace {
 
-// The record's keys, in the line order of the driver record.
-constexpr std::array<std::string_view, kFahrerakteZeilen> kAkteSchluessel = {
-    "stops",
-    "late",
-    "early",
-    "distance",
-    "accidents",
-    "hit_and_run",
-    "serious_accidents",
-    "injured_pedestrians",
-    "tickets",
-    "takings",
-    "comfort1",
-    "comfort2",
-    "ticket_rating1",
-    "ticket_rating2",
-    "driving_style",
-};
 
 // A float as the store holds it: widened to double, which keeps it exact.
 double genau(float wert) { return static_cast<double>(wert); }
@@ -37,7 +19,7 @@ nlohmann::ordered_json akte(const FahrerakteWerte* frisch) {
   nlohmann::ordered_json werte = nlohmann::ordered_json::object();
   for (int zeile = 0; zeile < kFahrerakteZeilen; ++zeile) {
     const FahrerakteFeld& feld = kFahrerakte[zeile];
-    const std::string schluessel(kAkteSchluessel[zeile]);
+    const std::string schluessel(feld.schluessel);
     if (feld.art == Zaehlerart::Int)
       werte[schluessel] =
           frisch != nullptr ? static_cast<std::int32_t>((*frisch)[zeile]) : feld.getInt();

@@ -1,6 +1,6 @@
-// Runs the polling thread and the web front on the port given as the first
-// argument, so that tests can drive the web front over real sockets beside
-// a stand-in simulator, without port 4041 or 4042.
+// Runs the polling thread, the logbook and the web front on the port given
+// as the first argument, so that tests can drive the web front over real
+// sockets beside a stand-in simulator, without port 4041 or 4042.
 //
 // With the second argument "annahme-stoeren", each SIGUSR1 makes the next
 // five accepts fail as a connection reset before it was accepted does.
@@ -11,6 +11,8 @@
 
 #include "GestoerteAnnahme.h"
 #include "core/Datenmanager.h"
+#include "fahrtenbuch/Fahrtenbuch.h"
+#include "simulator/Fahrtbeobachter.h"
 #include "simulator/Memory.h"
 #include "web/WebOmsi.h"
 
@@ -25,6 +27,7 @@ void stoeren(int) { gAnnahme.stoeren(5); }
 int main(int argc, char** argv) {
   if (argc != 2 && !(argc == 3 && std::string(argv[2]) == "annahme-stoeren")) return 2;
   if (argc == 3) std::signal(SIGUSR1, &stoeren);
+  fahrtbeobachterSetzen(std::make_shared<Fahrtenbuch>());
   std::thread abfrage([kopie = Memory::getInstance()]() mutable { kopie.SpeicherLesenThread(); });
   abfrage.detach();
   Datenmanager::setHaltestellen(-1);

@@ -1,0 +1,338 @@
+#include "fahrtenbuch/Abfragen.h"
+
+#include <charconv>
+#include <string_view>
+
+#include "files/Fahrerakte.h"
+#include "platform/Dateisystem.h"
+
+namespace {
+
+// How the CSV names each line of the record, and its unit.
+struct Beschriftung {
+  std::string_view schluessel;
+  std::string_view name;
+  std::string_view einheit;
+};
+constexpr Beschriftung kBeschriftung[kFahrerakteZeilen] = {
+    {"stops", "stops served", "count"},
+    {"late", "late stops", "count"},
+    {"early", "early stops", "count"},
+    {"distance", "distance", "m"},
+    {"accidents", "accidents", "count"},
+    {"hit_and_run", "hit-and-run accidents", "count"},
+    {"serious_accidents", "serious accidents", "count"},
+    {"injured_pedestrians", "injured pedestrians", "count"},
+    {"tickets", "tickets sold", "count"},
+    {"takings", "takings", "money"},
+    {"comfort1", "passenger comfort 1", "rating"},
+    {"comfort2", "passenger comfort 2", "rating"},
+    {"ticket_rating1", "ticket sales rating 1", "rating"},
+    {"ticket_rating2", "ticket sales rating 2", "rating"},
+    {"driving_style", "driving style", "%"},
+};
+static_assert([] {
+  for (int zeile = 0; zeile < kFahrerakteZeilen; ++zeile)
+    if (kBeschriftung[zeile].schluessel != kFahrerakte[zeile].schluessel) return false;
+  return true;
+}(), "one caption for each line of the record, in its order");
+
+constexpr char kUtc[] = "'%Y-%m-%dT%H:%M:%fZ'";
+
+std::string lokal(const std::string& spalte) {
+  return "strftime('%Y-%m-%dT%H:%M:%S', " + spalte + ", 'localtime')";
+}
+
+std::string beschriftet(const Beschriftung& b) {
+  return std::string(b.name) + " (" + std::string(b.einheit) + ")";
+}
+
+std::vector<Fahrtspalte> spaltenAufstellen() {
+  std::vector<Fahrtspalte> s = {
+      {"t.id", "id", "id"},
+      {"t.session_id", "session", "session"},
+      {"t.started", "started", "started (UTC, ISO 8601)"},
+      {lokal("t.started"), "started_local", "started (local time, ISO 8601)"},
+      {"t.ended", "ended", "ended (UTC, ISO 8601)"},
+      {lokal("t.ended"), "ended_local", "ended (local time, ISO 8601)"},
+      {"t.updated", "updated", "values read (UTC, ISO 8601)"},
+      {"t.end_reason", "end_reason", "end reason"},
+      {"t.line", "line", "line"},
+      {"t.block", "block", "block"},
+      {"t.trip", "trip", "trip"},
+      {"t.timetable", "timetable", "timetable (1 on, 0 off)"},
+  };
+  for (const char* wann : {"start", "end"}) {
+    const std::string w(wann);
+    s.push_back({"t." + w + "_x", w + "_position.x", w + " x (m)"});
+    s.push_back({"t." + w + "_y", w + "_position.y", w + " y (m)"});
+    s.push_back({"t." + w + "_tile", w + "_position.tile", w + " tile"});
+  }
+  for (int zeile = 0; zeile < kFahrerakteZeilen; ++zeile) {
+    if (kFahrerakte[zeile].weise != Zaehlweise::Laufend) continue;
+    const std::string k(kBeschriftung[zeile].schluessel);
+    s.push_back({"t." + k, "differences." + k, beschriftet(kBeschriftung[zeile])});
+  }
+  for (const char* wann : {"start", "end"}) {
+    for (const Beschriftung& b : kBeschriftung) {
+      const std::string k(b.schluessel);
+      s.push_back({"t." + std::string(wann) + "_" + k, std::string(wann) + "_record." + k,
+                   "at " + std::string(wann) + ": " + beschriftet(b)});
+    }
+  }
+  return s;
+}
+
+std::string fahrtAuswahl() {
+  std::string sql = "SELECT ";
+  bool erste = true;
+  for (const Fahrtspalte& s : fahrtspalten()) {
+    sql += (erste ? "" : ", ") + s.sql;
+    erste = false;
+  }
+  return sql + " FROM trips t";
+}
+
+std::string bedingung(const Filter& filter, std::vector<Wert>& parameter) {
+  std::string sql = " WHERE 1";
+  auto dazu = [&](const char* teil, Wert wert) {
+    parameter.push_back(std::move(wert));
+    sql += std::string(" AND ") + teil + std::to_string(parameter.size());
+  };
+  if (filter.von) dazu("t.started >= ?", *filter.von);
+  if (filter.bis) dazu("t.started < ?", *filter.bis);
+  if (filter.linie) dazu("t.line = ?", *filter.linie);
+  return sql;
+}
+
+// Sums over trips, for a line or a day.
+const char* kSummen =
+    "COUNT(*) AS trips, SUM(t.stops) AS stops, SUM(t.late) AS late, SUM(t.early) AS early, "
+    "CASE WHEN SUM(t.stops) > 0 THEN max(0.0, 1.0 * (SUM(t.stops) - SUM(t.late) - SUM(t.early))) "
+    "/ SUM(t.stops) END AS punctuality, "
+    "1.0 * SUM(t.late) / COUNT(*) AS late_per_trip, SUM(t.distance) AS distance, "
+    "SUM(t.takings) AS takings, "
+    "CASE WHEN SUM(t.distance) > 0 THEN 1000.0 * SUM(t.takings) / SUM(t.distance) END "
+    "AS takings_per_km, SUM(t.accidents) AS accidents, SUM(t.hit_and_run) AS hit_and_run, "
+    "SUM(t.serious_accidents) AS serious_accidents, "
+    "SUM(t.injured_pedestrians) AS injured_pedestrians";
+
+bool ziffern(std::string_view text, std::size_t ab, std::size_t anzahl) {
+  if (text.size() < ab + anzahl) return false;
+  for (std::size_t i = ab; i < ab + anzahl; ++i)
+    if (text[i] < '0' || text[i] > '9') return false;
+  return true;
+}
+
+bool istDatum(std::string_view t) {
+  return t.size() >= 10 && ziffern(t, 0, 4) && t[4] == '-' && ziffern(t, 5, 2) && t[7] == '-' &&
+         ziffern(t, 8, 2);
+}
+
+// "hh:mm", "hh:mm:ss" or "hh:mm:ss.fff" from `ab`; where it ends.
+std::size_t uhrzeitEnde(std::string_view t, std::size_t ab) {
+  if (!ziffern(t, ab, 2) || t.size() < ab + 5 || t[ab + 2] != ':' || !ziffern(t, ab + 3, 2))
+    return 0;
+  std::size_t ende = ab + 5;
+  if (t.size() > ende && t[ende] == ':') {
+    if (!ziffern(t, ende + 1, 2)) return 0;
+    ende += 3;
+    if (t.size() > ende && t[ende] == '.') {
+      std::size_t n = 0;
+      while (ziffern(t, ende + 1 + n, 1)) ++n;
+      if (n == 0 || n > 9) return 0;
+      ende += 1 + n;
+    }
+  }
+  return ende;
+}
+
+}  // namespace
+
+const std::vector<Fahrtspalte>& fahrtspalten() {
+  static const std::vector<Fahrtspalte> spalten = spaltenAufstellen();
+  return spalten;
+}
+
+std::string csvFeld(const Wert& wert) {
+  if (const auto* g = std::get_if<std::int64_t>(&wert)) return std::to_string(*g);
+  if (const auto* z = std::get_if<double>(&wert)) {
+    char text[32];
+    const auto ende = std::to_chars(text, text + sizeof text, *z).ptr;
+    return std::string(text, ende);
+  }
+  const auto* t = std::get_if<std::string>(&wert);
+  if (t == nullptr) return {};
+  if (t->find_first_of(",\"\r\n") == std::string::npos) return *t;
+  std::string feld = "\"";
+  for (const char c : *t) {
+    if (c == '"') feld += '"';
+    feld += c;
+  }
+  return feld + '"';
+}
+
+Leser Leser::oeffnen(const std::string& datei, int& code) {
+  Leser leser;
+  const bool da = plattform::Dateisystem::standard().lesen(datei.c_str(), 0).has_value();
+  leser.leer_ = !da;
+  // Without a file the times of a filter are still read: SQLite's own
+  // date functions, in memory.
+  leser.db_ = Datenbank::oeffnen(da ? datei : ":memory:", SQLITE_OPEN_READWRITE, nullptr, code);
+  if (code != SQLITE_OK) return leser;
+  // The writer holds its lock only for a commit; a reader waits that long
+  // at most, never for another program that holds the file.
+  leser.db_.ausfuehren("PRAGMA busy_timeout = 200; PRAGMA query_only = 1");
+  return leser;
+}
+
+std::optional<std::string> Leser::zeitLesen(const std::string& text, bool ende) {
+  if (!istDatum(text)) return std::nullopt;
+  std::string sql = std::string("SELECT strftime(") + kUtc + ", ?1";
+  if (text.size() == 10) {
+    sql += ende ? ", '+1 day', 'utc')" : ", 'utc')";
+  } else {
+    const std::size_t uhr = uhrzeitEnde(text, 11);
+    if ((text[10] != 'T' && text[10] != ' ') || uhr == 0) return std::nullopt;
+    const std::string_view zone = std::string_view(text).substr(uhr);
+    const bool mitZone = zone == "Z" || (zone.size() == 6 && (zone[0] == '+' || zone[0] == '-') &&
+                                         ziffern(zone, 1, 2) && zone[3] == ':' && ziffern(zone, 4, 2));
+    if (!zone.empty() && !mitZone) return std::nullopt;
+    sql += mitZone ? ")" : ", 'utc')";
+  }
+  Anweisung a(db_, sql);
+  a.binden(1, std::string_view(text));
+  if (a.code() != SQLITE_OK || a.schritt() != SQLITE_ROW || a.nichts(0)) return std::nullopt;
+  return std::string(a.text(0));
+}
+
+int Leser::abfragen(const std::string& sql, const std::vector<Wert>& parameter,
+                    Tabelle& ergebnis) {
+  ergebnis.zeilen.clear();
+  if (leer_) return SQLITE_OK;
+  Anweisung a(db_, sql);
+  if (a.code() != SQLITE_OK) return a.code();
+  for (std::size_t i = 0; i < parameter.size(); ++i) {
+    const int nummer = static_cast<int>(i + 1);
+    if (const auto* g = std::get_if<std::int64_t>(&parameter[i]))
+      a.binden(nummer, *g);
+    else if (const auto* t = std::get_if<std::string>(&parameter[i]))
+      a.binden(nummer, std::string_view(*t));
+  }
+  for (;;) {
+    const int code = a.schritt();
+    if (code == SQLITE_DONE) return SQLITE_OK;
+    if (code != SQLITE_ROW) return code;
+    std::vector<Wert>& zeile = ergebnis.zeilen.emplace_back();
+    zeile.reserve(a.spalten());
+    for (int s = 0; s < a.spalten(); ++s) {
+      switch (a.art(s)) {
+        case SQLITE_INTEGER:
+          zeile.emplace_back(a.ganz(s));
+          break;
+        case SQLITE_FLOAT:
+          zeile.emplace_back(a.zahl(s));
+          break;
+        case SQLITE_NULL:
+          zeile.emplace_back();
+          break;
+        default:
+          zeile.emplace_back(std::string(a.text(s)));
+          break;
+      }
+    }
+  }
+}
+
+int Leser::fahrten(const Filter& filter, std::int64_t anzahl, std::int64_t ab,
+                   std::int64_t& gesamt, Tabelle& ergebnis) {
+  ergebnis.namen.clear();
+  for (const Fahrtspalte& s : fahrtspalten()) ergebnis.namen.push_back(s.name);
+  std::vector<Wert> parameter;
+  const std::string wo = bedingung(filter, parameter);
+  Tabelle zahl;
+  int code = abfragen("SELECT COUNT(*) FROM trips t" + wo, parameter, zahl);
+  gesamt = zahl.zeilen.empty() ? 0 : std::get<std::int64_t>(zahl.zeilen[0][0]);
+  if (code != SQLITE_OK) return code;
+  parameter.push_back(anzahl);
+  parameter.push_back(ab);
+  const std::string n = std::to_string(parameter.size());
+  return abfragen(fahrtAuswahl() + wo + " ORDER BY t.started DESC, t.id DESC LIMIT ?" +
+                      std::to_string(parameter.size() - 1) + " OFFSET ?" + n,
+                  parameter, ergebnis);
+}
+
+int Leser::fahrt(std::int64_t id, Tabelle& fahrt, Tabelle& ereignisse) {
+  fahrt.namen.clear();
+  for (const Fahrtspalte& s : fahrtspalten()) fahrt.namen.push_back(s.name);
+  int code = abfragen(fahrtAuswahl() + " WHERE t.id = ?1", {id}, fahrt);
+  ereignisse.namen = {"time",   "time_local", "kind",       "source",     "count",
+                      "increase", "position.x", "position.y", "position.tile"};
+  if (code != SQLITE_OK || fahrt.zeilen.empty()) return code;
+  return abfragen("SELECT e.time, " + lokal("e.time") +
+                      ", e.kind, e.source, e.count, e.increase, e.x, e.y, e.tile "
+                      "FROM events e JOIN trips t ON e.session_id = t.session_id "
+                      "AND e.trip_started = t.started WHERE t.id = ?1 ORDER BY e.time, e.id",
+                  {id}, ereignisse);
+}
+
+int Leser::sitzungen(std::int64_t anzahl, std::int64_t ab, Tabelle& ergebnis) {
+  ergebnis.namen = {"id",        "pid",        "start_mark",      "first_seen", "first_seen_local",
+                    "last_seen", "last_seen_local", "ended",      "trips"};
+  return abfragen("SELECT s.id, s.pid, s.start_mark, s.first_seen, " + lokal("s.first_seen") +
+                      ", s.last_seen, " + lokal("s.last_seen") +
+                      ", s.ended, (SELECT COUNT(*) FROM trips t WHERE t.session_id = s.id) "
+                      "FROM sessions s ORDER BY s.first_seen DESC, s.id DESC LIMIT ?1 OFFSET ?2",
+                  {anzahl, ab}, ergebnis);
+}
+
+namespace {
+const std::vector<std::string> kSummennamen = {
+    "trips",    "stops",   "late",            "early",     "punctuality",       "late_per_trip",
+    "distance", "takings", "takings_per_km", "accidents", "hit_and_run", "serious_accidents",
+    "injured_pedestrians"};
+}  // namespace
+
+int Leser::linien(const Filter& filter, Tabelle& ergebnis) {
+  ergebnis.namen = {"line"};
+  ergebnis.namen.insert(ergebnis.namen.end(), kSummennamen.begin(), kSummennamen.end());
+  std::vector<Wert> parameter;
+  const std::string wo = bedingung(filter, parameter);
+  return abfragen(std::string("SELECT t.line, ") + kSummen + " FROM trips t" + wo +
+                      " GROUP BY t.line ORDER BY t.line",
+                  parameter, ergebnis);
+}
+
+int Leser::tage(const Filter& filter, Tabelle& ergebnis) {
+  ergebnis.namen = {"day"};
+  ergebnis.namen.insert(ergebnis.namen.end(), kSummennamen.begin(), kSummennamen.end());
+  std::vector<Wert> parameter;
+  const std::string wo = bedingung(filter, parameter);
+  return abfragen(std::string("SELECT date(t.started, 'localtime') AS day, ") + kSummen +
+                      " FROM trips t" + wo + " GROUP BY day ORDER BY day",
+                  parameter, ergebnis);
+}
+
+int Leser::csv(const Filter& filter, std::string& text) {
+  text.clear();
+  bool erste = true;
+  for (const Fahrtspalte& s : fahrtspalten()) {
+    text += (erste ? "" : ",") + csvFeld(s.ueberschrift);
+    erste = false;
+  }
+  text += "\r\n";
+  std::vector<Wert> parameter;
+  const std::string wo = bedingung(filter, parameter);
+  Tabelle t;
+  const int code =
+      abfragen(fahrtAuswahl() + wo + " ORDER BY t.started DESC, t.id DESC", parameter, t);
+  if (code != SQLITE_OK) return code;
+  for (const std::vector<Wert>& zeile : t.zeilen) {
+    for (std::size_t i = 0; i < zeile.size(); ++i) {
+      if (i > 0) text += ',';
+      text += csvFeld(zeile[i]);
+    }
+    text += "\r\n";
+  }
+  return SQLITE_OK;
+}

@@ -1,0 +1,83 @@
+// Reading the logbook for its page, its JSON and its CSV. Each request
+// opens a connection of its own and only reads: readers and the writer
+// never wait for each other (WAL), and a file that is not there yet reads
+// as an empty logbook. Results are tables of plain values whose column
+// names are dotted JSON paths ("start_record.stops"), so that the JSON, the
+// CSV and the page name every value alike.
+//
+// Any thread; a Leser belongs to one thread at a time.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "fahrtenbuch/Datenbank.h"
+
+using Wert = std::variant<std::monostate, std::int64_t, double, std::string>;
+
+struct Tabelle {
+  std::vector<std::string> namen;  // dotted JSON paths
+  std::vector<std::vector<Wert>> zeilen;
+};
+
+// A trip's columns as the JSON and the CSV show them: the dotted path, and
+// the CSV's header with its unit. In the CSV's order.
+struct Fahrtspalte {
+  std::string sql;
+  std::string name;
+  std::string ueberschrift;
+};
+const std::vector<Fahrtspalte>& fahrtspalten();
+
+// Which trips: started from `von` (inclusive) to `bis` (exclusive), on
+// `linie`. `von` and `bis` are UTC times as the file keeps them; filterLesen
+// makes them from what a user gives.
+struct Filter {
+  std::optional<std::string> von;
+  std::optional<std::string> bis;
+  std::optional<std::int64_t> linie;
+};
+
+class Leser {
+ public:
+  // Opens `datei` for reading; `code` is SQLITE_OK, also when there is no
+  // file yet (every table is empty then).
+  static Leser oeffnen(const std::string& datei, int& code);
+
+  // A time given for a filter, as UTC: a date ("2024-05-01", the local day:
+  // its start, or for an end the start of the day after), or a time in
+  // ISO 8601 ("2024-05-01T14:00", local; with "Z" or "+02:00", as said).
+  // Nothing when `text` is neither.
+  std::optional<std::string> zeitLesen(const std::string& text, bool ende);
+
+  // The trips of `filter`, newest first, `anzahl` of them from the `ab`-th;
+  // `gesamt`: how many there are in all.
+  int fahrten(const Filter& filter, std::int64_t anzahl, std::int64_t ab, std::int64_t& gesamt,
+              Tabelle& ergebnis);
+  // One trip (no row when there is none) and its events, oldest first.
+  int fahrt(std::int64_t id, Tabelle& fahrt, Tabelle& ereignisse);
+  // The sessions, newest first.
+  int sitzungen(std::int64_t anzahl, std::int64_t ab, Tabelle& ergebnis);
+  // Per line and per local day: trips, stops, punctuality (the share of
+  // stops neither late nor early), late stops per trip, takings per
+  // kilometre, accidents.
+  int linien(const Filter& filter, Tabelle& ergebnis);
+  int tage(const Filter& filter, Tabelle& ergebnis);
+  // The trips of `filter` as CSV (RFC 4180: CR LF, fields quoted where
+  // needed), one header row naming each column with its unit.
+  int csv(const Filter& filter, std::string& text);
+
+ private:
+  int abfragen(const std::string& sql, const std::vector<Wert>& parameter, Tabelle& ergebnis);
+
+  Datenbank db_;
+  bool leer_ = true;
+};
+
+// A value as one CSV field: integers in decimal, reals in the shortest text
+// that reads back as the same double, text quoted when it holds a comma,
+// a quote or a line break; nothing as an empty field.
+std::string csvFeld(const Wert& wert);

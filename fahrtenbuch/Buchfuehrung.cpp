@@ -1,0 +1,274 @@
+#include "fahrtenbuch/Buchfuehrung.h"
+
+#include <utility>
+
+namespace {
+
+bool laufend(int zeile) { return kFahrerakte[zeile].weise == Zaehlweise::Laufend; }
+
+bool gleicheFahrt(const Fahrtstelle& a, const Fahrtstelle& b) {
+  return a.linie == b.linie && a.umlauf == b.umlauf && a.trip == b.trip;
+}
+
+struct Unfallzeile {
+  int zeile;
+  Ereignisart art;
+};
+const Unfallzeile kUnfaelle[] = {
+    {fahrerakteZeile("unfaelle"), Ereignisart::unfall},
+    {fahrerakteZeile("fahrerflucht"), Ereignisart::fahrerflucht},
+    {fahrerakteZeile("schwereUnfaelle"), Ereignisart::schwererUnfall},
+    {fahrerakteZeile("verletzteFussgaenger"), Ereignisart::verletzterFussgaenger},
+};
+
+Ereignisart befehlsart(Steuerbefehl befehl) {
+  switch (befehl) {
+    case Steuerbefehl::Pausieren:
+      return Ereignisart::pause;
+    case Steuerbefehl::Fortsetzen:
+      return Ereignisart::fortsetzen;
+    case Steuerbefehl::KollisionenAus:
+      return Ereignisart::kollisionenAus;
+    case Steuerbefehl::FreiesSpiel:
+      return Ereignisart::freiesSpiel;
+    case Steuerbefehl::Fokussieren:
+      break;
+  }
+  return Ereignisart::fokus;
+}
+
+}  // namespace
+
+bool akteZurueck(const FahrerakteWerte& alt, const FahrerakteWerte& neu) {
+  for (int zeile = 0; zeile < kFahrerakteZeilen; ++zeile)
+    if (laufend(zeile) && neu[zeile] < alt[zeile]) return true;
+  return false;
+}
+
+bool unfallDazu(const FahrerakteWerte& alt, const FahrerakteWerte& neu) {
+  for (const Unfallzeile& u : kUnfaelle)
+    if (neu[u.zeile] > alt[u.zeile]) return true;
+  return false;
+}
+
+const char* sitzungsendeText(Sitzungsende ende) {
+  switch (ende) {
+    case Sitzungsende::geschlossen:
+      return "closed";
+    case Sitzungsende::verschwunden:
+      return "gone";
+    case Sitzungsende::serverEnde:
+      break;
+  }
+  return "server_ended";
+}
+
+const char* fahrtendeText(Fahrtende ende) {
+  switch (ende) {
+    case Fahrtende::gewechselt:
+      return "changed";
+    case Fahrtende::neueFahrt:
+      return "new_drive";
+    case Fahrtende::sitzungEnde:
+      return "session_ended";
+    case Fahrtende::serverEnde:
+      return "server_ended";
+    case Fahrtende::unerwartet:
+      break;
+  }
+  return "unexpected";
+}
+
+const char* ereignisartText(Ereignisart art) {
+  switch (art) {
+    case Ereignisart::unfall:
+      return "accident";
+    case Ereignisart::fahrerflucht:
+      return "hit_and_run";
+    case Ereignisart::schwererUnfall:
+      return "serious_accident";
+    case Ereignisart::verletzterFussgaenger:
+      return "injured_pedestrian";
+    case Ereignisart::pause:
+      return "pause";
+    case Ereignisart::fortsetzen:
+      return "resume";
+    case Ereignisart::kollisionenAus:
+      return "collisions_off";
+    case Ereignisart::freiesSpiel:
+      return "free_play";
+    case Ereignisart::fokus:
+      break;
+  }
+  return "focus";
+}
+
+const char* herkunftText(Herkunft herkunft) {
+  switch (herkunft) {
+    case Herkunft::Port4041:
+      return "port_4041";
+    case Herkunft::Web:
+      return "web";
+    case Herkunft::NcDatei:
+      break;
+  }
+  return "nc_file";
+}
+
+bool Fahrt::gefahren() const {
+  if (!anfang || !jetzt) return false;
+  for (int zeile = 0; zeile < kFahrerakteZeilen; ++zeile)
+    if (laufend(zeile) && (*jetzt)[zeile] != (*anfang)[zeile]) return true;
+  return false;
+}
+
+FahrerakteWerte Fahrt::zuwachs() const {
+  FahrerakteWerte mehr{};
+  if (!anfang || !jetzt) return mehr;
+  for (int zeile = 0; zeile < kFahrerakteZeilen; ++zeile)
+    if (laufend(zeile)) mehr[zeile] = (*jetzt)[zeile] - (*anfang)[zeile];
+  return mehr;
+}
+
+Buchfuehrung::Buchfuehrung(std::string systemlauf, std::string schluesselAnfang)
+    : systemlauf_(std::move(systemlauf)), schluesselAnfang_(std::move(schluesselAnfang)) {}
+
+void Buchfuehrung::aufnehmen(const Durchgangsbericht& b) {
+  if (!b.angebunden) {
+    if (sitzung_) sitzungBeenden(letzteZeit_, Sitzungsende::geschlossen);
+    return;
+  }
+  Sitzungskennung kennung{b.prozessId, b.startmarke, systemlauf_};
+  // Another simulator without a pass between them: the first one has gone.
+  if (sitzung_ && !(sitzung_->kennung == kennung))
+    sitzungBeenden(letzteZeit_, Sitzungsende::geschlossen);
+  if (!sitzung_) sitzungBeginnen(std::move(kennung), b.zeit);
+  sitzung_->letztesMal = letzteZeit_ = b.zeit;
+  if (laufend_) laufend_->stand = b.zeit;
+  // The record first: what it gained since the last pass was gained in the
+  // trip driven until now, even when this pass sees the next one.
+  if (b.akte) akteAufnehmen(b.zeit, *b.akte);
+  if (b.stelle) {
+    if (laufend_ && !gleicheFahrt(laufend_->anfangsstelle, *b.stelle))
+      fahrtBeenden(Fahrtende::gewechselt);
+    if (!laufend_) fahrtBeginnen(b.zeit, *b.stelle);
+    laufend_->endstelle = *b.stelle;
+    letzteStelle_ = *b.stelle;
+  }
+  if (b.schluss) sitzungBeenden(b.zeit, Sitzungsende::serverEnde);
+}
+
+void Buchfuehrung::akteAufnehmen(Zeitpunkt zeit, const FahrerakteWerte& akte) {
+  const bool neueFahrt = letzteAkte_ && akteZurueck(*letzteAkte_, akte);
+  if (letzteAkte_ && !neueFahrt) {
+    for (const Unfallzeile& u : kUnfaelle) {
+      const double mehr = akte[u.zeile] - (*letzteAkte_)[u.zeile];
+      if (mehr <= 0) continue;
+      Ereignis e;
+      e.zeit = zeit;
+      e.art = u.art;
+      e.stand = static_cast<std::int64_t>(akte[u.zeile]);
+      e.zuwachs = static_cast<std::int64_t>(mehr);
+      ereignis(std::move(e));
+    }
+  }
+  letzteAkte_ = akte;
+  // The trip driven until now ends with the record it had; a new one begins
+  // with this one, on the same line, block and trip. No count goes back
+  // within a trip.
+  if (neueFahrt && laufend_) {
+    const Fahrtstelle stelle = laufend_->endstelle;
+    fahrtBeenden(Fahrtende::neueFahrt);
+    fahrtBeginnen(zeit, stelle);
+  }
+  if (!laufend_) return;
+  if (!laufend_->anfang) laufend_->anfang = akte;
+  if (laufend_->jetzt != akte) {
+    laufend_->jetzt = akte;
+    laufendGeaendert_ = true;
+  }
+}
+
+void Buchfuehrung::befehl(Steuerbefehl befehl, Herkunft herkunft, Zeitpunkt zeit) {
+  Ereignis e;
+  e.zeit = zeit;
+  e.art = befehlsart(befehl);
+  e.herkunft = herkunft;
+  ereignis(std::move(e));
+}
+
+void Buchfuehrung::ereignis(Ereignis e) {
+  e.schluessel = schluesselAnfang_ + "-" + std::to_string(naechsterSchluessel_++);
+  if (sitzung_) e.sitzung = sitzung_->kennung;
+  if (laufend_) e.fahrtBeginn = laufend_->beginn;
+  e.ort = letzteStelle_;
+  ereignisse_.push_back(std::move(e));
+}
+
+void Buchfuehrung::sitzungBeginnen(Sitzungskennung kennung, Zeitpunkt zeit) {
+  sitzung_ = Sitzung{std::move(kennung), zeit, zeit, std::nullopt};
+  sitzungNeu_ = true;
+  letzteAkte_.reset();
+  letzteStelle_.reset();
+}
+
+void Buchfuehrung::sitzungBeenden(Zeitpunkt zeit, Sitzungsende wie) {
+  if (laufend_)
+    fahrtBeenden(wie == Sitzungsende::serverEnde ? Fahrtende::serverEnde : Fahrtende::sitzungEnde);
+  sitzung_->letztesMal = zeit;
+  sitzung_->ende = wie;
+  beendeteSitzungen_.push_back(std::move(*sitzung_));
+  sitzung_.reset();
+  sitzungNeu_ = false;
+  letzteAkte_.reset();
+  letzteStelle_.reset();
+}
+
+void Buchfuehrung::fahrtBeginnen(Zeitpunkt zeit, const Fahrtstelle& stelle) {
+  Fahrt f;
+  f.sitzung = sitzung_->kennung;
+  f.beginn = f.stand = zeit;
+  f.anfangsstelle = f.endstelle = stelle;
+  // The record as it stands: the end of the trip before, if there was one.
+  f.anfang = f.jetzt = letzteAkte_;
+  laufend_ = std::move(f);
+  laufendGeaendert_ = false;
+}
+
+void Buchfuehrung::fahrtBeenden(Fahrtende wie) {
+  laufend_->ende = wie;
+  // A trip on which nothing was counted was never driven: a moment on the
+  // way from one trip to the next, or a menu.
+  if (laufend_->gefahren()) beendeteFahrten_.push_back(std::move(*laufend_));
+  laufend_.reset();
+  laufendGeaendert_ = false;
+}
+
+bool Buchfuehrung::dringend() const {
+  return sitzungNeu_ || !beendeteSitzungen_.empty() || !beendeteFahrten_.empty() ||
+         !ereignisse_.empty();
+}
+
+bool Buchfuehrung::laufendeGeaendert() const {
+  return laufend_ && laufendGeaendert_ && laufend_->gefahren();
+}
+
+Aenderungen Buchfuehrung::ausstehend(bool mitLaufender) const {
+  Aenderungen a;
+  a.sitzungen = beendeteSitzungen_;
+  if (sitzung_) a.sitzungen.push_back(*sitzung_);
+  a.fahrten = beendeteFahrten_;
+  if (mitLaufender && laufend_ && laufend_->gefahren()) a.fahrten.push_back(*laufend_);
+  a.ereignisse = ereignisse_;
+  return a;
+}
+
+void Buchfuehrung::geschrieben(bool mitLaufender) {
+  beendeteSitzungen_.clear();
+  beendeteFahrten_.clear();
+  ereignisse_.clear();
+  sitzungNeu_ = false;
+  if (mitLaufender) laufendGeaendert_ = false;
+}
+
+void Buchfuehrung::verwerfen() { geschrieben(true); }

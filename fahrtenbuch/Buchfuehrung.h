@@ -1,0 +1,164 @@
+// The logbook's bookkeeping, without any file: from the polling loop's
+// reports and the control commands it makes the sessions (one per
+// simulator process attached to), the trips (one per stretch with the same
+// line, block and trip) and the events (accidents, commands), and keeps
+// what has still to be written. Pure and single-threaded: the logbook's
+// writer thread owns it.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "fahrtenbuch/Zeit.h"
+#include "files/Fahrerakte.h"
+#include "simulator/Fahrtbeobachter.h"
+
+// A simulator process, as the checkpoint names one: its id, its start mark
+// and the run of the system the mark counts in.
+struct Sitzungskennung {
+  std::uint32_t prozessId = 0;
+  std::uint64_t startmarke = 0;
+  std::string systemlauf;
+
+  bool operator==(const Sitzungskennung&) const = default;
+};
+
+// How a session ended; its text in the database in sitzungsendeText().
+enum class Sitzungsende {
+  geschlossen,   // the server saw the simulator go
+  verschwunden,  // it went while no server watched
+  serverEnde     // the server ended in order while it ran
+};
+// How a trip ended; its text in fahrtendeText().
+enum class Fahrtende {
+  gewechselt,   // line, block or trip changed
+  neueFahrt,    // the record went back: the simulator began a new drive
+  sitzungEnde,  // the simulator went
+  serverEnde,   // the server ended in order
+  unerwartet    // the server ended without a word (killed, a power cut)
+};
+const char* sitzungsendeText(Sitzungsende ende);
+const char* fahrtendeText(Fahrtende ende);
+
+struct Sitzung {
+  Sitzungskennung kennung;
+  Zeitpunkt erstesMal;
+  Zeitpunkt letztesMal;
+  std::optional<Sitzungsende> ende;  // nothing while it runs
+};
+
+struct Fahrt {
+  Sitzungskennung sitzung;
+  Zeitpunkt beginn;
+  Zeitpunkt stand;  // when its end values were read
+  std::optional<Fahrtende> ende;  // nothing while it is driven
+  Fahrtstelle anfangsstelle;      // line, block, trip and timetable are its own
+  Fahrtstelle endstelle;
+  // The record at its start (the first one read in it) and now.
+  std::optional<FahrerakteWerte> anfang;
+  std::optional<FahrerakteWerte> jetzt;
+
+  // Whether a running count has grown since its start: only such a trip
+  // is kept.
+  bool gefahren() const;
+  // How much each line grew (zero for the ratings and without a record).
+  FahrerakteWerte zuwachs() const;
+};
+
+enum class Ereignisart {
+  unfall,
+  fahrerflucht,
+  schwererUnfall,
+  verletzterFussgaenger,
+  pause,
+  fortsetzen,
+  kollisionenAus,
+  freiesSpiel,
+  fokus
+};
+const char* ereignisartText(Ereignisart art);
+const char* herkunftText(Herkunft herkunft);
+
+struct Ereignis {
+  std::string schluessel;  // unique: written once however often it is tried
+  Zeitpunkt zeit;
+  Ereignisart art;
+  std::optional<Herkunft> herkunft;             // commands
+  std::optional<Sitzungskennung> sitzung;       // the simulator attached then
+  std::optional<Zeitpunkt> fahrtBeginn;         // the trip driven then
+  std::optional<std::int64_t> stand;            // accidents: the counter now
+  std::optional<std::int64_t> zuwachs;          // accidents: by how much it grew
+  std::optional<Fahrtstelle> ort;
+};
+
+// What is to be written in one transaction.
+struct Aenderungen {
+  std::vector<Sitzung> sitzungen;  // every session the trips and events name
+  std::vector<Fahrt> fahrten;
+  std::vector<Ereignis> ereignisse;
+};
+
+// Some running count of `neu` is below `alt`'s: a new drive began (its
+// counters start at zero), or another record took the place of the drive's.
+bool akteZurueck(const FahrerakteWerte& alt, const FahrerakteWerte& neu);
+// Some accident counter of `neu` is above `alt`'s.
+bool unfallDazu(const FahrerakteWerte& alt, const FahrerakteWerte& neu);
+
+class Buchfuehrung {
+ public:
+  // `systemlauf`: the run of the system (plattform::systemlauf()).
+  // `schluesselAnfang`: makes the events' keys of this run unique (e.g. the
+  // time the server started).
+  Buchfuehrung(std::string systemlauf, std::string schluesselAnfang);
+
+  // One polling pass.
+  void aufnehmen(const Durchgangsbericht& bericht);
+  // A control command carried out at `zeit`.
+  void befehl(Steuerbefehl befehl, Herkunft herkunft, Zeitpunkt zeit);
+
+  // Something waits that is written at once: a session that began or
+  // ended, a trip that ended, an event.
+  bool dringend() const;
+  // The trip being driven has been driven and has values not written yet.
+  bool laufendeGeaendert() const;
+  // Everything waiting, with the trip being driven when `mitLaufender`
+  // (and it has been driven).
+  Aenderungen ausstehend(bool mitLaufender) const;
+  // What ausstehend(mitLaufender) handed out is on the disk.
+  void geschrieben(bool mitLaufender);
+  // Drops everything waiting (the file can never take it).
+  void verwerfen();
+
+  // The trip being driven, if any.
+  const std::optional<Fahrt>& laufende() const { return laufend_; }
+  // The session running, if any.
+  const std::optional<Sitzung>& sitzung() const { return sitzung_; }
+
+ private:
+  void sitzungBeginnen(Sitzungskennung kennung, Zeitpunkt zeit);
+  void sitzungBeenden(Zeitpunkt zeit, Sitzungsende wie);
+  void fahrtBeginnen(Zeitpunkt zeit, const Fahrtstelle& stelle);
+  void fahrtBeenden(Fahrtende wie);
+  void akteAufnehmen(Zeitpunkt zeit, const FahrerakteWerte& akte);
+  void ereignis(Ereignis e);
+
+  std::string systemlauf_;
+  std::string schluesselAnfang_;
+  std::uint64_t naechsterSchluessel_ = 0;
+
+  std::optional<Sitzung> sitzung_;
+  bool sitzungNeu_ = false;  // its row is not written yet
+  std::optional<Fahrt> laufend_;
+  bool laufendGeaendert_ = false;
+  // The last record and position of the session, for the accidents and
+  // the place of an event.
+  std::optional<FahrerakteWerte> letzteAkte_;
+  std::optional<Fahrtstelle> letzteStelle_;
+  Zeitpunkt letzteZeit_{};
+
+  std::vector<Sitzung> beendeteSitzungen_;
+  std::vector<Fahrt> beendeteFahrten_;
+  std::vector<Ereignis> ereignisse_;
+};

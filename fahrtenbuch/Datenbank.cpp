@@ -1,0 +1,81 @@
+#include "fahrtenbuch/Datenbank.h"
+
+Datenbank Datenbank::oeffnen(const std::string& datei, int flags, const char* vfs, int& code) {
+  sqlite3* roh = nullptr;
+  code = sqlite3_open_v2(datei.c_str(), &roh, flags | SQLITE_OPEN_NOMUTEX, vfs);
+  Datenbank db;
+  db.db_.reset(roh);  // closed also when the opening failed
+  if (code != SQLITE_OK) {
+    if (roh != nullptr) code = sqlite3_extended_errcode(roh);
+    db.db_.reset();
+    return db;
+  }
+  sqlite3_extended_result_codes(roh, 1);
+  return db;
+}
+
+int Datenbank::ausfuehren(const char* sql) {
+  return sqlite3_exec(db_.get(), sql, nullptr, nullptr, nullptr);
+}
+
+std::string Datenbank::fehlertext() const {
+  return db_ ? sqlite3_errmsg(db_.get()) : "not open";
+}
+
+Anweisung::Anweisung(const Datenbank& db, std::string_view sql) {
+  sqlite3_stmt* roh = nullptr;
+  code_ = sqlite3_prepare_v2(db.roh(), sql.data(), static_cast<int>(sql.size()), &roh, nullptr);
+  stmt_.reset(roh);
+}
+
+void Anweisung::binden(int nummer, std::int64_t wert) {
+  sqlite3_bind_int64(stmt_.get(), nummer, wert);
+}
+
+void Anweisung::binden(int nummer, double wert) { sqlite3_bind_double(stmt_.get(), nummer, wert); }
+
+void Anweisung::binden(int nummer, std::string_view text) {
+  sqlite3_bind_text(stmt_.get(), nummer, text.data(), static_cast<int>(text.size()),
+                    SQLITE_TRANSIENT);
+}
+
+void Anweisung::bindenNichts(int nummer) { sqlite3_bind_null(stmt_.get(), nummer); }
+
+int Anweisung::schritt() { return stmt_ ? sqlite3_step(stmt_.get()) : code_; }
+
+void Anweisung::zuruecksetzen() { sqlite3_reset(stmt_.get()); }
+
+int Anweisung::spalten() const { return sqlite3_column_count(stmt_.get()); }
+
+int Anweisung::art(int spalte) const { return sqlite3_column_type(stmt_.get(), spalte); }
+
+std::int64_t Anweisung::ganz(int spalte) const {
+  return sqlite3_column_int64(stmt_.get(), spalte);
+}
+
+double Anweisung::zahl(int spalte) const { return sqlite3_column_double(stmt_.get(), spalte); }
+
+std::string_view Anweisung::text(int spalte) const {
+  const auto* zeichen = sqlite3_column_text(stmt_.get(), spalte);
+  if (zeichen == nullptr) return {};
+  return {reinterpret_cast<const char*>(zeichen),
+          static_cast<std::size_t>(sqlite3_column_bytes(stmt_.get(), spalte))};
+}
+
+Datenbankfehler fehlerArt(int code) {
+  switch (code & 0xFF) {
+    case SQLITE_OK:
+    case SQLITE_ROW:
+    case SQLITE_DONE:
+      return Datenbankfehler::keiner;
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+    case SQLITE_PROTOCOL:
+      return Datenbankfehler::belegt;
+    case SQLITE_CORRUPT:
+    case SQLITE_NOTADB:
+      return Datenbankfehler::beschaedigt;
+    default:
+      return Datenbankfehler::schreibfehler;
+  }
+}

@@ -1,0 +1,38 @@
+// The logbook's tables and their versions. PRAGMA user_version holds the
+// version a file was written with; each migration takes a file one version
+// further, in a transaction of its own, so a file is always at one version
+// whole. A file of a newer version is never migrated down: the logbook
+// only reads it.
+//
+//   sessions  one row per simulator process attached to (pid, start mark,
+//             run of the system), first and last seen, how it ended
+//   trips     one row per trip: its session and start time (its key), end,
+//             line, block, trip, timetable, position at start and end, the
+//             driver record at start and end, and what each running count
+//             grew by (never below zero)
+//   events    accidents (the counter and its growth) and control commands
+//             (their source), each under a key of its own, with the session
+//             and the start of the trip they happened in
+//
+// Times are UTC text in ISO 8601 with milliseconds (fahrtenbuch/Zeit.h).
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "fahrtenbuch/Datenbank.h"
+
+inline constexpr int kSchemaVersion = 1;
+
+// The version of the file open in `db`: its user_version. SQLite's code.
+int schemaVersion(Datenbank& db, int& version);
+
+// Brings the file open in `db` (for writing) to kSchemaVersion: creates the
+// tables in a new file, runs each migration from its version on. `version`
+// is the file's version afterwards; one above kSchemaVersion is left as it
+// is (nothing written). SQLite's code.
+int schemaEinrichten(Datenbank& db, int& version);
+
+// The trips table's columns that a trip's values fill, in the order the
+// writer binds them (session_id and started, the key, first).
+const std::vector<std::string>& fahrtSpaltennamen();

@@ -1,0 +1,213 @@
+#include "fahrtenbuch/Schreiber.h"
+
+#include <map>
+#include <tuple>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "fahrtenbuch/Schema.h"
+#include "platform/Prozesskennung.h"
+
+namespace {
+
+using Wert = std::variant<std::monostate, std::int64_t, double, std::string>;
+
+void binden(Anweisung& a, int nummer, const Wert& wert) {
+  if (const auto* g = std::get_if<std::int64_t>(&wert))
+    a.binden(nummer, *g);
+  else if (const auto* z = std::get_if<double>(&wert))
+    a.binden(nummer, *z);
+  else if (const auto* t = std::get_if<std::string>(&wert))
+    a.binden(nummer, std::string_view(*t));
+  else
+    a.bindenNichts(nummer);
+}
+
+Wert akteWert(int zeile, double wert) {
+  if (kFahrerakte[zeile].art == Zaehlerart::Int) return static_cast<std::int64_t>(wert);
+  return wert;
+}
+
+// A trip's values in the order of fahrtSpaltennamen().
+std::vector<Wert> fahrtWerte(const Fahrt& f, std::int64_t sitzung) {
+  std::vector<Wert> w = {sitzung,
+                         utcText(f.beginn),
+                         f.ende ? Wert(utcText(f.stand)) : Wert(),
+                         utcText(f.stand),
+                         f.ende ? Wert(std::string(fahrtendeText(*f.ende))) : Wert(),
+                         std::int64_t{f.anfangsstelle.linie},
+                         std::int64_t{f.anfangsstelle.umlauf},
+                         std::int64_t{f.anfangsstelle.trip},
+                         std::int64_t{f.anfangsstelle.fahrplan},
+                         double{f.anfangsstelle.x},
+                         double{f.anfangsstelle.y},
+                         std::int64_t{f.anfangsstelle.kachel},
+                         double{f.endstelle.x},
+                         double{f.endstelle.y},
+                         std::int64_t{f.endstelle.kachel}};
+  for (const FahrerakteWerte* akte : {&*f.anfang, &*f.jetzt})
+    for (int zeile = 0; zeile < kFahrerakteZeilen; ++zeile)
+      w.push_back(akteWert(zeile, (*akte)[zeile]));
+  const FahrerakteWerte mehr = f.zuwachs();
+  for (int zeile = 0; zeile < kFahrerakteZeilen; ++zeile)
+    if (kFahrerakte[zeile].weise == Zaehlweise::Laufend) w.push_back(akteWert(zeile, mehr[zeile]));
+  return w;
+}
+
+std::string fahrtSql() {
+  const std::vector<std::string>& namen = fahrtSpaltennamen();
+  std::string spalten, platz, setzen;
+  for (std::size_t i = 0; i < namen.size(); ++i) {
+    spalten += (i ? ", " : "") + namen[i];
+    platz += (i ? ", ?" : "?") + std::to_string(i + 1);
+    if (i >= 2) setzen += (i > 2 ? ", " : "") + namen[i] + " = excluded." + namen[i];
+  }
+  return "INSERT INTO trips (" + spalten + ") VALUES (" + platz +
+         ") ON CONFLICT (session_id, started) DO UPDATE SET " + setzen;
+}
+
+struct Schluessel {
+  std::uint32_t id;
+  std::uint64_t marke;
+  std::string lauf;
+  bool operator<(const Schluessel& b) const {
+    return std::tie(id, marke, lauf) < std::tie(b.id, b.marke, b.lauf);
+  }
+};
+
+Schluessel schluessel(const Sitzungskennung& k) { return {k.prozessId, k.startmarke, k.systemlauf}; }
+
+int sitzungenSchreiben(Datenbank& db, const std::vector<Sitzung>& sitzungen,
+                       std::map<Schluessel, std::int64_t>& ids) {
+  Anweisung a(db,
+              "INSERT INTO sessions (pid, start_mark, system_run, first_seen, last_seen, ended) "
+              "VALUES (?1, ?2, ?3, ?4, ?5, ?6) ON CONFLICT (pid, start_mark, system_run) "
+              "DO UPDATE SET last_seen = max(last_seen, excluded.last_seen), ended = excluded.ended "
+              "RETURNING id");
+  if (a.code() != SQLITE_OK) return a.code();
+  for (const Sitzung& s : sitzungen) {
+    a.binden(1, std::int64_t{s.kennung.prozessId});
+    a.binden(2, static_cast<std::int64_t>(s.kennung.startmarke));
+    a.binden(3, std::string_view(s.kennung.systemlauf));
+    a.binden(4, std::string_view(utcText(s.erstesMal)));
+    a.binden(5, std::string_view(utcText(s.letztesMal)));
+    if (s.ende)
+      a.binden(6, std::string_view(sitzungsendeText(*s.ende)));
+    else
+      a.bindenNichts(6);
+    int code = a.schritt();
+    if (code != SQLITE_ROW) return code;
+    ids[schluessel(s.kennung)] = a.ganz(0);
+    code = a.schritt();
+    if (code != SQLITE_DONE) return code;
+    a.zuruecksetzen();
+  }
+  return SQLITE_OK;
+}
+
+int fahrtenSchreiben(Datenbank& db, const std::vector<Fahrt>& fahrten,
+                     const std::map<Schluessel, std::int64_t>& ids) {
+  static const std::string sql = fahrtSql();
+  Anweisung a(db, sql);
+  if (a.code() != SQLITE_OK) return a.code();
+  for (const Fahrt& f : fahrten) {
+    const auto id = ids.find(schluessel(f.sitzung));
+    if (id == ids.end() || !f.anfang || !f.jetzt) return SQLITE_MISUSE;
+    const std::vector<Wert> werte = fahrtWerte(f, id->second);
+    for (std::size_t i = 0; i < werte.size(); ++i) binden(a, static_cast<int>(i + 1), werte[i]);
+    const int code = a.schritt();
+    if (code != SQLITE_DONE) return code;
+    a.zuruecksetzen();
+  }
+  return SQLITE_OK;
+}
+
+int ereignisseSchreiben(Datenbank& db, const std::vector<Ereignis>& ereignisse,
+                        const std::map<Schluessel, std::int64_t>& ids) {
+  Anweisung a(db,
+              "INSERT INTO events (key, session_id, trip_started, time, kind, source, count, "
+              "increase, x, y, tile) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11) "
+              "ON CONFLICT (key) DO NOTHING");
+  if (a.code() != SQLITE_OK) return a.code();
+  for (const Ereignis& e : ereignisse) {
+    std::vector<Wert> w(11);
+    w[0] = e.schluessel;
+    if (e.sitzung) {
+      const auto id = ids.find(schluessel(*e.sitzung));
+      if (id == ids.end()) return SQLITE_MISUSE;
+      w[1] = id->second;
+    }
+    if (e.fahrtBeginn) w[2] = utcText(*e.fahrtBeginn);
+    w[3] = utcText(e.zeit);
+    w[4] = std::string(ereignisartText(e.art));
+    if (e.herkunft) w[5] = std::string(herkunftText(*e.herkunft));
+    if (e.stand) w[6] = *e.stand;
+    if (e.zuwachs) w[7] = *e.zuwachs;
+    if (e.ort) {
+      w[8] = double{e.ort->x};
+      w[9] = double{e.ort->y};
+      w[10] = std::int64_t{e.ort->kachel};
+    }
+    for (std::size_t i = 0; i < w.size(); ++i) binden(a, static_cast<int>(i + 1), w[i]);
+    const int code = a.schritt();
+    if (code != SQLITE_DONE) return code;
+    a.zuruecksetzen();
+  }
+  return SQLITE_OK;
+}
+
+}  // namespace
+
+int aenderungenSchreiben(Datenbank& db, const Aenderungen& a) {
+  int code = db.ausfuehren("BEGIN IMMEDIATE");
+  if (code != SQLITE_OK) return code;
+  std::map<Schluessel, std::int64_t> ids;
+  code = sitzungenSchreiben(db, a.sitzungen, ids);
+  if (code == SQLITE_OK) code = fahrtenSchreiben(db, a.fahrten, ids);
+  if (code == SQLITE_OK) code = ereignisseSchreiben(db, a.ereignisse, ids);
+  if (code == SQLITE_OK) code = db.ausfuehren("COMMIT");
+  // A failed COMMIT may leave the transaction open (a lock not granted):
+  // it is rolled back, so the next attempt starts afresh.
+  if (code != SQLITE_OK) db.ausfuehren("ROLLBACK");
+  return code;
+}
+
+int nachAbbruchAufraeumen(Datenbank& db) {
+  int code = db.ausfuehren("BEGIN IMMEDIATE");
+  if (code != SQLITE_OK) return code;
+  code = db.ausfuehren(
+      "UPDATE trips SET ended = updated, end_reason = 'unexpected' WHERE ended IS NULL");
+  std::vector<std::pair<std::int64_t, plattform::Prozesskennung>> offen;
+  if (code == SQLITE_OK) {
+    Anweisung a(db, "SELECT id, pid, start_mark, system_run FROM sessions WHERE ended IS NULL");
+    code = a.code();
+    while (code == SQLITE_OK) {
+      const int schritt = a.schritt();
+      if (schritt != SQLITE_ROW) {
+        code = schritt == SQLITE_DONE ? SQLITE_OK : schritt;
+        break;
+      }
+      offen.push_back({a.ganz(0),
+                       {static_cast<std::uint32_t>(a.ganz(1)),
+                        static_cast<std::uint64_t>(a.ganz(2)), std::string(a.text(3))}});
+    }
+  }
+  if (code == SQLITE_OK) {
+    Anweisung a(db, "UPDATE sessions SET ended = 'gone' WHERE id = ?1");
+    code = a.code();
+    for (const auto& [id, kennung] : offen) {
+      // One that may still run is left open: the server may attach to it
+      // again, and it goes on.
+      if (code != SQLITE_OK || plattform::prozessLage(kennung) != plattform::Prozesslage::beendet)
+        continue;
+      a.binden(1, id);
+      const int schritt = a.schritt();
+      if (schritt != SQLITE_DONE) code = schritt;
+      a.zuruecksetzen();
+    }
+  }
+  if (code == SQLITE_OK) code = db.ausfuehren("COMMIT");
+  if (code != SQLITE_OK) db.ausfuehren("ROLLBACK");
+  return code;
+}

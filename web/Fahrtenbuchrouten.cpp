@@ -1,0 +1,259 @@
+#include "web/Fahrtenbuchrouten.h"
+
+#include <charconv>
+#include <cstdint>
+#include <nlohmann/json.hpp>
+#include <string>
+
+#include "fahrtenbuch/Abfragen.h"
+#include "fahrtenbuch/Fahrtenbuch.h"
+#include "web/Abfrageparameter.h"
+#include "web/Routen.h"
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+constexpr std::int64_t kSeiteVorgabe = 100;
+constexpr std::int64_t kSeiteHoechstens = 1000;
+
+std::optional<std::int64_t> ganzzahl(const std::string& text) {
+  std::int64_t wert = 0;
+  const auto [ende, fehler] = std::from_chars(text.data(), text.data() + text.size(), wert);
+  if (fehler != std::errc() || ende != text.data() + text.size() || text.empty())
+    return std::nullopt;
+  return wert;
+}
+
+// A request's parameters, read; `fehler` says which one did not read.
+struct Parameter {
+  Filter filter;
+  std::int64_t anzahl = kSeiteVorgabe;
+  std::int64_t ab = 0;
+  std::string fehler;
+};
+
+// The whole number `name` of the query, within [unten, oben]; nothing when
+// it is not given or does not read (`fehler` then says so, unless it
+// already says something).
+std::optional<std::int64_t> zahlParameter(const Anfrage& anfrage, const char* name,
+                                          std::int64_t unten, std::int64_t oben,
+                                          std::string& fehler) {
+  const std::optional<std::string> text = abfrageParameter(anfrage.abfrage, name);
+  if (!text || text->empty()) return std::nullopt;
+  const std::optional<std::int64_t> wert = ganzzahl(*text);
+  if (wert && *wert >= unten && *wert <= oben) return wert;
+  if (fehler.empty()) fehler = std::string(name) + ": not a whole number in range";
+  return std::nullopt;
+}
+
+Parameter lesen(const Anfrage& anfrage, Leser& leser) {
+  Parameter p;
+  for (const char* name : {"from", "to"}) {
+    const std::optional<std::string> text = abfrageParameter(anfrage.abfrage, name);
+    if (!text || text->empty()) continue;
+    const bool ende = name[0] == 't';
+    std::optional<std::string> zeit = leser.zeitLesen(*text, ende);
+    if (!zeit) {
+      p.fehler = std::string(name) + ": not a date or an ISO 8601 time";
+      return p;
+    }
+    (ende ? p.filter.bis : p.filter.von) = std::move(zeit);
+  }
+  p.filter.linie = zahlParameter(anfrage, "line", INT32_MIN, INT32_MAX, p.fehler);
+  if (const auto n = zahlParameter(anfrage, "limit", 1, kSeiteHoechstens, p.fehler)) p.anzahl = *n;
+  if (const auto n = zahlParameter(anfrage, "offset", 0, INT64_MAX, p.fehler)) p.ab = *n;
+  return p;
+}
+
+Json wertJson(const Wert& wert) {
+  if (const auto* g = std::get_if<std::int64_t>(&wert)) return *g;
+  if (const auto* z = std::get_if<double>(&wert)) return *z;
+  if (const auto* t = std::get_if<std::string>(&wert)) return *t;
+  return nullptr;
+}
+
+// A row as an object, its dotted names as nested objects.
+Json zeileJson(const std::vector<std::string>& namen, const std::vector<Wert>& zeile) {
+  Json objekt = Json::object();
+  for (std::size_t i = 0; i < namen.size() && i < zeile.size(); ++i) {
+    Json* ziel = &objekt;
+    std::string_view name = namen[i];
+    for (std::size_t punkt; (punkt = name.find('.')) != std::string_view::npos;) {
+      ziel = &(*ziel)[std::string(name.substr(0, punkt))];
+      name.remove_prefix(punkt + 1);
+    }
+    (*ziel)[std::string(name)] = wertJson(zeile[i]);
+  }
+  return objekt;
+}
+
+Json tabelleJson(const Tabelle& t) {
+  Json liste = Json::array();
+  for (const std::vector<Wert>& zeile : t.zeilen) liste.push_back(zeileJson(t.namen, zeile));
+  return liste;
+}
+
+Antwort ausJson(const Json& inhalt) { return jsonAntwort(inhalt.dump()); }
+
+Antwort nichtLesbar(int code) {
+  return fehlerAntwort(503, std::string("logbook unavailable: ") + sqlite3_errstr(code));
+}
+
+// Opens the logbook and reads the parameters; an answer when either fails.
+std::optional<Antwort> vorbereiten(const Anfrage& anfrage, Leser& leser, Parameter& p) {
+  int code = SQLITE_OK;
+  leser = Leser::oeffnen(Fahrtenbuch::kDatei, code);
+  if (code != SQLITE_OK) return nichtLesbar(code);
+  p = lesen(anfrage, leser);
+  if (!p.fehler.empty()) return fehlerAntwort(400, p.fehler);
+  return std::nullopt;
+}
+
+Json akteJson(const std::optional<FahrerakteWerte>& akte) {
+  if (!akte) return nullptr;
+  Json werte = Json::object();
+  for (int zeile = 0; zeile < kFahrerakteZeilen; ++zeile) {
+    const std::string name(kFahrerakte[zeile].schluessel);
+    if (kFahrerakte[zeile].art == Zaehlerart::Int)
+      werte[name] = static_cast<std::int64_t>((*akte)[zeile]);
+    else
+      werte[name] = (*akte)[zeile];
+  }
+  return werte;
+}
+
+Json stelleJson(const Fahrtstelle& s) {
+  return {{"x", static_cast<double>(s.x)}, {"y", static_cast<double>(s.y)}, {"tile", s.kachel}};
+}
+
+// The trip being driven, named as a trip of the file is.
+Json laufendeJson(const Fahrt& f) {
+  Json j;
+  j["session"] = std::to_string(f.sitzung.prozessId) + "-" + std::to_string(f.sitzung.startmarke);
+  j["started"] = utcText(f.beginn);
+  j["updated"] = utcText(f.stand);
+  j["line"] = f.anfangsstelle.linie;
+  j["block"] = f.anfangsstelle.umlauf;
+  j["trip"] = f.anfangsstelle.trip;
+  j["timetable"] = f.anfangsstelle.fahrplan;
+  j["start_position"] = stelleJson(f.anfangsstelle);
+  j["end_position"] = stelleJson(f.endstelle);
+  Json mehr = nullptr;
+  if (f.anfang && f.jetzt) {
+    mehr = Json::object();
+    const FahrerakteWerte zuwachs = f.zuwachs();
+    const Json alle = akteJson(zuwachs);
+    for (int zeile = 0; zeile < kFahrerakteZeilen; ++zeile)
+      if (kFahrerakte[zeile].weise == Zaehlweise::Laufend) {
+        const std::string name(kFahrerakte[zeile].schluessel);
+        mehr[name] = alle[name];
+      }
+  }
+  j["differences"] = mehr;
+  j["start_record"] = akteJson(f.anfang);
+  j["end_record"] = akteJson(f.jetzt);
+  return j;
+}
+
+const char* lageText(Fahrtenbuch::Lage lage) {
+  switch (lage) {
+    case Fahrtenbuch::Lage::aus:
+      return "off";
+    case Fahrtenbuch::Lage::bereit:
+      return "writing";
+    case Fahrtenbuch::Lage::belegt:
+      return "locked";
+    case Fahrtenbuch::Lage::pausiert:
+      return "paused";
+    case Fahrtenbuch::Lage::nurLesen:
+      break;
+  }
+  return "read_only";
+}
+
+}  // namespace
+
+Antwort fahrtenAntwort(const Anfrage& anfrage, Verteiler&) {
+  Leser leser;
+  Parameter p;
+  if (auto fehler = vorbereiten(anfrage, leser, p)) return *fehler;
+  std::int64_t gesamt = 0;
+  Tabelle t;
+  const int code = leser.fahrten(p.filter, p.anzahl, p.ab, gesamt, t);
+  if (code != SQLITE_OK) return nichtLesbar(code);
+  Json j;
+  j["total"] = gesamt;
+  j["offset"] = p.ab;
+  j["limit"] = p.anzahl;
+  j["trips"] = tabelleJson(t);
+  return ausJson(j);
+}
+
+Antwort fahrtenCsvAntwort(const Anfrage& anfrage, Verteiler&) {
+  Leser leser;
+  Parameter p;
+  if (auto fehler = vorbereiten(anfrage, leser, p)) return *fehler;
+  Antwort a;
+  const int code = leser.csv(p.filter, a.koerper);
+  if (code != SQLITE_OK) return nichtLesbar(code);
+  a.typ = "text/csv; charset=utf-8; header=present";
+  a.kopf.emplace_back("Content-Disposition", "attachment; filename=\"logbook.csv\"");
+  a.kopf.emplace_back("Cache-Control", "no-store");
+  return a;
+}
+
+Antwort fahrtAntwort(const Anfrage& anfrage, Verteiler&) {
+  Leser leser;
+  Parameter p;
+  if (auto fehler = vorbereiten(anfrage, leser, p)) return *fehler;
+  const std::string nummer = anfrage.pfad.substr(anfrage.pfad.rfind('/') + 1);
+  const std::optional<std::int64_t> id = ganzzahl(nummer);
+  if (!id) return fehlerAntwort(404, "not found");
+  Tabelle fahrt, ereignisse;
+  const int code = leser.fahrt(*id, fahrt, ereignisse);
+  if (code != SQLITE_OK) return nichtLesbar(code);
+  if (fahrt.zeilen.empty()) return fehlerAntwort(404, "no such trip");
+  Json j;
+  j["trip"] = zeileJson(fahrt.namen, fahrt.zeilen[0]);
+  j["events"] = tabelleJson(ereignisse);
+  return ausJson(j);
+}
+
+Antwort sitzungenAntwort(const Anfrage& anfrage, Verteiler&) {
+  Leser leser;
+  Parameter p;
+  if (auto fehler = vorbereiten(anfrage, leser, p)) return *fehler;
+  Tabelle t;
+  const int code = leser.sitzungen(p.anzahl, p.ab, t);
+  if (code != SQLITE_OK) return nichtLesbar(code);
+  return ausJson({{"sessions", tabelleJson(t)}});
+}
+
+Antwort linienAntwort(const Anfrage& anfrage, Verteiler&) {
+  Leser leser;
+  Parameter p;
+  if (auto fehler = vorbereiten(anfrage, leser, p)) return *fehler;
+  Tabelle t;
+  const int code = leser.linien(p.filter, t);
+  if (code != SQLITE_OK) return nichtLesbar(code);
+  return ausJson({{"lines", tabelleJson(t)}});
+}
+
+Antwort tageAntwort(const Anfrage& anfrage, Verteiler&) {
+  Leser leser;
+  Parameter p;
+  if (auto fehler = vorbereiten(anfrage, leser, p)) return *fehler;
+  Tabelle t;
+  const int code = leser.tage(p.filter, t);
+  if (code != SQLITE_OK) return nichtLesbar(code);
+  return ausJson({{"days", tabelleJson(t)}});
+}
+
+Antwort laufendeAntwort(const Anfrage&, Verteiler&) {
+  const Fahrtenbuch::Stand stand = Fahrtenbuch::stand();
+  Json j;
+  j["state"] = lageText(stand.lage);
+  j["trip"] = stand.laufend ? laufendeJson(*stand.laufend) : Json(nullptr);
+  return ausJson(j);
+}

@@ -1,0 +1,365 @@
+// The logbook page: the trips as a table with filters and paging, sums per
+// line, plots per day, one trip's detail with its events, and the trip
+// being driven now, which grows with the live event stream. Every value sits
+// in an element whose data-field names it (and data-value holds it raw).
+"use strict";
+
+const SPRACHE = document.documentElement.lang || "en";
+const SEITE = 50;
+// The running counts a trip's differences hold.
+const LAUFEND = ["stops", "late", "early", "distance", "accidents", "hit_and_run",
+  "serious_accidents", "injured_pedestrians", "tickets", "takings"];
+
+const seite = { filter: new URLSearchParams(location.search), ab: 0, gesamt: 0 };
+let laufende = null;  // /api/logbook/current's trip
+let live = null;      // the newest state of the event stream
+let laufendeGeholt = 0;
+
+function texteSchreiben() {
+  for (const element of document.querySelectorAll("[data-text]")) {
+    const text = TEXTE[element.dataset.text];
+    if (typeof text === "string") element.textContent = text;
+  }
+  for (const element of document.querySelectorAll("[data-unit]"))
+    element.textContent = TEXTE.units[element.dataset.unit] || "";
+}
+
+function ersetzen(vorlage, werte) {
+  return vorlage.replace(/\{(\w+)\}/g, (_, name) => werte[name]);
+}
+
+function zahlText(wert, stellen) {
+  return Number(wert).toLocaleString(SPRACHE, { minimumFractionDigits: stellen, maximumFractionDigits: stellen });
+}
+
+function zeitText(utc) {
+  const d = new Date(utc);
+  const z = (n) => String(n).padStart(2, "0");
+  return `${d.getFullYear()}-${z(d.getMonth() + 1)}-${z(d.getDate())} ${z(d.getHours())}:${z(d.getMinutes())}`;
+}
+
+// A value as the page shows it, by the last name of its path.
+function formatiert(schluessel, wert) {
+  if (wert === undefined || wert === null) return "–";
+  switch (schluessel) {
+    case "distance": return zahlText(wert / 1000, 1);
+    case "takings": case "takings_per_km": return zahlText(wert, 2);
+    case "late_per_trip": return zahlText(wert, 2);
+    case "punctuality": return zahlText(wert * 100, 1);
+    case "started": case "ended": case "time": return zeitText(wert);
+    case "end_reason": return TEXTE.end_reasons[wert] || String(wert);
+    case "timetable": return wert ? TEXTE.on : TEXTE.off;
+    case "kind": return TEXTE.kinds[wert] || String(wert);
+    case "source": return TEXTE.sources[wert] || String(wert);
+    case "state": return TEXTE.states[wert] || String(wert);
+    default: return typeof wert === "number" ? Math.round(wert).toLocaleString(SPRACHE) : String(wert);
+  }
+}
+
+function feldSetzen(element, wert) {
+  const pfad = element.dataset.field;
+  const text = formatiert(pfad.slice(pfad.lastIndexOf(".") + 1), wert);
+  if (element.textContent !== text) element.textContent = text;
+  element.dataset.value = wert === undefined ? "" : JSON.stringify(wert);
+}
+
+// Writes `objekt` into every element under `wurzel` whose data-field starts
+// with `vorsilbe` and a dot.
+function felderFuellen(wurzel, vorsilbe, objekt) {
+  for (const element of wurzel.querySelectorAll(`[data-field^="${vorsilbe}."]`))
+    feldSetzen(element, wertBei(objekt, element.dataset.field.slice(vorsilbe.length + 1)));
+}
+
+function zelle(zeile, pfad, wert, vorsilbe = "trip") {
+  const td = document.createElement("td");
+  td.dataset.field = `${vorsilbe}.${pfad}`;
+  feldSetzen(td, wert);
+  zeile.append(td);
+}
+
+function meldung(text) {
+  document.getElementById("meldung").textContent = text;
+}
+
+async function holen(pfad, parameter) {
+  const antwort = await fetch(pfad + (parameter && parameter.toString() ? "?" + parameter : ""));
+  if (!antwort.ok) {
+    const fehler = await antwort.json().catch(() => ({}));
+    throw new Error(fehler.error || String(antwort.status));
+  }
+  return antwort.json();
+}
+
+function fahrtenZeigen(antwort) {
+  seite.gesamt = antwort.total;
+  const koerper = document.getElementById("fahrten");
+  const zeilen = antwort.trips.map((fahrt) => {
+    const zeile = document.createElement("tr");
+    zeile.dataset.tripId = fahrt.id;
+    zelle(zeile, "started", fahrt.started);
+    for (const name of ["line", "block", "trip"]) zelle(zeile, name, fahrt[name]);
+    for (const name of ["stops", "late", "early", "distance", "takings", "accidents"])
+      zelle(zeile, `differences.${name}`, fahrt.differences[name]);
+    const ende = document.createElement("td");
+    ende.dataset.field = "trip.end_reason";
+    ende.dataset.value = JSON.stringify(fahrt.end_reason);
+    ende.textContent = fahrt.ended === null ? TEXTE.open : formatiert("end_reason", fahrt.end_reason);
+    const knopfZelle = document.createElement("td");
+    const knopf = document.createElement("button");
+    knopf.type = "button";
+    knopf.className = "details";
+    knopf.textContent = TEXTE.details;
+    knopf.setAttribute("aria-label", `${TEXTE.details}: ${TEXTE.line} ${fahrt.line}, ${zeitText(fahrt.started)}`);
+    knopf.addEventListener("click", () => detailZeigen(fahrt.id));
+    knopfZelle.append(knopf);
+    zeile.append(ende, knopfZelle);
+    return zeile;
+  });
+  if (!zeilen.length) {
+    const zeile = document.createElement("tr");
+    const leer = document.createElement("td");
+    leer.colSpan = 12;
+    leer.textContent = TEXTE.no_trips;
+    zeile.append(leer);
+    zeilen.push(zeile);
+  }
+  koerper.replaceChildren(...zeilen);
+  const bis = Math.min(seite.ab + antwort.trips.length, seite.gesamt);
+  const text = document.querySelector('[data-field="trips.page"]');
+  text.textContent = ersetzen(TEXTE.page, { von: seite.gesamt ? seite.ab + 1 : 0, bis, gesamt: seite.gesamt });
+  text.dataset.value = JSON.stringify(seite.gesamt);
+  document.getElementById("neuer").disabled = seite.ab === 0;
+  document.getElementById("aelter").disabled = bis >= seite.gesamt;
+}
+
+function linienZeigen(antwort) {
+  const zeilen = antwort.lines.map((linie) => {
+    const zeile = document.createElement("tr");
+    zeile.dataset.line = linie.line;
+    for (const name of ["line", "trips", "stops", "punctuality", "late_per_trip", "takings_per_km", "accidents"])
+      zelle(zeile, name, linie[name], "summary");
+    return zeile;
+  });
+  document.getElementById("linien").replaceChildren(...zeilen);
+  const liste = document.getElementById("linienliste");
+  liste.replaceChildren(...antwort.lines.map((l) => Object.assign(document.createElement("option"), { value: l.line })));
+}
+
+function leinwand(canvas) {
+  const dichte = window.devicePixelRatio || 1;
+  const breite = canvas.clientWidth, hoehe = canvas.clientHeight;
+  canvas.width = Math.round(breite * dichte);
+  canvas.height = Math.round(hoehe * dichte);
+  const g = canvas.getContext("2d");
+  g.setTransform(dichte, 0, 0, dichte, 0, 0);
+  g.clearRect(0, 0, breite, hoehe);
+  return { g, breite, hoehe };
+}
+
+// Bars of `wert(tag)` per day, scaled to `hoechstens` (at least the largest).
+function balkenZeichnen(canvas, tage, wert, hoechstens, format, titel) {
+  const { g, breite, hoehe } = leinwand(canvas);
+  const stil = getComputedStyle(document.body);
+  const rand = { links: 12, rechts: 12, oben: 24, unten: 22 };
+  const punkte = tage.filter((t) => wert(t) !== null);
+  canvas.dataset.points = String(punkte.length);
+  if (!punkte.length) {
+    canvas.setAttribute("aria-label", `${titel}: ${TEXTE.plot_empty}`);
+    g.fillStyle = stil.getPropertyValue("--leise");
+    g.font = "14px system-ui, sans-serif";
+    g.fillText(TEXTE.plot_empty, rand.links, hoehe / 2);
+    return;
+  }
+  const max = Math.max(hoechstens, ...punkte.map(wert), 1e-9);
+  const spalte = (breite - rand.links - rand.rechts) / tage.length;
+  const flaeche = hoehe - rand.oben - rand.unten;
+  g.fillStyle = stil.getPropertyValue("--akzent");
+  tage.forEach((tag, i) => {
+    const w = wert(tag);
+    if (w === null) return;
+    const h = Math.max(1, (w / max) * flaeche);
+    g.fillRect(rand.links + i * spalte + spalte * 0.15, hoehe - rand.unten - h, spalte * 0.7, h);
+  });
+  g.strokeStyle = stil.getPropertyValue("--linie");
+  g.beginPath();
+  g.moveTo(rand.links, hoehe - rand.unten + 0.5);
+  g.lineTo(breite - rand.rechts, hoehe - rand.unten + 0.5);
+  g.stroke();
+  g.fillStyle = stil.getPropertyValue("--text");
+  g.font = "13px system-ui, sans-serif";
+  g.fillText(format(max), rand.links, 16);
+  g.fillText(tage[0].day, rand.links, hoehe - 6);
+  const letzter = tage[tage.length - 1].day;
+  g.fillText(letzter, breite - rand.rechts - g.measureText(letzter).width, hoehe - 6);
+  const bester = punkte.reduce((a, b) => (wert(b) > wert(a) ? b : a));
+  canvas.setAttribute("aria-label", ersetzen(TEXTE.plot_summary,
+    { titel, tage: punkte.length, hoechstens: format(wert(bester)), tag: bester.day }));
+}
+
+let tageZuletzt = [];
+function tageZeichnen(tage = tageZuletzt) {
+  tageZuletzt = tage;
+  balkenZeichnen(document.getElementById("einnahmenTage"), tage, (t) => t.takings, 0,
+    (w) => zahlText(w, 2), TEXTE.takings_per_day);
+  balkenZeichnen(document.getElementById("puenktlichkeitTage"), tage, (t) => t.punctuality, 1,
+    (w) => zahlText(w * 100, 0) + " %", TEXTE.punctuality_per_day);
+}
+
+async function detailZeigen(id) {
+  try {
+    const antwort = await holen(`/api/logbook/trips/${id}`);
+    const detail = document.getElementById("detail");
+    felderFuellen(detail, "detail", antwort.trip);
+    const liste = document.getElementById("ereignisse");
+    const eintraege = antwort.events.map((e) => {
+      const eintrag = document.createElement("li");
+      eintrag.dataset.field = "event";
+      eintrag.dataset.kind = e.kind;
+      const zeit = document.createElement("span");
+      zeit.dataset.field = "event.time";
+      feldSetzen(zeit, e.time);
+      const art = document.createElement("strong");
+      art.dataset.field = "event.kind";
+      feldSetzen(art, e.kind);
+      eintrag.append(zeit, " ", art);
+      if (e.source) {
+        const herkunft = document.createElement("span");
+        herkunft.dataset.field = "event.source";
+        feldSetzen(herkunft, e.source);
+        eintrag.append(" (", herkunft, ")");
+      }
+      if (e.increase !== null) {
+        const zahl = document.createElement("span");
+        zahl.dataset.field = "event.count";
+        feldSetzen(zahl, e.count);
+        eintrag.append(" #", zahl);
+      }
+      return eintrag;
+    });
+    if (!eintraege.length) {
+      const leer = document.createElement("li");
+      leer.textContent = TEXTE.no_events;
+      eintraege.push(leer);
+    }
+    liste.replaceChildren(...eintraege);
+    detail.hidden = false;
+    document.getElementById("detail-titel").scrollIntoView({ block: "nearest" });
+    document.getElementById("schliessen").focus();
+  } catch (fehler) {
+    meldung(`${TEXTE.unavailable}: ${fehler.message}`);
+  }
+}
+
+function filterParameter() {
+  const p = new URLSearchParams();
+  for (const name of ["from", "to", "line"]) {
+    const wert = seite.filter.get(name);
+    if (wert) p.set(name, wert);
+  }
+  return p;
+}
+
+async function laden() {
+  const filter = filterParameter();
+  const seitenParameter = new URLSearchParams(filter);
+  seitenParameter.set("limit", SEITE);
+  seitenParameter.set("offset", seite.ab);
+  document.getElementById("csv").href = "/api/logbook/trips.csv" + (filter.toString() ? "?" + filter : "");
+  try {
+    const [fahrten, linien, tage] = await Promise.all([
+      holen("/api/logbook/trips", seitenParameter),
+      holen("/api/logbook/lines", filter),
+      holen("/api/logbook/days", filter),
+    ]);
+    fahrtenZeigen(fahrten);
+    linienZeigen(linien);
+    tageZeichnen(tage.days);
+    meldung("");
+  } catch (fehler) {
+    meldung(`${TEXTE.unavailable}: ${fehler.message}`);
+  }
+}
+
+function filterFormular() {
+  const formular = document.getElementById("filter");
+  for (const name of ["from", "to", "line"]) formular.elements[name].value = seite.filter.get(name) || "";
+  formular.addEventListener("submit", (ereignis) => {
+    ereignis.preventDefault();
+    seite.filter = new URLSearchParams();
+    for (const name of ["from", "to", "line"])
+      if (formular.elements[name].value) seite.filter.set(name, formular.elements[name].value);
+    seite.ab = 0;
+    history.replaceState(null, "", "?" + seite.filter);
+    laden();
+  });
+  formular.addEventListener("reset", () => {
+    seite.filter = new URLSearchParams();
+    seite.ab = 0;
+    history.replaceState(null, "", location.pathname);
+    laden();
+  });
+}
+
+// The trip being driven: the logbook's own, its differences grown by the
+// live record while the stream shows the same simulator and trip.
+function laufendeZeigen() {
+  const fahrt = laufende;
+  document.querySelector('[data-field="current.none"]').hidden = fahrt !== null;
+  document.querySelector('dl[data-field="current"]').hidden = fahrt === null;
+  if (!fahrt) return;
+  let mehr = fahrt.differences;
+  if (gleicheFahrt(fahrt, live) && fahrt.start_record) {
+    mehr = {};
+    for (const name of LAUFEND) mehr[name] = Math.max(0, live.record[name] - fahrt.start_record[name]);
+  }
+  felderFuellen(document, "current", { ...fahrt, differences: mehr });
+}
+
+function gleicheFahrt(fahrt, zustand) {
+  return Boolean(fahrt && zustand && zustand.attached && zustand.session === fahrt.session &&
+    zustand.trip.line === fahrt.line && zustand.trip.block === fahrt.block && zustand.trip.trip === fahrt.trip);
+}
+
+async function laufendeHolen() {
+  laufendeGeholt = Date.now();
+  try {
+    const antwort = await holen("/api/logbook/current");
+    const vorher = laufende;
+    laufende = antwort.trip;
+    const status = document.querySelector('[data-field="logbook.state"]');
+    feldSetzen(status, antwort.state);
+    status.dataset.state = antwort.state;
+    // Another trip than before: the one before has ended and is in the table.
+    if (vorher && (!laufende || vorher.started !== laufende.started)) laden();
+    laufendeZeigen();
+  } catch (fehler) {
+    meldung(`${TEXTE.unavailable}: ${fehler.message}`);
+  }
+}
+
+function neuerZustand(zustand) {
+  live = zustand;
+  laufendeZeigen();
+  // The stream shows a trip the logbook has not told of yet (or the end of
+  // the one it told of): asked again, at most once a second.
+  const abweichend = zustand.attached ? !gleicheFahrt(laufende, zustand) || !laufende.start_record : laufende !== null;
+  if (abweichend && Date.now() - laufendeGeholt > 1000) laufendeHolen();
+}
+
+texteSchreiben();
+filterFormular();
+document.getElementById("neuer").addEventListener("click", () => {
+  seite.ab = Math.max(0, seite.ab - SEITE);
+  laden();
+});
+document.getElementById("aelter").addEventListener("click", () => {
+  seite.ab += SEITE;
+  laden();
+});
+document.getElementById("schliessen").addEventListener("click", () => {
+  document.getElementById("detail").hidden = true;
+});
+addEventListener("resize", () => tageZeichnen());
+laden();
+laufendeHolen();
+stromOeffnen(neuerZustand, () => {});
