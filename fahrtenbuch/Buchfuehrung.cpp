@@ -145,6 +145,7 @@ void Buchfuehrung::aufnehmen(const Durchgangsbericht& b) {
   if (!sitzung_) sitzungBeginnen(std::move(kennung), b.zeit);
   sitzung_->letztesMal = letzteZeit_ = b.zeit;
   if (laufend_) laufend_->stand = b.zeit;
+  if (b.stelle) letzteStelle_ = *b.stelle;
   // The record first: what it gained since the last pass was gained in the
   // trip driven until now, even when this pass sees the next one.
   if (b.akte) akteAufnehmen(b.zeit, *b.akte);
@@ -153,7 +154,6 @@ void Buchfuehrung::aufnehmen(const Durchgangsbericht& b) {
       fahrtBeenden(Fahrtende::gewechselt);
     if (!laufend_) fahrtBeginnen(b.zeit, *b.stelle);
     laufend_->endstelle = *b.stelle;
-    letzteStelle_ = *b.stelle;
   }
   if (b.schluss) sitzungBeenden(b.zeit, Sitzungsende::serverEnde);
 }

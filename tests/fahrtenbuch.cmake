@@ -1,0 +1,24 @@
+# The logbook: its bookkeeping as pure functions, its file (schema, writes,
+# reads, filters, CSV), its faults through an SQLite VFS of its own
+# (support/GestoerteDatenbank.h) and the whole of it behind the web front
+# against the stand-in.
+omsi_test(test_buchfuehrung SOURCES test_buchfuehrung.cpp LIBS omsi_fahrtenbuch)
+omsi_test(test_abfrageparameter SOURCES test_abfrageparameter.cpp LIBS omsi_web)
+
+add_library(omsi_test_datenbank STATIC support/GestoerteDatenbank.cpp)
+target_include_directories(omsi_test_datenbank PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/support)
+target_link_libraries(omsi_test_datenbank PUBLIC omsi_sqlite)
+
+if(WIN32)
+  return()
+endif()
+# Local times of a fixed zone, whatever the machine's: Central European,
+# with summer time.
+omsi_test(test_fahrtenbuch_datei SOURCES test_fahrtenbuch_datei.cpp
+  LIBS omsi_fahrtenbuch omsi_test_dateien ENV "TZ=CET-1CEST,M3.5.0,M10.5.0/3")
+# The full disk beside the real polling loop and a driving stand-in.
+if(TARGET omsi_standin_support)
+  omsi_test(test_fahrtenbuch_stoerung SOURCES test_fahrtenbuch_stoerung.cpp
+    LIBS omsi_fahrtenbuch omsi_test_datenbank omsi_test_dateien omsi_standin_support
+    LABELS threaded LOCK xdisplay)
+endif()

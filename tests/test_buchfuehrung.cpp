@@ -1,0 +1,243 @@
+// The logbook's bookkeeping on its own: trips cut where line, block or trip
+// change, a new drive (the record back at zero) as a new trip, accidents
+// and commands as events, sessions and how they end, and what waits to be
+// written.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "fahrtenbuch/Buchfuehrung.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr int kStops = 0;
+constexpr int kLate = 1;
+constexpr int kDistance = 3;
+constexpr int kAccidents = 4;
+constexpr int kTakings = 9;
+constexpr int kComfort = 10;
+
+Zeitpunkt um(int sekunde) { return Zeitpunkt(std::chrono::seconds(1'700'000'000 + sekunde)); }
+
+FahrerakteWerte akte(int stops, int distance, int accidents = 0, double takings = 0) {
+  FahrerakteWerte a{};
+  a[kStops] = stops;
+  a[kDistance] = distance;
+  a[kAccidents] = accidents;
+  a[kTakings] = takings;
+  a[kComfort] = 100;
+  return a;
+}
+
+Fahrtstelle stelle(int linie, int umlauf, int trip, float x = 1) {
+  Fahrtstelle s;
+  s.linie = linie;
+  s.umlauf = umlauf;
+  s.trip = trip;
+  s.fahrplan = 1;
+  s.x = x;
+  s.kachel = 3;
+  return s;
+}
+
+Durchgangsbericht pass(int sekunde, std::optional<FahrerakteWerte> a, std::optional<Fahrtstelle> s,
+                       std::uint32_t pid = 100) {
+  Durchgangsbericht b;
+  b.zeit = um(sekunde);
+  b.angebunden = true;
+  b.prozessId = pid;
+  b.startmarke = 7;
+  b.akte = a;
+  b.stelle = s;
+  return b;
+}
+
+Durchgangsbericht weg(int sekunde) {
+  Durchgangsbericht b;
+  b.zeit = um(sekunde);
+  return b;
+}
+
+struct Buch : ::testing::Test {
+  Buchfuehrung buch{"lauf", "k"};
+  // Everything written so far, as a writer would have written it.
+  Aenderungen alles() {
+    Aenderungen a = buch.ausstehend(true);
+    buch.geschrieben(true);
+    return a;
+  }
+};
+
+TEST_F(Buch, TripsAreCutWhereLineBlockOrTripChangeAndAddUpToTheDrive) {
+  const std::vector<Fahrtstelle> stellen = {stelle(62, 4, 7), stelle(62, 4, 7), stelle(62, 4, 8),
+                                            stelle(62, 4, 8), stelle(62, 5, 8), stelle(5, 5, 8),
+                                            stelle(5, 5, 8)};
+  for (std::size_t i = 0; i < stellen.size(); ++i)
+    buch.aufnehmen(pass(static_cast<int>(i), akte(static_cast<int>(i), 100 * static_cast<int>(i)),
+                        stellen[i]));
+  buch.aufnehmen(weg(20));
+  const Aenderungen a = alles();
+  ASSERT_EQ(a.fahrten.size(), 4u);
+  const int erwartet[][3] = {{62, 4, 7}, {62, 4, 8}, {62, 5, 8}, {5, 5, 8}};
+  for (std::size_t i = 0; i < 4; ++i) {
+    const Fahrt& f = a.fahrten[i];
+    EXPECT_EQ(f.anfangsstelle.linie, erwartet[i][0]) << i;
+    EXPECT_EQ(f.anfangsstelle.umlauf, erwartet[i][1]) << i;
+    EXPECT_EQ(f.anfangsstelle.trip, erwartet[i][2]) << i;
+    // Each trip begins where the one before ended: nothing counted twice,
+    // nothing lost.
+    if (i > 0) {
+      EXPECT_EQ(f.beginn, a.fahrten[i - 1].stand) << i;
+      EXPECT_EQ(*f.anfang, *a.fahrten[i - 1].jetzt) << i;
+    }
+    EXPECT_EQ(*f.ende, i < 3 ? Fahrtende::gewechselt : Fahrtende::sitzungEnde) << i;
+  }
+  EXPECT_EQ(a.fahrten[0].zuwachs()[kDistance], 200);
+  EXPECT_EQ(a.fahrten[3].zuwachs()[kDistance], 100);
+  EXPECT_EQ((*a.fahrten[3].jetzt)[kDistance], 600);
+  ASSERT_EQ(a.sitzungen.size(), 1u);
+  EXPECT_EQ(*a.sitzungen[0].ende, Sitzungsende::geschlossen);
+  EXPECT_EQ(a.sitzungen[0].letztesMal, um(6));
+}
+
+TEST_F(Buch, ARecordThatGoesBackStartsANewTripAndNoCountGoesBackWithinOne) {
+  const std::vector<FahrerakteWerte> folge = {akte(10, 1000, 1, 30.5), akte(11, 1100, 1, 34.1),
+                                              akte(0, 0), akte(1, 50, 0, 3.6), akte(2, 80, 0, 7.2)};
+  for (std::size_t i = 0; i < folge.size(); ++i)
+    buch.aufnehmen(pass(static_cast<int>(i), folge[i], stelle(62, 4, 7)));
+  buch.aufnehmen(weg(9));
+  const Aenderungen a = alles();
+  ASSERT_EQ(a.fahrten.size(), 2u);
+  EXPECT_EQ(*a.fahrten[0].ende, Fahrtende::neueFahrt);
+  EXPECT_EQ((*a.fahrten[0].jetzt)[kStops], 11);
+  EXPECT_EQ((*a.fahrten[1].anfang)[kStops], 0);
+  EXPECT_EQ((*a.fahrten[1].jetzt)[kStops], 2);
+  for (const Fahrt& f : a.fahrten) {
+    const FahrerakteWerte mehr = f.zuwachs();
+    for (int zeile = 0; zeile < kFahrerakteZeilen; ++zeile) EXPECT_GE(mehr[zeile], 0) << zeile;
+  }
+  EXPECT_EQ(a.fahrten[0].zuwachs()[kStops], 1);
+  EXPECT_DOUBLE_EQ(a.fahrten[0].zuwachs()[kTakings], 34.1 - 30.5);
+  // The accident counter went from 1 to 0 with the new drive: no event.
+  EXPECT_TRUE(a.ereignisse.empty());
+}
+
+TEST_F(Buch, EachIncreaseOfAnAccidentCounterIsAnEventWithItsPlace) {
+  const int unfaelle[] = {0, 0, 2, 2, 3};
+  for (int i = 0; i < 5; ++i)
+    buch.aufnehmen(pass(i, akte(i, 10 * i, unfaelle[i]), stelle(62, 4, 7, 10.0f * i)));
+  const Aenderungen a = alles();
+  ASSERT_EQ(a.ereignisse.size(), 2u);
+  EXPECT_EQ(a.ereignisse[0].art, Ereignisart::unfall);
+  EXPECT_EQ(a.ereignisse[0].zeit, um(2));
+  EXPECT_EQ(*a.ereignisse[0].stand, 2);
+  EXPECT_EQ(*a.ereignisse[0].zuwachs, 2);
+  EXPECT_EQ(*a.ereignisse[1].stand, 3);
+  EXPECT_EQ(*a.ereignisse[1].zuwachs, 1);
+  // Where the bus was: the position read in the accident's pass.
+  EXPECT_EQ(a.ereignisse[0].ort->x, 20.0f);
+  EXPECT_EQ(*a.ereignisse[0].fahrtBeginn, um(0));
+  EXPECT_EQ(a.ereignisse[0].sitzung->prozessId, 100u);
+  EXPECT_NE(a.ereignisse[0].schluessel, a.ereignisse[1].schluessel);
+}
+
+TEST_F(Buch, ATripOnWhichNothingWasCountedIsNotKept) {
+  buch.aufnehmen(pass(0, akte(5, 500), stelle(62, 4, 7)));
+  buch.aufnehmen(pass(1, akte(6, 600), stelle(62, 4, 7)));
+  // On the way to the next trip the simulator shows another one for a pass.
+  buch.aufnehmen(pass(2, akte(6, 600), stelle(0, 0, 0)));
+  buch.aufnehmen(pass(3, akte(6, 600), stelle(62, 4, 8)));
+  buch.aufnehmen(pass(4, akte(7, 700), stelle(62, 4, 8)));
+  buch.aufnehmen(weg(5));
+  const Aenderungen a = alles();
+  ASSERT_EQ(a.fahrten.size(), 2u);
+  EXPECT_EQ(a.fahrten[0].anfangsstelle.trip, 7);
+  EXPECT_EQ(a.fahrten[1].anfangsstelle.trip, 8);
+}
+
+TEST_F(Buch, ATripBegunWithoutARecordStartsFromTheFirstOneReadInIt) {
+  buch.aufnehmen(pass(0, std::nullopt, stelle(62, 4, 7)));
+  buch.aufnehmen(pass(1, std::nullopt, stelle(62, 4, 7)));
+  EXPECT_FALSE(buch.laufendeGeaendert());
+  buch.aufnehmen(pass(2, akte(40, 4000), stelle(62, 4, 7)));
+  buch.aufnehmen(pass(3, akte(42, 4100), stelle(62, 4, 7)));
+  EXPECT_TRUE(buch.laufendeGeaendert());
+  const Aenderungen a = buch.ausstehend(true);
+  ASSERT_EQ(a.fahrten.size(), 1u);
+  EXPECT_EQ(a.fahrten[0].beginn, um(0));
+  EXPECT_EQ((*a.fahrten[0].anfang)[kStops], 40);
+  EXPECT_EQ(a.fahrten[0].zuwachs()[kStops], 2);
+}
+
+TEST_F(Buch, SessionsEndAsTheirSimulatorGoesOrTheServerEnds) {
+  struct Fall {
+    const char* name;
+    std::vector<Durchgangsbericht> danach;
+    Sitzungsende sitzung;
+    Fahrtende fahrt;
+  };
+  Durchgangsbericht schluss = pass(3, akte(3, 300), stelle(62, 4, 7));
+  schluss.schluss = true;
+  const std::vector<Fall> faelle = {
+      {"not attached", {weg(3)}, Sitzungsende::geschlossen, Fahrtende::sitzungEnde},
+      {"another simulator", {pass(3, akte(0, 0), stelle(62, 4, 7), 200)}, Sitzungsende::geschlossen,
+       Fahrtende::sitzungEnde},
+      {"the server's last pass", {schluss}, Sitzungsende::serverEnde, Fahrtende::serverEnde},
+  };
+  for (const Fall& f : faelle) {
+    Buchfuehrung b("lauf", "k");
+    b.aufnehmen(pass(0, akte(1, 100), stelle(62, 4, 7)));
+    b.aufnehmen(pass(1, akte(2, 200), stelle(62, 4, 7)));
+    for (const Durchgangsbericht& d : f.danach) b.aufnehmen(d);
+    const Aenderungen a = b.ausstehend(true);
+    ASSERT_FALSE(a.sitzungen.empty()) << f.name;
+    EXPECT_EQ(a.sitzungen[0].ende, f.sitzung) << f.name;
+    EXPECT_EQ(a.sitzungen[0].kennung.prozessId, 100u) << f.name;
+    EXPECT_EQ(a.sitzungen[0].kennung.systemlauf, "lauf") << f.name;
+    ASSERT_FALSE(a.fahrten.empty()) << f.name;
+    EXPECT_EQ(a.fahrten[0].ende, f.fahrt) << f.name;
+    EXPECT_TRUE(b.dringend()) << f.name;
+  }
+}
+
+TEST_F(Buch, CommandsAreEventsWithTheirSourceSessionAndTrip) {
+  buch.befehl(Steuerbefehl::Pausieren, Herkunft::Web, um(0));
+  buch.aufnehmen(pass(1, akte(1, 100), stelle(62, 4, 7)));
+  buch.befehl(Steuerbefehl::KollisionenAus, Herkunft::NcDatei, um(2));
+  buch.befehl(Steuerbefehl::Fokussieren, Herkunft::Port4041, um(3));
+  const Aenderungen a = alles();
+  ASSERT_EQ(a.ereignisse.size(), 3u);
+  EXPECT_EQ(a.ereignisse[0].art, Ereignisart::pause);
+  EXPECT_EQ(*a.ereignisse[0].herkunft, Herkunft::Web);
+  EXPECT_FALSE(a.ereignisse[0].sitzung.has_value()) << "no simulator was attached";
+  EXPECT_EQ(a.ereignisse[1].art, Ereignisart::kollisionenAus);
+  EXPECT_EQ(*a.ereignisse[1].herkunft, Herkunft::NcDatei);
+  EXPECT_EQ(*a.ereignisse[1].fahrtBeginn, um(1));
+  EXPECT_EQ(a.ereignisse[2].art, Ereignisart::fokus);
+  EXPECT_STREQ(herkunftText(*a.ereignisse[2].herkunft), "port_4041");
+}
+
+TEST_F(Buch, TheTripBeingDrivenWaitsForItsTurnWhatEndedIsWrittenAtOnce) {
+  buch.aufnehmen(pass(0, akte(1, 100), stelle(62, 4, 7)));
+  EXPECT_TRUE(buch.dringend()) << "a new session";
+  buch.geschrieben(false);
+  buch.aufnehmen(pass(1, akte(1, 100), stelle(62, 4, 7)));
+  EXPECT_FALSE(buch.dringend());
+  EXPECT_FALSE(buch.laufendeGeaendert()) << "nothing counted yet";
+  buch.aufnehmen(pass(2, akte(1, 150), stelle(62, 4, 7)));
+  EXPECT_FALSE(buch.dringend());
+  EXPECT_TRUE(buch.laufendeGeaendert());
+  EXPECT_TRUE(buch.ausstehend(false).fahrten.empty());
+  EXPECT_EQ(buch.ausstehend(true).fahrten.size(), 1u);
+  buch.geschrieben(true);
+  EXPECT_FALSE(buch.laufendeGeaendert());
+  buch.aufnehmen(pass(3, akte(2, 200), stelle(62, 4, 8)));
+  EXPECT_TRUE(buch.dringend()) << "a trip ended";
+  EXPECT_EQ(buch.ausstehend(false).fahrten.size(), 1u);
+  buch.geschrieben(false);
+  EXPECT_FALSE(buch.dringend());
+}
+
+}  // namespace

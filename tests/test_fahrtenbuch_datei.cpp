@@ -1,0 +1,343 @@
+// The logbook's file: its schema and versions, writes that can be repeated
+// without doubling anything, what is closed after a server that ended
+// without a word, and the reads behind the JSON and the CSV (filters in
+// local time, paging, sums per line and day, CSV fields).
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include "TempVerzeichnis.h"
+#include "fahrtenbuch/Abfragen.h"
+#include "fahrtenbuch/Schema.h"
+#include "fahrtenbuch/Schreiber.h"
+#include "platform/Prozess.h"
+#include "platform/Prozesskennung.h"
+
+namespace {
+
+constexpr char kDatei[] = "fahrtenbuch.sqlite";
+
+Datenbank oeffnen() {
+  int code = SQLITE_OK;
+  Datenbank db = Datenbank::oeffnen(kDatei, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr, code);
+  EXPECT_EQ(code, SQLITE_OK);
+  int version = 0;
+  EXPECT_EQ(schemaEinrichten(db, version), SQLITE_OK);
+  EXPECT_EQ(version, kSchemaVersion);
+  return db;
+}
+
+std::int64_t zahl(Datenbank& db, const std::string& sql) {
+  Anweisung a(db, sql);
+  EXPECT_EQ(a.schritt(), SQLITE_ROW) << sql << ": " << db.fehlertext();
+  return a.ganz(0);
+}
+
+std::string text(Datenbank& db, const std::string& sql) {
+  Anweisung a(db, sql);
+  EXPECT_EQ(a.schritt(), SQLITE_ROW) << sql << ": " << db.fehlertext();
+  return std::string(a.text(0));
+}
+
+// 2024-05-01 00:00 UTC plus `minuten`.
+Zeitpunkt um(int minuten) {
+  return Zeitpunkt(std::chrono::seconds(1714521600) + std::chrono::minutes(minuten));
+}
+
+Fahrt fahrt(const Sitzungskennung& s, int minute, int linie, int stops, int late, int early,
+            int distance, double takings) {
+  Fahrt f;
+  f.sitzung = s;
+  f.beginn = um(minute);
+  f.stand = um(minute + 30);
+  f.ende = Fahrtende::gewechselt;
+  f.anfangsstelle.linie = f.endstelle.linie = linie;
+  f.anfangsstelle.umlauf = 4;
+  f.anfangsstelle.trip = minute;
+  f.anfang = FahrerakteWerte{};
+  f.jetzt = FahrerakteWerte{};
+  (*f.jetzt)[0] = stops;
+  (*f.jetzt)[1] = late;
+  (*f.jetzt)[2] = early;
+  (*f.jetzt)[3] = distance;
+  (*f.jetzt)[9] = takings;
+  return f;
+}
+
+Sitzung sitzung(const Sitzungskennung& k, std::optional<Sitzungsende> ende = std::nullopt) {
+  return Sitzung{k, um(0), um(10000), ende};
+}
+
+struct Datei : ::testing::Test {
+  TempVerzeichnis verzeichnis;
+};
+
+TEST_F(Datei, TheSchemaHasTheColumnsTheWriterFillsAndAVersion) {
+  Datenbank db = oeffnen();
+  EXPECT_EQ(text(db, "PRAGMA journal_mode"), "delete") << "the logbook sets WAL, not the schema";
+  Anweisung a(db, "SELECT name FROM pragma_table_info('trips') ORDER BY cid");
+  std::vector<std::string> namen;
+  while (a.schritt() == SQLITE_ROW) namen.emplace_back(a.text(0));
+  std::vector<std::string> erwartet = {"id"};
+  for (const std::string& n : fahrtSpaltennamen()) erwartet.push_back(n);
+  EXPECT_EQ(namen, erwartet);
+  EXPECT_EQ(zahl(db, "PRAGMA user_version"), 1);
+  // Again: nothing to do.
+  int version = 0;
+  EXPECT_EQ(schemaEinrichten(db, version), SQLITE_OK);
+  EXPECT_EQ(version, 1);
+  // A difference below zero is refused by the file itself.
+  EXPECT_NE(db.ausfuehren("INSERT INTO trips (session_id, started, updated, line, block, trip, "
+                          "timetable, start_x, start_y, start_tile, end_x, end_y, end_tile, "
+                          "stops) VALUES (1, 'a', 'a', 1, 1, 1, 1, 0, 0, 0, 0, 0, 0, -1)"),
+            SQLITE_OK);
+}
+
+TEST_F(Datei, ANewerVersionIsLeftAsItIs) {
+  {
+    Datenbank db = oeffnen();
+    ASSERT_EQ(db.ausfuehren("PRAGMA user_version = 7"), SQLITE_OK);
+  }
+  int code = SQLITE_OK;
+  Datenbank db = Datenbank::oeffnen(kDatei, SQLITE_OPEN_READWRITE, nullptr, code);
+  int version = 0;
+  EXPECT_EQ(schemaEinrichten(db, version), SQLITE_OK);
+  EXPECT_EQ(version, 7);
+  EXPECT_EQ(zahl(db, "PRAGMA user_version"), 7);
+}
+
+TEST_F(Datei, WritingTheSameChangesTwiceLeavesOneOfEach) {
+  Datenbank db = oeffnen();
+  const Sitzungskennung k{4711, 99, "lauf"};
+  Aenderungen a;
+  a.sitzungen = {sitzung(k)};
+  a.fahrten = {fahrt(k, 0, 62, 10, 2, 1, 5000, 36.0f), fahrt(k, 60, 62, 5, 0, 0, 2500, 18.0f)};
+  Ereignis e;
+  e.schluessel = "k-1";
+  e.zeit = um(5);
+  e.art = Ereignisart::unfall;
+  e.sitzung = k;
+  e.fahrtBeginn = um(0);
+  e.stand = 1;
+  e.zuwachs = 1;
+  a.ereignisse = {e};
+  ASSERT_EQ(aenderungenSchreiben(db, a), SQLITE_OK) << db.fehlertext();
+  // Later values of a trip replace its earlier ones under its key.
+  a.fahrten[1].jetzt->at(0) = 6;
+  ASSERT_EQ(aenderungenSchreiben(db, a), SQLITE_OK) << db.fehlertext();
+  EXPECT_EQ(zahl(db, "SELECT COUNT(*) FROM sessions"), 1);
+  EXPECT_EQ(zahl(db, "SELECT COUNT(*) FROM trips"), 2);
+  EXPECT_EQ(zahl(db, "SELECT COUNT(*) FROM events"), 1);
+  EXPECT_EQ(zahl(db, "SELECT stops FROM trips WHERE started = '2024-05-01T01:00:00.000Z'"), 6);
+  EXPECT_EQ(text(db, "SELECT trip_started FROM events"), "2024-05-01T00:00:00.000Z");
+  // A trip that refers to a session the changes do not name is refused
+  // whole: nothing of the transaction stays.
+  Aenderungen falsch;
+  falsch.fahrten = {fahrt({1, 1, "x"}, 120, 5, 1, 0, 0, 10, 1)};
+  falsch.ereignisse = {e};
+  falsch.ereignisse[0].schluessel = "k-2";
+  EXPECT_NE(aenderungenSchreiben(db, falsch), SQLITE_OK);
+  EXPECT_EQ(zahl(db, "SELECT COUNT(*) FROM events"), 1);
+}
+
+TEST_F(Datei, AfterAnAbortOpenTripsEndUnexpectedAndSessionsThatWentAsGone) {
+  Datenbank db = oeffnen();
+  // This process runs; a process of this id with another start mark does not.
+  const plattform::Prozesskennung selbst =
+      plattform::kennungVon(*plattform::prozessOeffnen(static_cast<std::uint32_t>(::getpid())));
+  const Sitzungskennung laeuft{selbst.id, selbst.startmarke, selbst.systemlauf};
+  const Sitzungskennung weg{selbst.id, selbst.startmarke + 1, selbst.systemlauf};
+  Fahrt offen = fahrt(weg, 0, 62, 3, 0, 0, 700, 5);
+  offen.ende.reset();
+  Aenderungen a;
+  a.sitzungen = {sitzung(laeuft), sitzung(weg)};
+  a.fahrten = {offen, fahrt(laeuft, 0, 5, 1, 0, 0, 100, 1)};
+  ASSERT_EQ(aenderungenSchreiben(db, a), SQLITE_OK) << db.fehlertext();
+  EXPECT_EQ(zahl(db, "SELECT COUNT(*) FROM trips WHERE ended IS NULL"), 1);
+  ASSERT_EQ(nachAbbruchAufraeumen(db), SQLITE_OK);
+  EXPECT_EQ(text(db, "SELECT end_reason FROM trips WHERE line = 62"), "unexpected");
+  EXPECT_EQ(text(db, "SELECT ended FROM trips WHERE line = 62"), "2024-05-01T00:30:00.000Z");
+  EXPECT_EQ(zahl(db, "SELECT end_distance FROM trips WHERE line = 62"), 700);
+  EXPECT_EQ(text(db, "SELECT end_reason FROM trips WHERE line = 5"), "changed");
+  EXPECT_EQ(text(db, "SELECT ended FROM sessions WHERE start_mark = " +
+                         std::to_string(weg.startmarke)),
+            "gone");
+  EXPECT_EQ(zahl(db, "SELECT COUNT(*) FROM sessions WHERE ended IS NULL AND start_mark = " +
+                         std::to_string(laeuft.startmarke)),
+            1)
+      << "a simulator that still runs may be attached to again";
+}
+
+TEST_F(Datei, TimesOfAFilterAreReadAsLocalDaysOrAsIsoTimes) {
+  int code = SQLITE_OK;
+  Leser leser = Leser::oeffnen(kDatei, code);
+  ASSERT_EQ(code, SQLITE_OK);
+  struct Fall {
+    const char* text;
+    bool ende;
+    std::optional<std::string> utc;
+  };
+  const Fall faelle[] = {
+      {"2024-05-01", false, "2024-04-30T22:00:00.000Z"},
+      {"2024-05-01", true, "2024-05-01T22:00:00.000Z"},
+      {"2024-01-15", false, "2024-01-14T23:00:00.000Z"},
+      {"2024-05-01T14:00", false, "2024-05-01T12:00:00.000Z"},
+      {"2024-01-15T08:00:30", true, "2024-01-15T07:00:30.000Z"},
+      {"2024-05-01T14:00Z", false, "2024-05-01T14:00:00.000Z"},
+      {"2024-05-01T14:00:30.250+02:00", false, "2024-05-01T12:00:30.250Z"},
+      {"2024-05-01 14:00-01:30", false, "2024-05-01T15:30:00.000Z"},
+      {"2024-5-1", false, std::nullopt},
+      {"yesterday", false, std::nullopt},
+      {"2024-05-01X14:00", false, std::nullopt},
+      {"2024-05-01T14", false, std::nullopt},
+      {"2024-05-01T14:00+2", false, std::nullopt},
+      {"2024-05-01T14:00 Z", false, std::nullopt},
+      {"2024-13-45", false, std::nullopt},
+      {"", false, std::nullopt},
+  };
+  for (const Fall& f : faelle) EXPECT_EQ(leser.zeitLesen(f.text, f.ende), f.utc) << f.text;
+}
+
+struct Gefuellt : Datei {
+  void SetUp() override {
+    Datenbank db = oeffnen();
+    const Sitzungskennung k{1, 2, "lauf"};
+    Aenderungen a;
+    a.sitzungen = {sitzung(k, Sitzungsende::geschlossen)};
+    // Lines 62 and 5 on 1 May (local), line 62 late on 2 May, local time:
+    // 23:30 UTC on 1 May is 01:30 on 2 May in Central Europe.
+    a.fahrten = {fahrt(k, 60, 62, 10, 2, 1, 4000, 20.0), fahrt(k, 120, 5, 4, 0, 0, 1000, 5.0),
+                 fahrt(k, 1410, 62, 10, 0, 0, 6000, 30.0)};
+    ASSERT_EQ(aenderungenSchreiben(db, a), SQLITE_OK);
+  }
+  Leser leser() {
+    int code = SQLITE_OK;
+    Leser l = Leser::oeffnen(kDatei, code);
+    EXPECT_EQ(code, SQLITE_OK);
+    return l;
+  }
+};
+
+std::int64_t ganz(const Tabelle& t, std::size_t zeile, const std::string& name) {
+  for (std::size_t i = 0; i < t.namen.size(); ++i)
+    if (t.namen[i] == name) return std::get<std::int64_t>(t.zeilen.at(zeile).at(i));
+  ADD_FAILURE() << "no column " << name;
+  return 0;
+}
+
+Wert wert(const Tabelle& t, std::size_t zeile, const std::string& name) {
+  for (std::size_t i = 0; i < t.namen.size(); ++i)
+    if (t.namen[i] == name) return t.zeilen.at(zeile).at(i);
+  ADD_FAILURE() << "no column " << name;
+  return {};
+}
+
+TEST_F(Gefuellt, TripsNewestFirstFilteredAndPaged) {
+  Leser l = leser();
+  struct Fall {
+    Filter filter;
+    std::int64_t anzahl, ab;
+    std::int64_t gesamt;
+    std::vector<std::int64_t> linien;
+  };
+  const std::vector<Fall> faelle = {
+      {{}, 100, 0, 3, {62, 5, 62}},
+      {{}, 2, 1, 3, {5, 62}},
+      {{std::nullopt, std::nullopt, 62}, 100, 0, 2, {62, 62}},
+      {{*l.zeitLesen("2024-05-02", false), std::nullopt, std::nullopt}, 100, 0, 1, {62}},
+      {{std::nullopt, *l.zeitLesen("2024-05-01", true), std::nullopt}, 100, 0, 2, {5, 62}},
+      {{std::nullopt, std::nullopt, 99}, 100, 0, 0, {}},
+  };
+  for (std::size_t i = 0; i < faelle.size(); ++i) {
+    const Fall& f = faelle[i];
+    std::int64_t gesamt = -1;
+    Tabelle t;
+    ASSERT_EQ(l.fahrten(f.filter, f.anzahl, f.ab, gesamt, t), SQLITE_OK) << i;
+    EXPECT_EQ(gesamt, f.gesamt) << i;
+    std::vector<std::int64_t> linien;
+    for (std::size_t z = 0; z < t.zeilen.size(); ++z) linien.push_back(ganz(t, z, "line"));
+    EXPECT_EQ(linien, f.linien) << i;
+  }
+  std::int64_t gesamt = 0;
+  Tabelle t;
+  ASSERT_EQ(l.fahrten({}, 1, 0, gesamt, t), SQLITE_OK);
+  EXPECT_EQ(std::get<std::string>(wert(t, 0, "started")), "2024-05-01T23:30:00.000Z");
+  EXPECT_EQ(std::get<std::string>(wert(t, 0, "started_local")), "2024-05-02T01:30:00");
+  EXPECT_EQ(ganz(t, 0, "differences.distance"), 6000);
+  EXPECT_EQ(ganz(t, 0, "end_record.stops"), 10);
+  EXPECT_EQ(std::get<std::string>(wert(t, 0, "end_reason")), "changed");
+}
+
+TEST_F(Gefuellt, SumsPerLineAndPerLocalDay) {
+  Leser l = leser();
+  Tabelle linien;
+  ASSERT_EQ(l.linien({}, linien), SQLITE_OK);
+  ASSERT_EQ(linien.zeilen.size(), 2u);
+  EXPECT_EQ(ganz(linien, 0, "line"), 5);
+  EXPECT_EQ(ganz(linien, 1, "line"), 62);
+  EXPECT_EQ(ganz(linien, 1, "trips"), 2);
+  EXPECT_EQ(ganz(linien, 1, "stops"), 20);
+  // 20 stops, 2 late, 1 early: 17 of 20 on time.
+  EXPECT_DOUBLE_EQ(std::get<double>(wert(linien, 1, "punctuality")), 0.85);
+  EXPECT_DOUBLE_EQ(std::get<double>(wert(linien, 1, "late_per_trip")), 1.0);
+  EXPECT_DOUBLE_EQ(std::get<double>(wert(linien, 1, "takings_per_km")), 5.0);
+  Tabelle tage;
+  ASSERT_EQ(l.tage({std::nullopt, std::nullopt, 62}, tage), SQLITE_OK);
+  ASSERT_EQ(tage.zeilen.size(), 2u);
+  EXPECT_EQ(std::get<std::string>(wert(tage, 0, "day")), "2024-05-01");
+  EXPECT_EQ(std::get<std::string>(wert(tage, 1, "day")), "2024-05-02");
+  EXPECT_DOUBLE_EQ(std::get<double>(wert(tage, 1, "takings")), 30.0);
+  EXPECT_DOUBLE_EQ(std::get<double>(wert(tage, 1, "punctuality")), 1.0);
+}
+
+TEST_F(Gefuellt, TheCsvHasAHeaderWithUnitsAndOneRowPerTrip) {
+  Leser l = leser();
+  std::string csv;
+  ASSERT_EQ(l.csv({std::nullopt, std::nullopt, 62}, csv), SQLITE_OK);
+  std::vector<std::string> zeilen;
+  for (std::size_t ab = 0, ende; (ende = csv.find("\r\n", ab)) != std::string::npos; ab = ende + 2)
+    zeilen.push_back(csv.substr(ab, ende - ab));
+  ASSERT_EQ(zeilen.size(), 3u);
+  EXPECT_TRUE(csv.ends_with("\r\n"));
+  EXPECT_EQ(csv.find('\n', 0), csv.find("\r\n", 0) + 1) << "every line ends in CR LF";
+  EXPECT_TRUE(zeilen[0].starts_with("id,session,\"started (UTC, ISO 8601)\","));
+  EXPECT_NE(zeilen[0].find(",distance (m),"), std::string::npos);
+  EXPECT_NE(zeilen[0].find(",at end: takings (money),"), std::string::npos);
+}
+
+TEST(CsvField, QuotedOnlyWhereNeededNumbersExact) {
+  struct Fall {
+    Wert wert;
+    const char* text;
+  };
+  const Fall faelle[] = {
+      {Wert{}, ""},
+      {Wert{std::int64_t{-2147483648}}, "-2147483648"},
+      {Wert{static_cast<double>(0.1f)}, "0.10000000149011612"},
+      {Wert{2.5}, "2.5"},
+      {Wert{std::string("changed")}, "changed"},
+      {Wert{std::string("a,b")}, "\"a,b\""},
+      {Wert{std::string("say \"hi\"")}, "\"say \"\"hi\"\"\""},
+      {Wert{std::string("two\r\nlines")}, "\"two\r\nlines\""},
+  };
+  for (const Fall& f : faelle) EXPECT_EQ(csvFeld(f.wert), f.text);
+}
+
+TEST(LogbookWithoutFile, ReadsAsEmpty) {
+  TempVerzeichnis verzeichnis;
+  int code = SQLITE_ERROR;
+  Leser l = Leser::oeffnen(kDatei, code);
+  ASSERT_EQ(code, SQLITE_OK);
+  std::int64_t gesamt = -1;
+  Tabelle t;
+  EXPECT_EQ(l.fahrten({}, 10, 0, gesamt, t), SQLITE_OK);
+  EXPECT_EQ(gesamt, 0);
+  EXPECT_TRUE(t.zeilen.empty());
+  EXPECT_EQ(l.zeitLesen("2024-05-01T10:00Z", false), "2024-05-01T10:00:00.000Z");
+  std::string csv;
+  EXPECT_EQ(l.csv({}, csv), SQLITE_OK);
+  EXPECT_EQ(std::count(csv.begin(), csv.end(), '\n'), 1) << "the header alone";
+  EXPECT_FALSE(std::filesystem::exists(kDatei)) << "reading creates nothing";
+}
+
+}  // namespace
