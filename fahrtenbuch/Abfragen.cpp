@@ -183,6 +183,14 @@ Leser Leser::oeffnen(const std::string& datei, int& code) {
   // The writer holds its lock only for a commit; a reader waits that long
   // at most, never for another program that holds the file.
   leser.db_.ausfuehren("PRAGMA busy_timeout = 200; PRAGMA query_only = 1");
+  // A file just created whose tables are not there yet reads as empty.
+  if (da) {
+    Anweisung a(leser.db_, "SELECT COUNT(*) FROM sqlite_master WHERE name = 'trips'");
+    code = a.code() == SQLITE_OK ? a.schritt() : a.code();
+    if (code != SQLITE_ROW) return leser;
+    code = SQLITE_OK;
+    leser.leer_ = a.ganz(0) == 0;
+  }
   return leser;
 }
 

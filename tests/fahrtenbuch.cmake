@@ -22,3 +22,14 @@ if(TARGET omsi_standin_support)
     LIBS omsi_fahrtenbuch omsi_test_datenbank omsi_test_dateien omsi_standin_support
     LABELS threaded LOCK xdisplay)
 endif()
+
+# Against the stand-in, behind the web front of omsi-web-host.
+if(TARGET omsi-web-host AND TARGET omsi_standin_support)
+  omsi_test(test_fahrtenbuch_programm SOURCES test_fahrtenbuch_programm.cpp
+    LIBS omsi_web_klient omsi_test_support omsi_standin_support omsi_test_dateien omsi_fahrtenbuch
+    LOCK xdisplay)
+  target_compile_definitions(test_fahrtenbuch_programm PRIVATE
+    OMSI_WEB_HOST="$<TARGET_FILE:omsi-web-host>"
+    OMSI_CSV_PRUEFEN="${CMAKE_CURRENT_SOURCE_DIR}/support/csv_pruefen.py")
+  add_dependencies(test_fahrtenbuch_programm omsi-web-host)
+endif()

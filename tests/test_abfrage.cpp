@@ -10,6 +10,7 @@
 #include "core/Datenmanager.h"
 #include "files/Fahrerakte.h"
 #include "platform/Fehler.h"
+#include "simulator/Fahrtbeobachter.h"
 #include "simulator/Memory.h"
 #include "simulator/Orte.h"
 #include "support/Standin.h"
@@ -84,6 +85,57 @@ TEST_F(Abfrage, AValidRecordIsStoredEvenWhenTheStopCountEqualsTheLateCount) {
   EXPECT_EQ(D::getHaltestellen(), 5);
   EXPECT_EQ(D::getHaltestellenzuSpaet(), 5);
   EXPECT_EQ(D::getUnfaelle(), 105);
+}
+
+// What the observer of the drive (the logbook) hears of each pass.
+struct Mitschrift : Fahrtbeobachter {
+  std::vector<Durchgangsbericht> berichte;
+  void durchgang(const Durchgangsbericht& b) override { berichte.push_back(b); }
+  void befehl(Steuerbefehl, Herkunft, std::chrono::system_clock::time_point) override {}
+};
+
+TEST_F(Abfrage, EveryPassReportsItsRecordWithLineBlockTripAndPosition) {
+  const auto mitschrift = std::make_shared<Mitschrift>();
+  fahrtbeobachterSetzen(mitschrift);
+  const std::vector<std::pair<const char*, double>> stelle = {
+      {"linie", 5}, {"umlauf", 2}, {"trip", 14}, {"fahrplanaktivInt", 1},
+      {"x", 12.5},  {"y", -3.25},  {"kachel", 7}};
+  for (const auto& [name, wert] : stelle) standin.setze(name, wert);
+  standin.setzeAkte(musterRecord(101));
+  schleife.SpeicherLesenDurchgang();
+  ASSERT_EQ(mitschrift->berichte.size(), 1u);
+  const Durchgangsbericht& b = mitschrift->berichte[0];
+  EXPECT_TRUE(b.angebunden);
+  EXPECT_EQ(b.prozessId, static_cast<std::uint32_t>(standin.pid()));
+  EXPECT_NE(b.startmarke, 0u);
+  ASSERT_TRUE(b.akte.has_value());
+  EXPECT_EQ(*b.akte, musterRecord(101));
+  ASSERT_TRUE(b.stelle.has_value());
+  EXPECT_EQ(b.stelle->linie, 5);
+  EXPECT_EQ(b.stelle->umlauf, 2);
+  EXPECT_EQ(b.stelle->trip, 14);
+  EXPECT_EQ(b.stelle->fahrplan, 1);
+  EXPECT_EQ(b.stelle->x, 12.5f);
+  EXPECT_EQ(b.stelle->y, -3.25f);
+  EXPECT_EQ(b.stelle->kachel, 7);
+  EXPECT_FALSE(b.schluss);
+  // A drive before its first stop: its counts are reported (the trip
+  // counts from them) though the store keeps the last record.
+  FahrerakteWerte neu{};
+  neu[3] = 40;
+  standin.setzeAkte(neu);
+  schleife.SpeicherLesenDurchgang();
+  ASSERT_TRUE(mitschrift->berichte.back().akte.has_value());
+  EXPECT_EQ(*mitschrift->berichte.back().akte, neu);
+  EXPECT_EQ(D::getHaltestellen(), 101);
+  // The simulator gone: not attached, nothing of it.
+  standin.toeten();
+  schleife.SpeicherLesenDurchgang();
+  schleife.SpeicherLesenDurchgang();
+  EXPECT_FALSE(mitschrift->berichte.back().angebunden);
+  EXPECT_FALSE(mitschrift->berichte.back().akte.has_value());
+  EXPECT_FALSE(mitschrift->berichte.back().stelle.has_value());
+  fahrtbeobachterSetzen(nullptr);
 }
 
 TEST_F(Abfrage, AnErrorCodeLeftFromEarlierDoesNotCountAsAFailure) {
