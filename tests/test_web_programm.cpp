@@ -16,6 +16,7 @@
 #include "Programm.h"
 #include "TempVerzeichnis.h"
 #include "WebKlient.h"
+#include "fahrtenbuch/Datenbank.h"
 #include "support/Standin.h"
 
 using namespace std::chrono_literals;
@@ -123,6 +124,40 @@ TEST(WebProgram, AThousandIdleOrSlowConnectionsHoldUpNoOtherClientAndNeitherPort
   EXPECT_EQ(roh.frage("koordinaten", 39, 2s), "12.500000#0.000000#0#0.000000#0.000000");
   EXPECT_LT(Uhr::now() - start, 4s) << "everything within the idle connections' five seconds";
   for (auto& strom : stroeme) EXPECT_TRUE(strom->naechstes(2s));
+}
+
+// The logbook of the whole program: a command from each of the three
+// sources is kept with it, and an orderly end closes the trip and the
+// session as ended by the server, written before the program has gone.
+TEST(WebProgram, TheLogbookKeepsEachCommandWithItsSourceAndTheOrderlyEnd) {
+  TempVerzeichnis verzeichnis;
+  Standin s(Standin::Optionen{.fahren = true});
+  s.setze("haltestellen", 1);
+  Programm programm(verzeichnis.pfad());
+  ASSERT_TRUE(bis([&] { return programm.frage("fahrerakte").rfind("1####", 0) == 0; }, 10s));
+  EXPECT_EQ(programm.frage("pauseMachen"), "Erfolgreich");
+  EXPECT_EQ(http(kWebPort, "POST", "/api/resume").status, 200);
+  dateiSchreiben(verzeichnis.pfad() / "nc", "");
+  ASSERT_TRUE(bis([&] { return std::filesystem::exists(verzeichnis.pfad() / "ncc"); }, 5s));
+  std::this_thread::sleep_for(1s);
+  EXPECT_EQ(programm.prozess().beenden(SIGTERM), 0);
+
+  int code = SQLITE_OK;
+  Datenbank db = Datenbank::oeffnen((verzeichnis.pfad() / "fahrtenbuch.sqlite").string(),
+                                    SQLITE_OPEN_READWRITE, nullptr, code);
+  ASSERT_EQ(code, SQLITE_OK);
+  auto text = [&](const char* sql) {
+    Anweisung a(db, sql);
+    return a.schritt() == SQLITE_ROW ? std::string(a.text(0)) : std::string("<none>");
+  };
+  EXPECT_EQ(text("SELECT group_concat(kind || ' ' || source, ', ') FROM "
+                 "(SELECT kind, source FROM events ORDER BY time)"),
+            "pause port_4041, resume web, collisions_off nc_file");
+  EXPECT_EQ(text("SELECT COUNT(*) FROM events e JOIN trips t ON e.session_id = t.session_id "
+                 "AND e.trip_started = t.started"),
+            "3");
+  EXPECT_EQ(text("SELECT group_concat(end_reason) FROM trips"), "server_ended");
+  EXPECT_EQ(text("SELECT group_concat(ended) FROM sessions"), "server_ended");
 }
 
 }  // namespace

@@ -28,7 +28,7 @@ if(TARGET omsi_standin_support AND TARGET omsi_test_support)
     LIBS omsi_web omsi_standin_support omsi_test_dateien LABELS threaded LOCK xdisplay)
 
   omsi_test(test_web_programm SOURCES test_web_programm.cpp
-    LIBS omsi_web_klient omsi_test_programm omsi_standin_support omsi_test_dateien
+    LIBS omsi_web_klient omsi_test_programm omsi_standin_support omsi_test_dateien omsi_fahrtenbuch
     LOCK port4041 port4042 xdisplay)
 endif()
 
