@@ -1,10 +1,10 @@
 #include "fahrtenbuch/Abfragen.h"
 
 #include <charconv>
+#include <filesystem>
 #include <string_view>
 
 #include "files/Fahrerakte.h"
-#include "platform/Dateisystem.h"
 
 namespace {
 
@@ -174,7 +174,10 @@ std::string csvFeld(const Wert& wert) {
 
 Leser Leser::oeffnen(const std::string& datei, int& code) {
   Leser leser;
-  const bool da = plattform::Dateisystem::standard().lesen(datei.c_str(), 0).has_value();
+  // Looked at by its directory entry, never opened past SQLite: closing a
+  // descriptor of the file would drop the writer's lock on it.
+  std::error_code fehler;
+  const bool da = std::filesystem::exists(datei, fehler);
   leser.leer_ = !da;
   // Without a file the times of a filter are still read: SQLite's own
   // date functions, in memory.

@@ -1,6 +1,7 @@
 #include "fahrtenbuch/Fahrtenbuch.h"
 
 #include <cstdio>
+#include <filesystem>
 #include <utility>
 
 #include "fahrtenbuch/Schema.h"
@@ -52,8 +53,14 @@ std::string startSchluessel() {
                             .count());
 }
 
+// Whether file `name` is there, by its directory entry alone: a file of the
+// database must never be opened (and closed) past SQLite, since closing any
+// descriptor of a file drops every lock this process holds on it (POSIX),
+// SQLite's among them; another program could then take itself for the last
+// one and delete the shared index under the connections of this one.
 bool datei(const std::string& name) {
-  return plattform::Dateisystem::standard().lesen(name.c_str(), 0).has_value();
+  std::error_code fehler;
+  return std::filesystem::exists(name, fehler);
 }
 
 }  // namespace

@@ -15,9 +15,9 @@ omsi_pakete_pruefen() {
   DEBIAN_FRONTEND=noninteractive "${als_root[@]}" apt-get install -y --no-install-recommends "${fehlend[@]}"
 }
 
-# What building the program needs.
+# What building the program needs (libsqlite3-dev: the logbook's file).
 OMSI_PAKETE_BAUEN=(g++ cmake make pkg-config libx11-dev libxtst-dev libxi-dev libxcb1-dev libxcb-xtest0-dev
-  libboost1.81-dev nlohmann-json3-dev)
+  libboost1.81-dev nlohmann-json3-dev libsqlite3-dev)
 # What the tests, the demo and the benchmarks need besides (the last line:
 # the package's check: lintian, dpkg-shlibdeps, systemd-analyze and
 # desktop-file-validate).

@@ -72,6 +72,7 @@ fi
 
 source scripts/pakete.sh
 omsi_pakete_pruefen cmake make g++-mingw-w64-x86-64-posix googletest wine64 wine xvfb xauth iproute2 \
+  dpkg-dev tcl libsqlite3-dev \
   libboost1.81-dev nlohmann-json3-dev
 
 echo "== build: windows (MinGW-w64)"

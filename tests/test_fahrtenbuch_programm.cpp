@@ -336,6 +336,42 @@ TEST_F(Logbuch, TheCsvReadBackByPythonsCsvModuleHoldsEveryValueOfTheJson) {
   EXPECT_EQ(eingefuegt, 1u);
 }
 
+// Another program (a database browser, a script) opens the file beside the
+// running server, writes and closes it, while the page reads it: the
+// server's lock on the file must hold throughout, or that program, taking
+// itself for the last one, would fold the log into the file and delete the
+// shared index under the server's feet.
+TEST_F(Logbuch, AnotherProgramWritingTheFileBesideTheServerBreaksNothing) {
+  Standin s = fahrender();
+  starten();
+  ASSERT_TRUE(bis([&] { return fahrten().size() == 1; }, 10s));
+  for (int i = 0; i < 3; ++i) {
+    // The server's readers open and close the file for every request.
+    EXPECT_EQ(status("/api/logbook/trips"), 200);
+    {
+      int code = SQLITE_OK;
+      Datenbank db = Datenbank::oeffnen(kDatei, SQLITE_OPEN_READWRITE, nullptr, code);
+      db.ausfuehren("PRAGMA busy_timeout = 5000");
+      ASSERT_EQ(db.ausfuehren(("INSERT INTO sessions (pid, start_mark, system_run, first_seen, "
+                               "last_seen, ended) VALUES (1, " + std::to_string(i) +
+                               ", 'x', 'a', 'a', 'gone')").c_str()),
+                SQLITE_OK)
+          << db.fehlertext();
+    }
+    EXPECT_TRUE(fs::exists("fahrtenbuch.sqlite-shm")) << "the shared index was deleted";
+    s.setze("trip", 8 + i);
+    std::this_thread::sleep_for(500ms);
+  }
+  ASSERT_TRUE(bis([&] { return status("/api/logbook/trips") == 200 && beendete() == 3; }, 5s))
+      << http(port, "GET", "/api/logbook/trips").koerper;
+  EXPECT_EQ(zahl("SELECT COUNT(*) FROM sessions"), 4);
+  int code = SQLITE_OK;
+  Datenbank db = Datenbank::oeffnen(kDatei, SQLITE_OPEN_READWRITE, nullptr, code);
+  Anweisung pruefung(db, "PRAGMA integrity_check");
+  ASSERT_EQ(pruefung.schritt(), SQLITE_ROW);
+  EXPECT_EQ(pruefung.text(0), "ok");
+}
+
 TEST_F(Logbuch, TheRoutesFollowTheWebFrontsRules) {
   starten();
   struct Fall {

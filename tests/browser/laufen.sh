@@ -24,4 +24,4 @@ fi
     npm ci --no-audit --no-fund --loglevel=error
   fi
 ) 9>"${TMPDIR:-/tmp}/omsi-browser-npm.lock"
-exec node --test --test-concurrency=1 "$@" seite.test.mjs
+exec node --test --test-concurrency=1 "$@" seite.test.mjs fahrtenbuch.test.mjs

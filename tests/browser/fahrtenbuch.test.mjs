@@ -1,0 +1,143 @@
+// The logbook page in a real browser against the stand-in in drive mode:
+// its table holds the trips the server wrote, a filter narrows them, the
+// plots are drawn, a trip's detail opens by keyboard, and the trip being
+// driven grows with the live stream. Nothing is loaded from elsewhere.
+import { after, before, test } from "node:test";
+import assert from "node:assert/strict";
+import { bis, schliessen, starten, warte } from "./umgebung.mjs";
+
+let u;
+before(async () => {
+  u = await starten();
+  // Three trips: two of line 62, one of line 5; the fourth is driven now.
+  for (const wechsel of ["set trip 8", "set linie 5", "set linie 62"]) {
+    await warte(1500);
+    await u.standin.befehl(wechsel);
+  }
+  const fertig = await bis(async () => (await api("/api/logbook/trips")).trips
+      .filter((f) => f.ended !== null).length === 3, 8000);
+  if (!fertig) throw new Error("the logbook wrote no three trips");
+});
+after(async () => { await schliessen(u); });
+
+async function api(pfad) {
+  return (await fetch(u.adresse + pfad)).json();
+}
+
+const wert = async (element) => JSON.parse(await element.getAttribute("data-value"));
+
+async function oeffnen() {
+  const seite = await u.browser.newPage();
+  const fremd = [];
+  seite.on("request", (r) => { if (!r.url().startsWith(u.adresse)) fremd.push(r.url()); });
+  const fehler = [];
+  seite.on("pageerror", (e) => fehler.push(String(e)));
+  await seite.goto(u.adresse + "/logbook");
+  return { seite, fremd, fehler };
+}
+
+test("the table holds the trips of the file, newest first, each value as the JSON has it", async () => {
+  const { seite, fremd, fehler } = await oeffnen();
+  const json = await api("/api/logbook/trips");
+  const zeilen = seite.locator("#fahrten tr[data-trip-id]");
+  assert.ok(await bis(async () => (await zeilen.count()) === json.trips.length), "rows");
+  for (let i = 0; i < json.trips.length; ++i) {
+    const zeile = zeilen.nth(i);
+    const fahrt = json.trips[i];
+    assert.equal(Number(await zeile.getAttribute("data-trip-id")), fahrt.id);
+    for (const pfad of ["line", "block", "trip", "differences.stops", "differences.distance", "differences.takings"]) {
+      const zelle = zeile.locator(`[data-field="trip.${pfad}"]`);
+      const soll = pfad.split(".").reduce((t, n) => t[n], fahrt);
+      assert.deepEqual(await wert(zelle), soll, `${fahrt.id} ${pfad}`);
+    }
+  }
+  const summen = await api("/api/logbook/lines");
+  const linien = seite.locator("#linien tr[data-line]");
+  assert.equal(await linien.count(), summen.lines.length);
+  for (let i = 0; i < summen.lines.length; ++i)
+    for (const pfad of ["line", "trips", "stops", "punctuality", "takings_per_km"])
+      assert.deepEqual(await wert(linien.nth(i).locator(`[data-field="summary.${pfad}"]`)),
+                       summen.lines[i][pfad], pfad);
+  assert.deepEqual(fremd, []);
+  assert.deepEqual(fehler, []);
+  await seite.close();
+});
+
+test("a filter by line narrows the table, the sums and the CSV link", async () => {
+  const { seite } = await oeffnen();
+  await seite.getByLabel("Line", { exact: true }).fill("5");
+  await seite.getByRole("button", { name: "Show" }).click();
+  const zeilen = seite.locator("#fahrten tr[data-trip-id]");
+  assert.ok(await bis(async () => (await zeilen.count()) === 1), "one trip of line 5");
+  assert.equal(await wert(zeilen.first().locator('[data-field="trip.line"]')), 5);
+  assert.equal(await seite.locator("#linien tr[data-line]").count(), 1);
+  assert.match(await seite.locator("#csv").getAttribute("href"), /trips\.csv\?line=5$/);
+  assert.match(seite.url(), /\?line=5$/);
+  // A date range that holds no trip.
+  await seite.getByLabel("From", { exact: true }).fill("2001-01-01");
+  await seite.getByLabel("To", { exact: true }).fill("2001-01-31");
+  await seite.getByRole("button", { name: "Show" }).click();
+  assert.ok(await bis(async () => (await zeilen.count()) === 0), "none in 2001");
+  await seite.getByRole("button", { name: "All trips" }).click();
+  assert.ok(await bis(async () => (await zeilen.count()) >= 3), "all again");
+  await seite.close();
+});
+
+test("the plots per day are drawn", async () => {
+  const { seite } = await oeffnen();
+  for (const id of ["einnahmenTage", "puenktlichkeitTage"]) {
+    const leinwand = seite.locator(`#${id}`);
+    assert.ok(await bis(async () => (await leinwand.getAttribute("data-points")) === "1"), id);
+    // Pixels of the bars (the accent colour) are there.
+    const gemalt = await leinwand.evaluate((c) => {
+      const d = c.getContext("2d").getImageData(0, 0, c.width, c.height).data;
+      let n = 0;
+      for (let i = 0; i < d.length; i += 4) if (d[i] > 200 && d[i + 1] > 150 && d[i + 2] < 100) ++n;
+      return n;
+    });
+    assert.ok(gemalt > 50, `${id}: ${gemalt} pixels of bars`);
+    assert.match(await leinwand.getAttribute("aria-label"), /1 days, highest/);
+  }
+  await seite.close();
+});
+
+test("a trip's detail opens from the keyboard and lists its values", async () => {
+  const { seite } = await oeffnen();
+  const knopf = seite.locator("#fahrten tr[data-trip-id] button.details").first();
+  assert.ok(await bis(async () => (await knopf.count()) === 1));
+  const id = Number(await seite.locator("#fahrten tr[data-trip-id]").first().getAttribute("data-trip-id"));
+  await knopf.focus();
+  await seite.keyboard.press("Enter");
+  const detail = seite.locator("#detail");
+  assert.ok(await bis(() => detail.isVisible()), "detail shown");
+  const json = await api(`/api/logbook/trips/${id}`);
+  for (const pfad of ["line", "block", "trip", "differences.distance", "end_reason"])
+    assert.deepEqual(await wert(detail.locator(`[data-field="detail.${pfad}"]`)),
+                     pfad.split(".").reduce((t, n) => t[n], json.trip), pfad);
+  await seite.keyboard.press("Enter");  // the focus is on Close now
+  assert.ok(await bis(async () => !(await detail.isVisible())), "closed");
+  await seite.close();
+});
+
+test("the trip being driven grows with the live stream", async () => {
+  const { seite } = await oeffnen();
+  const strecke = seite.locator('[data-field="current.differences.distance"]');
+  assert.ok(await bis(async () => (await strecke.getAttribute("data-value")) !== null
+      && (await wert(strecke)) > 0), "a distance");
+  assert.equal(await wert(seite.locator('[data-field="current.line"]')), 62);
+  assert.equal(await wert(seite.locator('[data-field="current.trip"]')), 8);
+  const vorher = await wert(strecke);
+  assert.ok(await bis(async () => (await wert(strecke)) > vorher + 3), "it grows");
+  assert.equal(await wert(seite.locator('[data-field="logbook.state"]')), "writing");
+  await seite.close();
+});
+
+test("the page fits a phone held upright", async () => {
+  const seite = await u.browser.newPage();
+  await seite.setViewportSize({ width: 390, height: 844 });
+  await seite.goto(u.adresse + "/logbook");
+  assert.ok(await bis(async () => (await seite.locator("#fahrten tr[data-trip-id]").count()) > 0));
+  const breite = await seite.evaluate(() => document.documentElement.scrollWidth);
+  assert.ok(breite <= 390, `the page is ${breite} px wide`);
+  await seite.close();
+});
