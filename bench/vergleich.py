@@ -15,7 +15,8 @@ import tempfile
 # label, (program, benchmark, counter), (program, benchmark, counter) of the
 # baseline, goal for the ratio, goal for the value itself. The counter
 # "time" is the real time per iteration in nanoseconds. A goal is an upper
-# bound; (">=", x) is a lower one.
+# bound; (">=", x) is a lower one, and ("+<=", x) bounds the value minus the
+# baseline instead of their ratio (one 200 ms pass more at most, say).
 VERGLEICHE = [
     ("fahrerakte round trip p50 vs echo",
      ("bench_server", "BM_FahrerakteRundreise", "p50_us"),
@@ -110,6 +111,30 @@ VERGLEICHE = [
     ("clients: koordinaten p99, 32 clients vs echo 32 clients [us]",
      ("bench_klienten", "BM_KlientenKoordinaten32", "p99_us"),
      ("bench_klienten", "BM_KlientenEcho32", "p99_us"), None, None),
+    ("logbook: KiB per hour of driving, a trip every 10 min vs every minute",
+     ("bench_fahrtenbuch", "BM_WachstumFahrtAlleZehnMinuten", "kib_je_stunde"),
+     ("bench_fahrtenbuch", "BM_WachstumFahrtJedeMinute", "kib_je_stunde"), None, 100),
+    ("logbook: KiB per hour of driving, a trip every minute vs every 10 min",
+     ("bench_fahrtenbuch", "BM_WachstumFahrtJedeMinute", "kib_je_stunde"),
+     ("bench_fahrtenbuch", "BM_WachstumFahrtAlleZehnMinuten", "kib_je_stunde"), None, 100),
+    ("logbook: CPU % driving, with vs without the logbook",
+     ("bench_fahrtenbuch", "BM_CpuMitFahrtenbuch", "cpu_prozent"),
+     ("bench_fahrtenbuch", "BM_CpuOhneFahrtenbuch", "cpu_prozent"), ("+<=", 0.02), None),
+    ("logbook: polling pass p50, with vs without the logbook [us]",
+     ("bench_fahrtenbuch", "BM_DurchgangMitFahrtenbuch", "p50_us"),
+     ("bench_fahrtenbuch", "BM_DurchgangOhneFahrtenbuch", "p50_us"), None, None),
+    ("logbook: polling pass p99, with vs without the logbook [us]",
+     ("bench_fahrtenbuch", "BM_DurchgangMitFahrtenbuch", "p99_us"),
+     ("bench_fahrtenbuch", "BM_DurchgangOhneFahrtenbuch", "p99_us"), None, None),
+    ("logbook: GET trips of 10,000, p99 vs the in-memory route [us]",
+     ("bench_fahrtenbuch", "BM_FahrtenSeite10000", "p99_us"),
+     ("bench_fahrtenbuch", "BM_FahrtenSeite10000", "speicher_p99_us"), None, 50000),
+    ("logbook: GET trips of 10,000 by line and date, p99 vs in-memory [us]",
+     ("bench_fahrtenbuch", "BM_FahrtenSeiteLinie10000", "p99_us"),
+     ("bench_fahrtenbuch", "BM_FahrtenSeiteLinie10000", "speicher_p99_us"), None, 50000),
+    ("logbook: CSV of 10,000 trips, p99 vs the in-memory route [us]",
+     ("bench_fahrtenbuch", "BM_FahrtenCsv10000", "p99_us"),
+     ("bench_fahrtenbuch", "BM_FahrtenCsv10000", "speicher_p99_us"), None, 500000),
     ("resident KiB after vs before 100k requests",
      ("bench_programm", "BM_SpeicherNachAnfragen", "rss_nachher_kib"),
      ("bench_programm", "BM_SpeicherNachAnfragen", "rss_vorher_kib"), 1.05, 8192),
@@ -155,7 +180,10 @@ def main():
             continue
         verhaeltnis = w / b if b else float("inf")
         ziele = []
-        if isinstance(zielVerhaeltnis, tuple):
+        if isinstance(zielVerhaeltnis, tuple) and zielVerhaeltnis[0] == "+<=":
+            mehr = zielVerhaeltnis[1]
+            ziele.append(f"value - baseline <= {mehr} {'ok' if w - b <= mehr else 'MISSED'}")
+        elif isinstance(zielVerhaeltnis, tuple):
             untergrenze = zielVerhaeltnis[1]
             ziele.append(f"ratio >= {untergrenze} {'ok' if verhaeltnis >= untergrenze else 'MISSED'}")
         elif zielVerhaeltnis is not None:

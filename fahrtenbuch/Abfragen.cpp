@@ -31,11 +31,13 @@ constexpr Beschriftung kBeschriftung[kFahrerakteZeilen] = {
     {"ticket_rating2", "ticket sales rating 2", "rating"},
     {"driving_style", "driving style", "%"},
 };
-static_assert([] {
-  for (int zeile = 0; zeile < kFahrerakteZeilen; ++zeile)
-    if (kBeschriftung[zeile].schluessel != kFahrerakte[zeile].schluessel) return false;
-  return true;
-}(), "one caption for each line of the record, in its order");
+static_assert(
+    [] {
+      for (int zeile = 0; zeile < kFahrerakteZeilen; ++zeile)
+        if (kBeschriftung[zeile].schluessel != kFahrerakte[zeile].schluessel) return false;
+      return true;
+    }(),
+    "one caption for each line of the record, in its order");
 
 constexpr char kUtc[] = "'%Y-%m-%dT%H:%M:%fZ'";
 
@@ -206,8 +208,9 @@ std::optional<std::string> Leser::zeitLesen(const std::string& text, bool ende) 
     const std::size_t uhr = uhrzeitEnde(text, 11);
     if ((text[10] != 'T' && text[10] != ' ') || uhr == 0) return std::nullopt;
     const std::string_view zone = std::string_view(text).substr(uhr);
-    const bool mitZone = zone == "Z" || (zone.size() == 6 && (zone[0] == '+' || zone[0] == '-') &&
-                                         ziffern(zone, 1, 2) && zone[3] == ':' && ziffern(zone, 4, 2));
+    const bool mitZone =
+        zone == "Z" || (zone.size() == 6 && (zone[0] == '+' || zone[0] == '-') &&
+                        ziffern(zone, 1, 2) && zone[3] == ':' && ziffern(zone, 4, 2));
     if (!zone.empty() && !mitZone) return std::nullopt;
     sql += mitZone ? ")" : ", 'utc')";
   }
@@ -217,8 +220,7 @@ std::optional<std::string> Leser::zeitLesen(const std::string& text, bool ende) 
   return std::string(a.text(0));
 }
 
-int Leser::abfragen(const std::string& sql, const std::vector<Wert>& parameter,
-                    Tabelle& ergebnis) {
+int Leser::abfragen(const std::string& sql, const std::vector<Wert>& parameter, Tabelle& ergebnis) {
   ergebnis.zeilen.clear();
   if (leer_) return SQLITE_OK;
   Anweisung a(db_, sql);
@@ -255,8 +257,8 @@ int Leser::abfragen(const std::string& sql, const std::vector<Wert>& parameter,
   }
 }
 
-int Leser::fahrten(const Filter& filter, std::int64_t anzahl, std::int64_t ab,
-                   std::int64_t& gesamt, Tabelle& ergebnis) {
+int Leser::fahrten(const Filter& filter, std::int64_t anzahl, std::int64_t ab, std::int64_t& gesamt,
+                   Tabelle& ergebnis) {
   ergebnis.namen.clear();
   for (const Fahrtspalte& s : fahrtspalten()) ergebnis.namen.push_back(s.name);
   std::vector<Wert> parameter;
@@ -277,7 +279,7 @@ int Leser::fahrt(std::int64_t id, Tabelle& fahrt, Tabelle& ereignisse) {
   fahrt.namen.clear();
   for (const Fahrtspalte& s : fahrtspalten()) fahrt.namen.push_back(s.name);
   int code = abfragen(fahrtAuswahl() + " WHERE t.id = ?1", {id}, fahrt);
-  ereignisse.namen = {"time",   "time_local", "kind",       "source",     "count",
+  ereignisse.namen = {"time",     "time_local", "kind",       "source",       "count",
                       "increase", "position.x", "position.y", "position.tile"};
   if (code != SQLITE_OK || fahrt.zeilen.empty()) return code;
   return abfragen("SELECT e.time, " + lokal("e.time") +
@@ -288,8 +290,15 @@ int Leser::fahrt(std::int64_t id, Tabelle& fahrt, Tabelle& ereignisse) {
 }
 
 int Leser::sitzungen(std::int64_t anzahl, std::int64_t ab, Tabelle& ergebnis) {
-  ergebnis.namen = {"id",        "pid",        "start_mark",      "first_seen", "first_seen_local",
-                    "last_seen", "last_seen_local", "ended",      "trips"};
+  ergebnis.namen = {"id",
+                    "pid",
+                    "start_mark",
+                    "first_seen",
+                    "first_seen_local",
+                    "last_seen",
+                    "last_seen_local",
+                    "ended",
+                    "trips"};
   return abfragen("SELECT s.id, s.pid, s.start_mark, s.first_seen, " + lokal("s.first_seen") +
                       ", s.last_seen, " + lokal("s.last_seen") +
                       ", s.ended, (SELECT COUNT(*) FROM trips t WHERE t.session_id = s.id) "
@@ -298,10 +307,19 @@ int Leser::sitzungen(std::int64_t anzahl, std::int64_t ab, Tabelle& ergebnis) {
 }
 
 namespace {
-const std::vector<std::string> kSummennamen = {
-    "trips",    "stops",   "late",            "early",     "punctuality",       "late_per_trip",
-    "distance", "takings", "takings_per_km", "accidents", "hit_and_run", "serious_accidents",
-    "injured_pedestrians"};
+const std::vector<std::string> kSummennamen = {"trips",
+                                               "stops",
+                                               "late",
+                                               "early",
+                                               "punctuality",
+                                               "late_per_trip",
+                                               "distance",
+                                               "takings",
+                                               "takings_per_km",
+                                               "accidents",
+                                               "hit_and_run",
+                                               "serious_accidents",
+                                               "injured_pedestrians"};
 }  // namespace
 
 int Leser::linien(const Filter& filter, Tabelle& ergebnis) {

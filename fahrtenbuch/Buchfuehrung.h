@@ -52,7 +52,7 @@ struct Sitzung {
 struct Fahrt {
   Sitzungskennung sitzung;
   Zeitpunkt beginn;
-  Zeitpunkt stand;  // when its end values were read
+  Zeitpunkt stand;                // when its end values were read
   std::optional<Fahrtende> ende;  // nothing while it is driven
   Fahrtstelle anfangsstelle;      // line, block, trip and timetable are its own
   Fahrtstelle endstelle;
@@ -85,11 +85,11 @@ struct Ereignis {
   std::string schluessel;  // unique: written once however often it is tried
   Zeitpunkt zeit;
   Ereignisart art;
-  std::optional<Herkunft> herkunft;             // commands
-  std::optional<Sitzungskennung> sitzung;       // the simulator attached then
-  std::optional<Zeitpunkt> fahrtBeginn;         // the trip driven then
-  std::optional<std::int64_t> stand;            // accidents: the counter now
-  std::optional<std::int64_t> zuwachs;          // accidents: by how much it grew
+  std::optional<Herkunft> herkunft;        // commands
+  std::optional<Sitzungskennung> sitzung;  // the simulator attached then
+  std::optional<Zeitpunkt> fahrtBeginn;    // the trip driven then
+  std::optional<std::int64_t> stand;       // accidents: the counter now
+  std::optional<std::int64_t> zuwachs;     // accidents: by how much it grew
   std::optional<Fahrtstelle> ort;
 };
 

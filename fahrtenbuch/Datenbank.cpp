@@ -18,9 +18,7 @@ int Datenbank::ausfuehren(const char* sql) {
   return sqlite3_exec(db_.get(), sql, nullptr, nullptr, nullptr);
 }
 
-std::string Datenbank::fehlertext() const {
-  return db_ ? sqlite3_errmsg(db_.get()) : "not open";
-}
+std::string Datenbank::fehlertext() const { return db_ ? sqlite3_errmsg(db_.get()) : "not open"; }
 
 Anweisung::Anweisung(const Datenbank& db, std::string_view sql) {
   sqlite3_stmt* roh = nullptr;
@@ -49,9 +47,7 @@ int Anweisung::spalten() const { return sqlite3_column_count(stmt_.get()); }
 
 int Anweisung::art(int spalte) const { return sqlite3_column_type(stmt_.get(), spalte); }
 
-std::int64_t Anweisung::ganz(int spalte) const {
-  return sqlite3_column_int64(stmt_.get(), spalte);
-}
+std::int64_t Anweisung::ganz(int spalte) const { return sqlite3_column_int64(stmt_.get(), spalte); }
 
 double Anweisung::zahl(int spalte) const { return sqlite3_column_double(stmt_.get(), spalte); }
 

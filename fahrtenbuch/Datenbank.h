@@ -74,8 +74,8 @@ class Anweisung {
 // What a failure of the database means to the logbook.
 enum class Datenbankfehler {
   keiner,
-  belegt,       // another program holds a lock: try again soon
-  beschaedigt,  // the file is no database or is damaged
-  schreibfehler // full disk, read-only folder, an I/O failure: pause
+  belegt,        // another program holds a lock: try again soon
+  beschaedigt,   // the file is no database or is damaged
+  schreibfehler  // full disk, read-only folder, an I/O failure: pause
 };
 Datenbankfehler fehlerArt(int code);

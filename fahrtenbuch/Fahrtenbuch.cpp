@@ -39,10 +39,12 @@ bool wichtig(const std::optional<Durchgangsbericht>& alt, const Durchgangsberich
   if (alt->angebunden != neu.angebunden || alt->prozessId != neu.prozessId ||
       alt->startmarke != neu.startmarke)
     return true;
-  if (alt->stelle.has_value() != neu.stelle.has_value() || alt->akte.has_value() != neu.akte.has_value())
+  if (alt->stelle.has_value() != neu.stelle.has_value() ||
+      alt->akte.has_value() != neu.akte.has_value())
     return true;
-  if (neu.stelle && (alt->stelle->linie != neu.stelle->linie ||
-                     alt->stelle->umlauf != neu.stelle->umlauf || alt->stelle->trip != neu.stelle->trip))
+  if (neu.stelle &&
+      (alt->stelle->linie != neu.stelle->linie || alt->stelle->umlauf != neu.stelle->umlauf ||
+       alt->stelle->trip != neu.stelle->trip))
     return true;
   return neu.akte && (akteZurueck(*alt->akte, *neu.akte) || unfallDazu(*alt->akte, *neu.akte));
 }

@@ -100,8 +100,8 @@ int schemaEinrichten(Datenbank& db, int& version) {
     int jetzt = 0;
     code = schemaVersion(db, jetzt);
     if (code == SQLITE_OK && jetzt == version) {
-      const std::string sql = migration(version + 1) + "PRAGMA user_version = " +
-                              std::to_string(version + 1) + ";\n";
+      const std::string sql =
+          migration(version + 1) + "PRAGMA user_version = " + std::to_string(version + 1) + ";\n";
       code = db.ausfuehren(sql.c_str());
     }
     if (code == SQLITE_OK) code = db.ausfuehren("COMMIT");
@@ -116,10 +116,9 @@ int schemaEinrichten(Datenbank& db, int& version) {
 
 const std::vector<std::string>& fahrtSpaltennamen() {
   static const std::vector<std::string> namen = [] {
-    std::vector<std::string> n = {"session_id", "started",    "ended",      "updated",
-                                  "end_reason", "line",       "block",      "trip",
-                                  "timetable",  "start_x",    "start_y",    "start_tile",
-                                  "end_x",      "end_y",      "end_tile"};
+    std::vector<std::string> n = {"session_id", "started",    "ended", "updated",   "end_reason",
+                                  "line",       "block",      "trip",  "timetable", "start_x",
+                                  "start_y",    "start_tile", "end_x", "end_y",     "end_tile"};
     for (const char* wann : {"start_", "end_"})
       for (const FahrerakteFeld& feld : kFahrerakte)
         n.push_back(std::string(wann) + std::string(feld.schluessel));

@@ -1,8 +1,8 @@
 #include "fahrtenbuch/Schreiber.h"
 
 #include <map>
-#include <tuple>
 #include <string>
+#include <tuple>
 #include <variant>
 #include <vector>
 
@@ -76,15 +76,18 @@ struct Schluessel {
   }
 };
 
-Schluessel schluessel(const Sitzungskennung& k) { return {k.prozessId, k.startmarke, k.systemlauf}; }
+Schluessel schluessel(const Sitzungskennung& k) {
+  return {k.prozessId, k.startmarke, k.systemlauf};
+}
 
 int sitzungenSchreiben(Datenbank& db, const std::vector<Sitzung>& sitzungen,
                        std::map<Schluessel, std::int64_t>& ids) {
-  Anweisung a(db,
-              "INSERT INTO sessions (pid, start_mark, system_run, first_seen, last_seen, ended) "
-              "VALUES (?1, ?2, ?3, ?4, ?5, ?6) ON CONFLICT (pid, start_mark, system_run) "
-              "DO UPDATE SET last_seen = max(last_seen, excluded.last_seen), ended = excluded.ended "
-              "RETURNING id");
+  Anweisung a(
+      db,
+      "INSERT INTO sessions (pid, start_mark, system_run, first_seen, last_seen, ended) "
+      "VALUES (?1, ?2, ?3, ?4, ?5, ?6) ON CONFLICT (pid, start_mark, system_run) "
+      "DO UPDATE SET last_seen = max(last_seen, excluded.last_seen), ended = excluded.ended "
+      "RETURNING id");
   if (a.code() != SQLITE_OK) return a.code();
   for (const Sitzung& s : sitzungen) {
     a.binden(1, std::int64_t{s.kennung.prozessId});

@@ -48,8 +48,8 @@ constexpr FahrerakteFeld feld(std::string_view n, Zaehlerart a, std::string_view
 inline constexpr int kFahrerakteZeilen = 15;
 
 // The name and the accessors come from one token, so they cannot part.
-#define OMSI_ZEILE(feldname, Stamm, art, schluessel, weise)                                   \
-  fahrerakte_detail::feld(#feldname, Zaehlerart::art, #schluessel, Zaehlweise::weise,          \
+#define OMSI_ZEILE(feldname, Stamm, art, schluessel, weise)                           \
+  fahrerakte_detail::feld(#feldname, Zaehlerart::art, #schluessel, Zaehlweise::weise, \
                           &Datenmanager::get##Stamm, &Datenmanager::set##Stamm)
 inline constexpr std::array<FahrerakteFeld, kFahrerakteZeilen> kFahrerakte = {
     OMSI_ZEILE(haltestellen, Haltestellen, Int, stops, Laufend),
@@ -64,8 +64,10 @@ inline constexpr std::array<FahrerakteFeld, kFahrerakteZeilen> kFahrerakte = {
     OMSI_ZEILE(einnahmen, Einnahmen, Float, takings, Laufend),
     OMSI_ZEILE(fahrgastkomfort1, Fahrgastkomfort1, Int, comfort1, Bewertung),
     OMSI_ZEILE(fahrgastkomfort2, Fahrgastkomfort2, Int, comfort2, Bewertung),
-    OMSI_ZEILE(fahrscheinverkaufBewertung1, FahrscheinverkaufBewertung1, Int, ticket_rating1, Bewertung),
-    OMSI_ZEILE(fahrscheinverkaufBewertung2, FahrscheinverkaufBewertung2, Int, ticket_rating2, Bewertung),
+    OMSI_ZEILE(fahrscheinverkaufBewertung1, FahrscheinverkaufBewertung1, Int, ticket_rating1,
+               Bewertung),
+    OMSI_ZEILE(fahrscheinverkaufBewertung2, FahrscheinverkaufBewertung2, Int, ticket_rating2,
+               Bewertung),
     OMSI_ZEILE(fahrstil, Fahrstil, Double, driving_style, Bewertung),
 };
 #undef OMSI_ZEILE

@@ -211,7 +211,10 @@ std::size_t Memory::blockLesen(std::uint32_t wurzelVersatz, std::span<const Bloc
 
 void Memory::bloeckeLesen(std::span<Block> bloecke) {
   constexpr std::size_t kHoechstensBloecke = 2;
-  std::array<plattform::Lesestueck, kHoechstensBloecke * (2 + kFahrerakteZeilen)> stuecke;
+  // A block's pieces: at most the counter block's probe and fifteen lines.
+  constexpr std::size_t kHoechstensJeBlock = 1 + kFahrerakteZeilen;
+  std::array<plattform::Lesestueck, kHoechstensBloecke + kHoechstensBloecke * kHoechstensJeBlock>
+      stuecke;
   std::array<std::uint32_t, kHoechstensBloecke> wurzel{};
   const std::size_t anzahl = std::min(bloecke.size(), kHoechstensBloecke);
   for (Block& b : bloecke) b.gelesen = 0;
@@ -219,8 +222,7 @@ void Memory::bloeckeLesen(std::span<Block> bloecke) {
   std::size_t n = 0;
   auto dahinter = [&](const Block& b, std::uint32_t ort) {
     const std::size_t beginn = n;
-    for (const Blockstueck& teil :
-         b.stuecke.first(std::min<std::size_t>(b.stuecke.size(), 1 + kFahrerakteZeilen)))
+    for (const Blockstueck& teil : b.stuecke.first(std::min(b.stuecke.size(), kHoechstensJeBlock)))
       stuecke[n++] = {static_cast<std::uint32_t>(ort + teil.versatz), teil.ziel, teil.laenge};
     return beginn;
   };
@@ -234,7 +236,8 @@ void Memory::bloeckeLesen(std::span<Block> bloecke) {
     vermutet[i] = bloecke[i].hinweis != nullptr && *bloecke[i].hinweis != 0;
     if (vermutet[i]) beginn[i] = dahinter(bloecke[i], *bloecke[i].hinweis);
   }
-  const std::size_t erste = plattform::speicherLesenVerstreut(prozessHandle.get(), {stuecke.data(), n});
+  const std::size_t erste =
+      plattform::speicherLesenVerstreut(prozessHandle.get(), {stuecke.data(), n});
   // The pieces of blocks that were not read behind their root yet.
   std::array<bool, kHoechstensBloecke> nochmal{};
   bool etwasGelesen = false;

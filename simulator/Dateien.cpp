@@ -26,7 +26,8 @@ void Memory::DateiLesenThread() {
 void Memory::DateiLesenDurchgang() {
   // As the raw and the web front's "kollisionaus": the polling thread is
   // woken and switches collisions off at once.
-  if (kollisionsanfrageAnnehmen(*dateien_)) steuerbefehlAusfuehren(Steuerbefehl::KollisionenAus, Herkunft::NcDatei);
+  if (kollisionsanfrageAnnehmen(*dateien_))
+    steuerbefehlAusfuehren(Steuerbefehl::KollisionenAus, Herkunft::NcDatei);
 }
 
 void Memory::FahrerakteSpeichern() {

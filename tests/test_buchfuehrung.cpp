@@ -182,7 +182,9 @@ TEST_F(Buch, SessionsEndAsTheirSimulatorGoesOrTheServerEnds) {
   schluss.schluss = true;
   const std::vector<Fall> faelle = {
       {"not attached", {weg(3)}, Sitzungsende::geschlossen, Fahrtende::sitzungEnde},
-      {"another simulator", {pass(3, akte(0, 0), stelle(62, 4, 7), 200)}, Sitzungsende::geschlossen,
+      {"another simulator",
+       {pass(3, akte(0, 0), stelle(62, 4, 7), 200)},
+       Sitzungsende::geschlossen,
        Fahrtende::sitzungEnde},
       {"the server's last pass", {schluss}, Sitzungsende::serverEnde, Fahrtende::serverEnde},
   };

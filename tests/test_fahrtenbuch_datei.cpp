@@ -19,7 +19,8 @@ constexpr char kDatei[] = "fahrtenbuch.sqlite";
 
 Datenbank oeffnen() {
   int code = SQLITE_OK;
-  Datenbank db = Datenbank::oeffnen(kDatei, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr, code);
+  Datenbank db =
+      Datenbank::oeffnen(kDatei, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr, code);
   EXPECT_EQ(code, SQLITE_OK);
   int version = 0;
   EXPECT_EQ(schemaEinrichten(db, version), SQLITE_OK);
@@ -159,9 +160,9 @@ TEST_F(Datei, AfterAnAbortOpenTripsEndUnexpectedAndSessionsThatWentAsGone) {
   EXPECT_EQ(text(db, "SELECT ended FROM trips WHERE line = 62"), "2024-05-01T00:30:00.000Z");
   EXPECT_EQ(zahl(db, "SELECT end_distance FROM trips WHERE line = 62"), 700);
   EXPECT_EQ(text(db, "SELECT end_reason FROM trips WHERE line = 5"), "changed");
-  EXPECT_EQ(text(db, "SELECT ended FROM sessions WHERE start_mark = " +
-                         std::to_string(weg.startmarke)),
-            "gone");
+  EXPECT_EQ(
+      text(db, "SELECT ended FROM sessions WHERE start_mark = " + std::to_string(weg.startmarke)),
+      "gone");
   EXPECT_EQ(zahl(db, "SELECT COUNT(*) FROM sessions WHERE ended IS NULL AND start_mark = " +
                          std::to_string(laeuft.startmarke)),
             1)

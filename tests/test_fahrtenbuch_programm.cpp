@@ -73,7 +73,8 @@ class Logbuch : public ::testing::Test {
   // A value of the file, as another program reads it.
   static std::int64_t zahl(const std::string& sql, const fs::path& ordner = ".") {
     int code = SQLITE_OK;
-    Datenbank db = Datenbank::oeffnen((ordner / kDatei).string(), SQLITE_OPEN_READWRITE, nullptr, code);
+    Datenbank db =
+        Datenbank::oeffnen((ordner / kDatei).string(), SQLITE_OPEN_READWRITE, nullptr, code);
     if (code != SQLITE_OK) return -1;
     db.ausfuehren("PRAGMA busy_timeout = 2000");
     Anweisung a(db, sql);
@@ -125,8 +126,9 @@ TEST_F(Logbuch, TripsAreCutWhereLineBlockOrTripChangeWhileTheStandinDrives) {
     EXPECT_EQ(t[i]["trip"], schluessel[i][2]) << i;
     EXPECT_EQ(t[i]["end_reason"], "changed") << i;
     EXPECT_GT(t[i]["differences"]["distance"].get<int>(), 0) << i;
-    EXPECT_EQ(t[i]["differences"]["distance"].get<int>(),
-              t[i]["end_record"]["distance"].get<int>() - t[i]["start_record"]["distance"].get<int>());
+    EXPECT_EQ(
+        t[i]["differences"]["distance"].get<int>(),
+        t[i]["end_record"]["distance"].get<int>() - t[i]["start_record"]["distance"].get<int>());
   }
   lueckenlos(t);
   const Json jetzt = get("/api/logbook/current");
@@ -184,7 +186,9 @@ TEST_F(Logbuch, ANewDriveStartsANewTripAndNoDifferenceGoesBelowZero) {
 TEST_F(Logbuch, KilledMidTripTheTripIsKeptAndClosedAsUnexpectedOnTheNextStart) {
   Standin s = fahrender();
   starten();
-  ASSERT_TRUE(bis([&] { return fahrten().size() == 1 && fahrten()[0]["updated"] != fahrten()[0]["started"]; }, 10s));
+  ASSERT_TRUE(bis(
+      [&] { return fahrten().size() == 1 && fahrten()[0]["updated"] != fahrten()[0]["started"]; },
+      10s));
   std::this_thread::sleep_for(2500ms);
   const int meter = s.liesInt("gefahreneStrecke");
   host_->beenden(SIGKILL);
@@ -353,8 +357,9 @@ TEST_F(Logbuch, AnotherProgramWritingTheFileBesideTheServerBreaksNothing) {
       Datenbank db = Datenbank::oeffnen(kDatei, SQLITE_OPEN_READWRITE, nullptr, code);
       db.ausfuehren("PRAGMA busy_timeout = 5000");
       ASSERT_EQ(db.ausfuehren(("INSERT INTO sessions (pid, start_mark, system_run, first_seen, "
-                               "last_seen, ended) VALUES (1, " + std::to_string(i) +
-                               ", 'x', 'a', 'a', 'gone')").c_str()),
+                               "last_seen, ended) VALUES (1, " +
+                               std::to_string(i) + ", 'x', 'a', 'a', 'gone')")
+                                  .c_str()),
                 SQLITE_OK)
           << db.fehlertext();
     }
@@ -391,8 +396,7 @@ TEST_F(Logbuch, TheRoutesFollowTheWebFrontsRules) {
        "line: not a whole number in range"},
       {"GET /api/logbook/trips/999 HTTP/1.1\r\n" + eigen, 404, "no such trip"},
       {"GET /api/logbook/trips/12x HTTP/1.1\r\n" + eigen, 404, "not found"},
-      {"POST /api/logbook/trips HTTP/1.1\r\n" + eigen + "Content-Length: 0\r\n", 404,
-       "not found"},
+      {"POST /api/logbook/trips HTTP/1.1\r\n" + eigen + "Content-Length: 0\r\n", 404, "not found"},
   };
   for (const Fall& f : faelle) {
     const HttpAntwort a = httpRoh(port, f.anfrage + "Connection: close\r\n\r\n");

@@ -129,8 +129,9 @@ class Stoerung : public ::testing::Test {
 void lueckenlos(std::int64_t anzahl) {
   int code = SQLITE_OK;
   Datenbank db = Datenbank::oeffnen(kDatei, SQLITE_OPEN_READWRITE, nullptr, code);
-  Anweisung a(db, "SELECT trip, started, ended, start_distance, end_distance FROM trips "
-                  "ORDER BY started");
+  Anweisung a(db,
+              "SELECT trip, started, ended, start_distance, end_distance FROM trips "
+              "ORDER BY started");
   std::int64_t n = 0;
   std::string ende;
   std::int64_t endeMeter = -1;
@@ -281,10 +282,11 @@ TEST_F(Stoerung, ADamagedFileIsKeptAsideAndANewOneStarted) {
   for (const Fall& f : faelle) {
     std::ofstream(kDatei, std::ios::binary | std::ios::trunc) << f.bytes;
     auto buch = starten();
-    EXPECT_TRUE(zeileKam(std::string("logbook: fahrtenbuch.sqlite is damaged")))
-        << f.name << "\n" << zeilen();
+    EXPECT_TRUE(zeileKam(std::string("logbook: fahrtenbuch.sqlite is damaged"))) << f.name << "\n"
+                                                                                 << zeilen();
     EXPECT_TRUE(zeileKam(std::string("kept aside as ") + f.beiseite + ", a new one is started"))
-        << f.name << "\n" << zeilen();
+        << f.name << "\n"
+        << zeilen();
     EXPECT_TRUE(inhalt(f.beiseite) == f.bytes) << f.name << ": not kept as it was";
     Fahrer fahrer;
     fahrer.fahren(*buch, 3 * kAbstand);
@@ -306,13 +308,13 @@ TEST_F(Stoerung, AFileOfANewerVersionIsOnlyRead) {
   {
     int code = SQLITE_OK;
     Datenbank db = Datenbank::oeffnen(kDatei, SQLITE_OPEN_READWRITE, nullptr, code);
-    ASSERT_EQ(db.ausfuehren("PRAGMA user_version = 2; PRAGMA wal_checkpoint(TRUNCATE)"),
-              SQLITE_OK);
+    ASSERT_EQ(db.ausfuehren("PRAGMA user_version = 2; PRAGMA wal_checkpoint(TRUNCATE)"), SQLITE_OK);
   }
   const std::string vorher = inhalt(kDatei);
   auto buch = starten();
-  EXPECT_TRUE(zeileKam("logbook: fahrtenbuch.sqlite was written by a newer version (schema 2); "
-                       "it is shown but not written"))
+  EXPECT_TRUE(
+      zeileKam("logbook: fahrtenbuch.sqlite was written by a newer version (schema 2); "
+               "it is shown but not written"))
       << zeilen();
   Fahrer fahrer;
   fahrer.fahren(*buch, 3 * kAbstand);

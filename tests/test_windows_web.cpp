@@ -3,6 +3,7 @@
 // a command by POST reaches the simulator.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <boost/asio/connect.hpp>
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
@@ -11,9 +12,11 @@
 #include <boost/beast/http/read.hpp>
 #include <boost/beast/http/string_body.hpp>
 #include <boost/beast/http/write.hpp>
+#include <filesystem>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -123,6 +126,46 @@ TEST(WindowsWeb, StateEventsAndCommandsBesideTheWindowsStandin) {
 
   standin.toeten();
   EXPECT_TRUE(bis([&] { return zustand()["attached"] == false; }, 5s));
+}
+
+// The Windows program's logbook (SQLite compiled into the .exe): trips cut
+// where the trip and the line change, served as JSON and CSV, in the file
+// beside the program's other files.
+TEST(WindowsWeb, TheLogbookIsWrittenAndServedBesideTheWindowsStandin) {
+  TempVerzeichnis verzeichnis;
+  WinStandin standin({.fahren = true});
+  WinProzess server(WinProzess::server(verzeichnis.pfad()));
+  ASSERT_TRUE(bis([&] { return zustand().value("attached", false); }, 20s));
+  std::this_thread::sleep_for(2s);
+  standin.setze("trip", "8");
+  std::this_thread::sleep_for(2s);
+  standin.setze("linie", "5");
+  Json t;
+  ASSERT_TRUE(bis(
+      [&] {
+        t = Json::parse(anfrage(http::verb::get, "/api/logbook/trips").koerper, nullptr, false);
+        return t.is_object() && t["total"] == 2;
+      },
+      20s))
+      << t.dump();
+  const Json& neuere = t["trips"][0];
+  const Json& erste = t["trips"][1];
+  EXPECT_EQ(erste["trip"], 7);
+  EXPECT_EQ(neuere["trip"], 8);
+  EXPECT_EQ(neuere["line"], 62);
+  EXPECT_EQ(neuere["end_reason"], "changed");
+  EXPECT_EQ(neuere["started"], erste["ended"]);
+  EXPECT_GT(neuere["differences"]["distance"].get<int>(), 0);
+  const Json jetzt =
+      Json::parse(anfrage(http::verb::get, "/api/logbook/current").koerper, nullptr, false);
+  EXPECT_EQ(jetzt["state"], "writing");
+  EXPECT_EQ(jetzt["trip"]["line"], 5);
+  const Antwort csv = anfrage(http::verb::get, "/api/logbook/trips.csv");
+  EXPECT_EQ(csv.status, 200);
+  EXPECT_EQ(csv.koerper.rfind("id,session,", 0), 0u);
+  EXPECT_EQ(std::count(csv.koerper.begin(), csv.koerper.end(), '\n'), 3);
+  EXPECT_EQ(anfrage(http::verb::get, "/logbook").status, 200);
+  EXPECT_TRUE(std::filesystem::exists(verzeichnis.pfad() / "fahrtenbuch.sqlite"));
 }
 
 }  // namespace

@@ -40,7 +40,7 @@ std::optional<std::string> abfrageParameter(std::string_view abfrage, std::strin
     const std::optional<std::string> schluessel = entschluesseln(teil.substr(0, gleich));
     if (!schluessel || *schluessel != name) continue;
     return entschluesseln(gleich == std::string_view::npos ? std::string_view()
-                                                            : teil.substr(gleich + 1));
+                                                           : teil.substr(gleich + 1));
   }
   return std::nullopt;
 }

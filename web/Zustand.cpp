@@ -9,7 +9,6 @@
 
 namespace {
 
-
 // A float as the store holds it: widened to double, which keeps it exact.
 double genau(float wert) { return static_cast<double>(wert); }
 

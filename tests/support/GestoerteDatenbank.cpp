@@ -39,8 +39,8 @@ Datei* datei(sqlite3_file* f) { return reinterpret_cast<Datei*>(f); }
 
 int schwebendeSchreiben(Datei* d) {
   for (const auto& [ab, bytes] : d->schwebend) {
-    const int code = d->echt->pMethods->xWrite(d->echt, bytes.data(),
-                                               static_cast<int>(bytes.size()), ab);
+    const int code =
+        d->echt->pMethods->xWrite(d->echt, bytes.data(), static_cast<int>(bytes.size()), ab);
     if (code != SQLITE_OK) return code;
   }
   d->schwebend.clear();
@@ -142,11 +142,25 @@ int xShmUnmap(sqlite3_file* f, int loeschen) {
   return datei(f)->echt->pMethods->xShmUnmap(datei(f)->echt, loeschen);
 }
 
-const sqlite3_io_methods kMethoden = {
-    2,  // no memory-mapped reads: every read comes through xRead
-    xClose, xRead, xWrite, xTruncate, xSync, xFileSize, xLock, xUnlock, xCheckReservedLock,
-    xFileControl, xSectorSize, xDeviceCharacteristics, xShmMap, xShmLock, xShmBarrier, xShmUnmap,
-    nullptr, nullptr};
+const sqlite3_io_methods kMethoden = {2,  // no memory-mapped reads: every read comes through xRead
+                                      xClose,
+                                      xRead,
+                                      xWrite,
+                                      xTruncate,
+                                      xSync,
+                                      xFileSize,
+                                      xLock,
+                                      xUnlock,
+                                      xCheckReservedLock,
+                                      xFileControl,
+                                      xSectorSize,
+                                      xDeviceCharacteristics,
+                                      xShmMap,
+                                      xShmLock,
+                                      xShmBarrier,
+                                      xShmUnmap,
+                                      nullptr,
+                                      nullptr};
 
 int vOpen(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* f, int flags, int* ausFlags) {
   sqlite3_vfs* echt = echtesVfs();
@@ -182,9 +196,7 @@ int vRandomness(sqlite3_vfs*, int n, char* aus) {
   return echtesVfs()->xRandomness(echtesVfs(), n, aus);
 }
 int vSleep(sqlite3_vfs*, int mikro) { return echtesVfs()->xSleep(echtesVfs(), mikro); }
-int vCurrentTime(sqlite3_vfs*, double* aus) {
-  return echtesVfs()->xCurrentTime(echtesVfs(), aus);
-}
+int vCurrentTime(sqlite3_vfs*, double* aus) { return echtesVfs()->xCurrentTime(echtesVfs(), aus); }
 int vGetLastError(sqlite3_vfs*, int n, char* aus) {
   return echtesVfs()->xGetLastError(echtesVfs(), n, aus);
 }

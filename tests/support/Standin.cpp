@@ -29,6 +29,10 @@ std::vector<std::string> argumente(const Standin::Optionen& o) {
   std::vector<std::string> a{OMSI_STANDIN_PFAD, "--basis", basis, "--titel", o.titel};
   if (!o.fenster) a.emplace_back("--ohne-fenster");
   if (o.fahren) a.emplace_back("--fahren");
+  if (o.fahren && o.tempo != 1) {
+    a.emplace_back("--tempo");
+    a.emplace_back(std::to_string(o.tempo));
+  }
   return a;
 }
 

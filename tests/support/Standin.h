@@ -19,6 +19,7 @@ class Standin : public StandinZugriff {
     bool fenster = true;
     bool fahren = false;
     std::string titel = "Omsi 2";
+    unsigned tempo = 1;  // drive mode this many times faster
   };
 
   // Starts omsi-standin and waits until it reports "bereit". Throws

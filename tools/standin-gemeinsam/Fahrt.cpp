@@ -13,12 +13,15 @@ constexpr auto kTakt = std::chrono::milliseconds(100);
 
 }  // namespace
 
-Fahrt::Fahrt(Abbild& abbild) : abbild_(abbild), faellig_(Uhr::now() + kTakt) {}
+Fahrt::Fahrt(Abbild& abbild, unsigned tempo)
+    : abbild_(abbild),
+      schrittDauer_(std::chrono::duration_cast<Uhr::duration>(kTakt) / std::max(tempo, 1u)),
+      faellig_(Uhr::now() + schrittDauer_) {}
 
 void Fahrt::weiter() {
   if (Uhr::now() < faellig_) return;
   schritt();
-  faellig_ = std::max(faellig_ + kTakt, Uhr::now());
+  faellig_ = std::max(faellig_ + schrittDauer_, Uhr::now());
 }
 
 void Fahrt::schritt() {

@@ -15,13 +15,15 @@ class Fahrt {
  public:
   using Uhr = std::chrono::steady_clock;
 
-  // The first step is due 100 ms from now.
-  explicit Fahrt(Abbild& abbild);
+  // The first step is due 100 ms from now; with `tempo` above 1 the drive
+  // runs that many times faster (a step every 100 ms / tempo), for
+  // benchmarks that need hours of driving in minutes.
+  explicit Fahrt(Abbild& abbild, unsigned tempo = 1);
 
   // When the next step is due.
   Uhr::time_point faellig() const { return faellig_; }
   // Takes the step that is due by now, if any, and schedules the next one
-  // 100 ms after it (at once, when the caller is further behind).
+  // a step's time after it (at once, when the caller is further behind).
   void weiter();
 
  private:
@@ -35,6 +37,7 @@ class Fahrt {
   void erhoehe(const char* name, double um);
 
   Abbild& abbild_;
+  Uhr::duration schrittDauer_;
   Uhr::time_point faellig_;
   unsigned takt_ = 0;
   double winkel_ = 0;

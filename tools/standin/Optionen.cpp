@@ -15,7 +15,7 @@ constexpr std::uint64_t kGrenze = 0x100000000ull - 0x470000;
 
 void hilfeZeigen() {
   std::fputs(
-      "omsi-standin [--basis 0xADR] [--titel TEXT] [--ohne-fenster] [--fahren]\n"
+      "omsi-standin [--basis 0xADR] [--titel TEXT] [--ohne-fenster] [--fahren [--tempo N]]\n"
       "Stands in for the bus simulator: an \"Omsi.exe\" image in memory, an\n"
       "X11 window, and a line protocol on stdin/stdout (see README.md).\n",
       stderr);
@@ -53,6 +53,15 @@ std::optional<Optionen> optionenLesen(int argc, char** argv) {
       o.fenster = false;
     } else if (arg == "--fahren") {
       o.fahren = true;
+    } else if (arg == "--tempo" && hatWert) {
+      char* ende = nullptr;
+      const long tempo = std::strtol(argv[++i], &ende, 10);
+      if (*ende != '\0' || tempo < 1 || tempo > 1000) {
+        std::fprintf(stderr, "omsi-standin: --tempo %s: need a whole number from 1 to 1000\n",
+                     argv[i]);
+        return std::nullopt;
+      }
+      o.tempo = static_cast<unsigned>(tempo);
     } else {
       if (arg != "--hilfe" && arg != "--help") {
         std::fprintf(stderr, "omsi-standin: unknown or incomplete option %s\n", argv[i]);

@@ -81,7 +81,7 @@ int main(int argc, char** argv) {
       return 2;
     }
     std::optional<standin::Fahrt> fahrt;
-    if (optionen->fahren) fahrt.emplace(abbild);
+    if (optionen->fahren) fahrt.emplace(abbild, optionen->tempo);
     standin::Steuerung steuerung(
         abbild, anzeige.get(),
         {{"pid", [pid = "ok " + std::to_string(getpid())] { return pid; }},

@@ -1,0 +1,250 @@
+// What the logbook costs and how fast it answers, measured from outside
+// where it can be: the growth of its file per hour of driving (the stand-in
+// driving sped up, the real program writing), the CPU share of the program
+// with the logbook against the same program without it, the polling pass
+// with and without it (in this process, against the stand-in), and the
+// trips of a file of 10,000 as a JSON page and as CSV through the web
+// front (omsi-web-host). Uses the real ports 4041 and 4042: never run
+// beside the tests.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <random>
+#include <thread>
+
+#include "Kindprozess.h"
+#include "Klient.h"
+#include "Latenzen.h"
+#include "Prozesszeit.h"
+#include "TempVerzeichnis.h"
+#include "WebKlient.h"
+#include "core/Datenmanager.h"
+#include "fahrtenbuch/Fahrtenbuch.h"
+#include "fahrtenbuch/Schema.h"
+#include "fahrtenbuch/Schreiber.h"
+#include "simulator/Fahrtbeobachter.h"
+#include "simulator/Memory.h"
+#include "support/Standin.h"
+
+using namespace std::chrono_literals;
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr char kDatei[] = "fahrtenbuch.sqlite";
+
+bool angebunden() {
+  Klient k(4041);
+  const auto ende = std::chrono::steady_clock::now() + 15s;
+  while (std::chrono::steady_clock::now() < ende) {
+    if (k.frage("fahrerakte", 5, 5s).rfind("-1", 0) != 0) return true;
+    std::this_thread::sleep_for(100ms);
+  }
+  return false;
+}
+
+// The pages the file's tables take now, WAL included: what it holds, not
+// how far its log has been folded in.
+double belegteKiB(const fs::path& ordner) {
+  int code = SQLITE_OK;
+  Datenbank db =
+      Datenbank::oeffnen((ordner / kDatei).string(), SQLITE_OPEN_READONLY, nullptr, code);
+  if (code != SQLITE_OK) return -1;
+  auto zahl = [&](const char* sql) {
+    Anweisung a(db, sql);
+    return a.schritt() == SQLITE_ROW ? a.ganz(0) : -1;
+  };
+  return static_cast<double>((zahl("PRAGMA page_count") - zahl("PRAGMA freelist_count")) *
+                             zahl("PRAGMA page_size")) /
+         1024.0;
+}
+
+// Two hours of driving with a trip change every `minuten` and an accident
+// every 20 minutes (simulated time, OMSI_BENCH_FAHRTENBUCH_TEMPO times
+// faster than real, 120 by default): the second hour's growth, after the
+// file's own pages and the first trips.
+void wachstum(benchmark::State& state, int minuten) {
+  const unsigned tempo =
+      static_cast<unsigned>(zahlAusUmgebung("OMSI_BENCH_FAHRTENBUCH_TEMPO", 120));
+  Standin standin(Standin::Optionen{.fahren = true, .tempo = tempo});
+  standin.setze("haltestellen", 1);
+  TempVerzeichnis verzeichnis;
+  Kindprozess programm({OMSI_PROGRAMM}, verzeichnis.pfad().string(), false);
+  if (!angebunden()) return state.SkipWithError("not attached");
+  const auto simuliert = [tempo](std::chrono::minutes m) {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(m) / tempo;
+  };
+  for (auto _ : state) {
+    double nachErster = 0;
+    int trip = 7, unfaelle = 0, fahrten = 0;
+    for (int minute = 1; minute <= 120; ++minute) {
+      std::this_thread::sleep_for(simuliert(std::chrono::minutes(1)));
+      if (minute % minuten == 0) {
+        standin.setze("trip", ++trip);
+        if (minute > 60) ++fahrten;
+      }
+      if (minute % 20 == 0) standin.setze("unfaelle", ++unfaelle);
+      if (minute == 60) nachErster = belegteKiB(verzeichnis.pfad());
+    }
+    // The last change written.
+    std::this_thread::sleep_for(500ms);
+    state.counters["kib_je_stunde"] = belegteKiB(verzeichnis.pfad()) - nachErster;
+    state.counters["fahrten_je_stunde"] = fahrten;
+  }
+}
+
+void BM_WachstumFahrtAlleZehnMinuten(benchmark::State& state) { wachstum(state, 10); }
+void BM_WachstumFahrtJedeMinute(benchmark::State& state) { wachstum(state, 1); }
+
+// The program while the stand-in drives (a trip change every 20 s), its
+// CPU share over OMSI_BENCH_CPU_SEKUNDEN (60 by default).
+void cpu(benchmark::State& state, const char* pfad) {
+  Standin standin(Standin::Optionen{.fahren = true});
+  standin.setze("haltestellen", 1);
+  TempVerzeichnis verzeichnis;
+  Kindprozess programm({pfad}, verzeichnis.pfad().string(), false);
+  if (!angebunden()) return state.SkipWithError("not attached");
+  const int dauer = zahlAusUmgebung("OMSI_BENCH_CPU_SEKUNDEN", 60);
+  for (auto _ : state) {
+    const double vorher = cpuNanosekunden(programm.pid());
+    const auto start = std::chrono::steady_clock::now();
+    int trip = 7;
+    for (int s = 0; s < dauer; ++s) {
+      std::this_thread::sleep_for(1s);
+      if (s % 20 == 19) standin.setze("trip", ++trip);
+    }
+    const double wand =
+        std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count();
+    state.counters["cpu_prozent"] = 100.0 * (cpuNanosekunden(programm.pid()) - vorher) / wand;
+  }
+}
+
+void BM_CpuMitFahrtenbuch(benchmark::State& state) { cpu(state, OMSI_PROGRAMM); }
+void BM_CpuOhneFahrtenbuch(benchmark::State& state) { cpu(state, OMSI_PROGRAMM_OHNE_FAHRTENBUCH); }
+
+// Polling passes in this process against the driving stand-in, with the
+// logbook observing them or without: the duration of each pass.
+void durchgaenge(benchmark::State& state, bool mitFahrtenbuch) {
+  Standin standin(Standin::Optionen{.fahren = true});
+  standin.setze("haltestellen", 1);
+  TempVerzeichnis verzeichnis;
+  std::shared_ptr<Fahrtenbuch> buch;
+  if (mitFahrtenbuch) buch = std::make_shared<Fahrtenbuch>();
+  fahrtbeobachterSetzen(buch);
+  Datenmanager::setHaltestellen(-1);
+  Memory kopie = Memory::getInstance();
+  kopie.SpeicherLesenDurchgang();
+  Latenzen latenzen;
+  for (auto _ : state) {
+    int trip = 7;
+    for (int i = 0; i < 3000; ++i) {
+      if (i % 500 == 499) standin.setze("trip", ++trip);
+      const auto start = Latenzen::Uhr::now();
+      kopie.SpeicherLesenDurchgang();
+      latenzen.messen(start);
+      std::this_thread::sleep_for(2ms);
+    }
+  }
+  latenzen.melden(state);
+  fahrtbeobachterSetzen(nullptr);
+  if (buch) buch->beenden(2s);
+}
+
+void BM_DurchgangMitFahrtenbuch(benchmark::State& state) { durchgaenge(state, true); }
+void BM_DurchgangOhneFahrtenbuch(benchmark::State& state) { durchgaenge(state, false); }
+
+// A file of 10,000 trips over a hundred days on ten lines, written as the
+// logbook writes them, and omsi-web-host serving it.
+struct ZehntausendFahrten {
+  TempVerzeichnis verzeichnis;
+  int port = freierPort();
+  std::unique_ptr<Kindprozess> host;
+
+  ZehntausendFahrten() {
+    int code = SQLITE_OK;
+    Datenbank db =
+        Datenbank::oeffnen(kDatei, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr, code);
+    int version = 0;
+    db.ausfuehren("PRAGMA journal_mode = WAL");
+    schemaEinrichten(db, version);
+    std::mt19937 zufall(21);
+    Aenderungen a;
+    const Sitzungskennung sitzung{4711, 1, "bench"};
+    a.sitzungen.push_back({sitzung, Zeitpunkt{}, Zeitpunkt{}, Sitzungsende::geschlossen});
+    const Zeitpunkt anfang = std::chrono::system_clock::now() - std::chrono::hours(24 * 100);
+    FahrerakteWerte akte{};
+    for (int i = 0; i < 10000; ++i) {
+      Fahrt f;
+      f.sitzung = sitzung;
+      f.beginn = anfang + std::chrono::minutes(14 * i);
+      f.stand = f.beginn + std::chrono::minutes(12);
+      f.ende = Fahrtende::gewechselt;
+      f.anfangsstelle.linie = f.endstelle.linie = 1 + static_cast<int>(zufall() % 10);
+      f.anfangsstelle.trip = i;
+      f.anfang = akte;
+      akte[0] += 10 + zufall() % 10;
+      akte[1] += zufall() % 3;
+      akte[3] += 5000 + zufall() % 5000;
+      akte[8] += 20 + zufall() % 20;
+      akte[9] += 40.5;
+      f.jetzt = akte;
+      a.fahrten.push_back(f);
+    }
+    aenderungenSchreiben(db, a);
+    db.ausfuehren("PRAGMA wal_checkpoint(TRUNCATE)");
+    host = std::make_unique<Kindprozess>(
+        std::vector<std::string>{OMSI_WEB_HOST, std::to_string(port)}, "", false);
+  }
+  int status(const std::string& pfad) {
+    try {
+      return http(port, "GET", pfad).status;
+    } catch (const std::exception&) {
+      return 0;
+    }
+  }
+};
+
+void abrufe(benchmark::State& state, const char* pfad, int anzahl) {
+  ZehntausendFahrten f;
+  const auto ende = std::chrono::steady_clock::now() + 10s;
+  while (f.status("/api/logbook/current") != 200 && std::chrono::steady_clock::now() < ende)
+    std::this_thread::sleep_for(50ms);
+  Latenzen latenzen, vergleich;
+  std::size_t bytes = 0;
+  for (auto _ : state) {
+    for (int i = 0; i < anzahl; ++i) {
+      auto start = Latenzen::Uhr::now();
+      const HttpAntwort a = http(f.port, "GET", pfad);
+      latenzen.messen(start);
+      if (a.status != 200) return state.SkipWithError(a.koerper.c_str());
+      bytes = a.koerper.size();
+      start = Latenzen::Uhr::now();
+      http(f.port, "GET", "/api/logbook/current");
+      vergleich.messen(start);
+    }
+  }
+  latenzen.melden(state);
+  vergleich.melden(state, "speicher_");
+  state.counters["bytes"] = static_cast<double>(bytes);
+}
+
+void BM_FahrtenSeite10000(benchmark::State& state) { abrufe(state, "/api/logbook/trips", 200); }
+void BM_FahrtenSeiteLinie10000(benchmark::State& state) {
+  abrufe(state, "/api/logbook/trips?line=5&from=2000-01-01", 200);
+}
+void BM_FahrtenCsv10000(benchmark::State& state) { abrufe(state, "/api/logbook/trips.csv", 20); }
+
+}  // namespace
+
+BENCHMARK(BM_WachstumFahrtAlleZehnMinuten)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(BM_WachstumFahrtJedeMinute)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(BM_CpuMitFahrtenbuch)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(BM_CpuOhneFahrtenbuch)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(BM_DurchgangMitFahrtenbuch)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(BM_DurchgangOhneFahrtenbuch)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(BM_FahrtenSeite10000)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FahrtenSeiteLinie10000)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FahrtenCsv10000)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_MAIN();
