@@ -144,17 +144,18 @@ Fahrtenbuch::Uhr::time_point Fahrtenbuch::naechsterTermin() const {
   return termin;
 }
 
-bool Fahrtenbuch::warten(std::deque<Meldung>& meldungen) {
+Fahrtenbuch::Anlass Fahrtenbuch::warten(std::deque<Meldung>& meldungen) {
   std::unique_lock<std::mutex> halten(eingang_);
   const auto termin = naechsterTermin();
   geweckt_.wait_until(halten, termin, [&] { return ende_ || !schlange_.empty(); });
   meldungen.swap(schlange_);
+  const Anlass anlass{ende_, ende_ || Uhr::now() >= naechsterTakt_};
   // The trip being driven is due: its newest values come in.
-  if ((Uhr::now() >= naechsterTakt_ || ende_) && neuester_) {
+  if (anlass.takt && neuester_) {
     meldungen.emplace_back(std::move(*neuester_));
     neuester_.reset();
   }
-  return ende_;
+  return anlass;
 }
 
 void Fahrtenbuch::laufen() {
@@ -165,7 +166,7 @@ void Fahrtenbuch::laufen() {
   veroeffentlichen();
   std::deque<Meldung> meldungen;
   for (;;) {
-    const bool ende = warten(meldungen);
+    const Anlass anlass = warten(meldungen);
     for (const Meldung& m : meldungen) {
       if (const auto* b = std::get_if<Durchgangsbericht>(&m))
         buch_.aufnehmen(*b);
@@ -174,9 +175,9 @@ void Fahrtenbuch::laufen() {
     }
     meldungen.clear();
     if (lage_ == Lage::nurLesen) buch_.verwerfen();
-    schreiben(ende);
+    schreiben(anlass);
     veroeffentlichen();
-    if (ende) break;
+    if (anlass.ende) break;
   }
   db_.schliessen();
 }
@@ -185,11 +186,11 @@ void Fahrtenbuch::laufen() {
 // driven when its time has come (with the session's "last seen" at least
 // every minute). At the end everything, tried until it is written or the
 // time given has run out.
-void Fahrtenbuch::schreiben(bool zumSchluss) {
+void Fahrtenbuch::schreiben(Anlass anlass) {
+  const bool zumSchluss = anlass.ende;
   const auto jetzt = Uhr::now();
-  const bool takt = jetzt >= naechsterTakt_ || zumSchluss;
-  if (takt) naechsterTakt_ = jetzt + e_.abstand;
-  const bool mitLaufender = takt && buch_.laufendeGeaendert();
+  if (anlass.takt) naechsterTakt_ = jetzt + e_.abstand;
+  const bool mitLaufender = anlass.takt && buch_.laufendeGeaendert();
   const bool lebenszeichen = buch_.sitzung() && jetzt - letzteAktualisierung_ >= kLebenszeichen;
   if (!buch_.dringend() && !mitLaufender && !lebenszeichen) return;
   // A file found damaged is replaced at once and written in the same call.

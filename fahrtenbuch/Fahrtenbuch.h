@@ -95,13 +95,20 @@ class Fahrtenbuch : public Fahrtbeobachter {
   using Meldung = std::variant<Durchgangsbericht, Befehlsmeldung>;
   using Uhr = std::chrono::steady_clock;
 
+  // Why the writer thread woke: the end, and whether the trip being driven
+  // is due (its newest values were taken in).
+  struct Anlass {
+    bool ende;
+    bool takt;
+  };
+
   void laufen();
   // Waits until there is something to do; takes what has come in.
-  bool warten(std::deque<Meldung>& meldungen);
+  Anlass warten(std::deque<Meldung>& meldungen);
   Uhr::time_point naechsterTermin() const;
   void oeffnen();
   int oeffnenVersuchen(std::string& text);
-  void schreiben(bool zumSchluss);
+  void schreiben(Anlass anlass);
   void stoerung(int code, const char* wobei, const std::string& text);
   bool beiseitelegen(const std::string& grund);
   void zeile(const std::string& text) const;
