@@ -89,7 +89,8 @@ std::string fahrtAuswahl() {
   std::string sql = "SELECT ";
   bool erste = true;
   for (const Fahrtspalte& s : fahrtspalten()) {
-    sql += (erste ? "" : ", ") + s.sql;
+    if (!erste) sql += ", ";
+    sql += s.sql;
     erste = false;
   }
   return sql + " FROM trips t";
@@ -346,7 +347,8 @@ int Leser::csv(const Filter& filter, std::string& text) {
   text.clear();
   bool erste = true;
   for (const Fahrtspalte& s : fahrtspalten()) {
-    text += (erste ? "" : ",") + csvFeld(s.ueberschrift);
+    if (!erste) text += ',';
+    text += csvFeld(s.ueberschrift);
     erste = false;
   }
   text += "\r\n";

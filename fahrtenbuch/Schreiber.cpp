@@ -59,9 +59,12 @@ std::string fahrtSql() {
   const std::vector<std::string>& namen = fahrtSpaltennamen();
   std::string spalten, platz, setzen;
   for (std::size_t i = 0; i < namen.size(); ++i) {
-    spalten += (i ? ", " : "") + namen[i];
-    platz += (i ? ", ?" : "?") + std::to_string(i + 1);
-    if (i >= 2) setzen += (i > 2 ? ", " : "") + namen[i] + " = excluded." + namen[i];
+    const char* trenner = i > 0 ? ", " : "";
+    spalten.append(trenner).append(namen[i]);
+    platz.append(trenner).append("?").append(std::to_string(i + 1));
+    // The key stays; every other column takes the newer value.
+    if (i < 2) continue;
+    setzen.append(i > 2 ? ", " : "").append(namen[i]).append(" = excluded.").append(namen[i]);
   }
   return "INSERT INTO trips (" + spalten + ") VALUES (" + platz +
          ") ON CONFLICT (session_id, started) DO UPDATE SET " + setzen;

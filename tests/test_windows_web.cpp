@@ -135,7 +135,12 @@ TEST(WindowsWeb, TheLogbookIsWrittenAndServedBesideTheWindowsStandin) {
   TempVerzeichnis verzeichnis;
   WinStandin standin({.fahren = true});
   WinProzess server(WinProzess::server(verzeichnis.pfad()));
-  ASSERT_TRUE(bis([&] { return zustand().value("attached", false); }, 20s));
+  ASSERT_TRUE(bis(
+      [&] {
+        const Json z = zustand();
+        return z.is_object() && z["attached"] == true;
+      },
+      20s));
   std::this_thread::sleep_for(2s);
   standin.setze("trip", "8");
   std::this_thread::sleep_for(2s);
