@@ -207,7 +207,7 @@ void Fahrtenbuch::schreiben(Anlass anlass) {
           lage_ = Lage::bereit;
           return;
         }
-        stoerung(code, "write", db_.fehlertext());
+        stoerung(code, "write");
         if (fehlerArt(code) == Datenbankfehler::beschaedigt && runde == 0) continue;
       }
     }
@@ -228,7 +228,7 @@ void Fahrtenbuch::oeffnen() {
     const int code = oeffnenVersuchen(text);
     if (code == SQLITE_OK) return;
     db_.schliessen();
-    if (fehlerArt(code) != Datenbankfehler::beschaedigt) return stoerung(code, "open", text);
+    if (fehlerArt(code) != Datenbankfehler::beschaedigt) return stoerung(code, "open");
     if (!beiseitelegen(text)) return;
   }
 }
@@ -281,7 +281,10 @@ int Fahrtenbuch::oeffnenVersuchen(std::string& text) {
   return SQLITE_OK;
 }
 
-void Fahrtenbuch::stoerung(int code, const char* wobei, const std::string& text) {
+// The console names the failure by its code: the connection's own text
+// is gone once the transaction has been rolled back.
+void Fahrtenbuch::stoerung(int code, const char* wobei) {
+  const std::string text = sqlite3_errstr(code);
   switch (fehlerArt(code)) {
     case Datenbankfehler::keiner:
       return;

@@ -109,7 +109,7 @@ class Fahrtenbuch : public Fahrtbeobachter {
   void oeffnen();
   int oeffnenVersuchen(std::string& text);
   void schreiben(Anlass anlass);
-  void stoerung(int code, const char* wobei, const std::string& text);
+  void stoerung(int code, const char* wobei);
   bool beiseitelegen(const std::string& grund);
   void zeile(const std::string& text) const;
   void veroeffentlichen() const;

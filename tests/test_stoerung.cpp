@@ -429,10 +429,14 @@ TEST_F(MisbehavingClients, AClientThatNeverSendsHoldsUpNobody) {
 
 // ---- a working directory that refuses files -------------------------------
 
+// The names in `ordner`, the logbook's files aside: what a refusing
+// directory does to them is the logbook's own tests' (test_fahrtenbuch_*).
 std::vector<std::string> inhalt(const fs::path& ordner) {
   std::vector<std::string> namen;
-  for (const auto& e : fs::directory_iterator(ordner))
-    namen.push_back(e.path().filename().string());
+  for (const auto& e : fs::directory_iterator(ordner)) {
+    std::string name = e.path().filename().string();
+    if (!name.starts_with("fahrtenbuch.sqlite")) namen.push_back(std::move(name));
+  }
   std::sort(namen.begin(), namen.end());
   return namen;
 }
@@ -597,7 +601,9 @@ TEST(PendingSave, ARecordThatCannotBeSavedWhenTheSimulatorClosesReachesTheDiskLa
 }
 
 TEST_F(RefusingDirectory, AFullDiskLosesNoRecord) {
-  EigenesDateisystem platte(verzeichnis.pfad() / "platte", "size=16k");
+  // Room for the logbook's file, its log and its shared index (32 KiB)
+  // before the disk is filled.
+  EigenesDateisystem platte(verzeichnis.pfad() / "platte", "size=256k");
   if (!platte.gemountet()) GTEST_SKIP() << "mounting a tmpfs needs root";
   const fs::path ordner = verzeichnis.pfad() / "platte";
   const fs::path datei = ordner / kDatei;
