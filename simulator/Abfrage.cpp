@@ -64,16 +64,21 @@ void Memory::OhneSimulatorWarten(std::uint64_t stand, std::chrono::steady_clock:
   for (;;) {
     if (plattform::fensterStand() != stand) bis = std::min(bis, ende + kPause);
     // A control request wakes it too; without a simulator it waits, as
-    // ever, for the next attached pass.
-    if (!Weckruf::warten(bis)) break;
+    // ever, for the next attached pass. However fast requests come, the
+    // rest ends at its end, so that the next pass looks for the simulator.
+    if (!Weckruf::warten(bis) || std::chrono::steady_clock::now() >= bis) break;
   }
   gWartetAufFenster.store(false);
 }
 
 void Memory::SpeicherLesenWarten(std::chrono::steady_clock::time_point bis) {
-  // The control step itself makes sure the simulator still runs.
+  // The control step itself makes sure the simulator still runs. Requests
+  // that come faster than it runs must not hold the thread here: the pause
+  // ends at `bis` whatever is waiting, and the next pass, which stores the
+  // counters and sees a simulator that has closed, carries them out too.
   while (Weckruf::warten(bis)) {
     if (prozessId != 0 && angebunden()) Steuerschritt();
+    if (std::chrono::steady_clock::now() >= bis) break;
   }
 }
 

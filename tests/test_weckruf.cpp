@@ -12,6 +12,7 @@
 
 #include "TempVerzeichnis.h"
 #include "Warten.h"
+#include "WeckrufTestzugang.h"
 #include "XAnzeige.h"
 #include "core/Datenmanager.h"
 #include "platform/Fenster.h"
@@ -24,6 +25,24 @@ using D = Datenmanager;
 using namespace std::chrono_literals;
 
 namespace {
+
+// Wakes that come faster than the control step runs: every look finds one
+// waiting. Counts the looks made once the pause had ended, and stops waking
+// after a thousand of them, so that a wait that would never end does.
+class Wachflut {
+ public:
+  Wachflut() : vorher_(WeckrufTestzugang::ersetzen(&wecken)) { gNachDemEnde = 0; }
+  ~Wachflut() { WeckrufTestzugang::ersetzen(vorher_); }
+  static int nachDemEnde() { return gNachDemEnde; }
+
+ private:
+  static bool wecken(Weckruf::Uhr::time_point bis) {
+    if (Weckruf::Uhr::now() < bis) return true;
+    return ++gNachDemEnde <= 1000;
+  }
+  static inline std::atomic<int> gNachDemEnde{0};
+  WeckrufTestzugang::Warter vorher_;
+};
 
 class ControlAtOnce : public ::testing::Test {
  protected:
@@ -106,6 +125,17 @@ TEST_F(ControlAtOnce, ARequestWakesAWaitingPollingThread) {
   EXPECT_TRUE(vorDemEnde) << "the request waited for the end of the pause";
 }
 
+// However fast the wakes come, the pause ends at its end: the polling thread
+// goes on to its next pass, which stores the counters and sees a simulator
+// that has closed. A request that came meanwhile is carried out by that pass.
+TEST_F(ControlAtOnce, WakesFasterThanTheControlStepDoNotHoldThePauseBeyondItsEnd) {
+  Wachflut flut;
+  steuerbefehlAusfuehren(Steuerbefehl::Pausieren);
+  schleife.SpeicherLesenWarten(Weckruf::Uhr::now() + 20ms);
+  EXPECT_LE(Wachflut::nachDemEnde(), 1) << "control steps went on after the pause had ended";
+  EXPECT_EQ(standin.liesInt("pause"), 1);
+}
+
 // With the simulator gone, the request is not used up on it: it waits for
 // the next attached pass.
 TEST_F(ControlAtOnce, ARequestForASimulatorThatHasGoneWaitsForTheNextOne) {
@@ -180,6 +210,14 @@ TEST_F(WithoutASimulator, AWindowThatChangedDuringThePassShortensTheRestToTheUsu
   const auto dauer = ruhe(vorher);
   EXPECT_GE(dauer, 200ms);
   EXPECT_LT(dauer, 950ms);
+}
+
+// A flood of requests while no simulator runs: the rest still ends, so the
+// next pass looks for the simulator.
+TEST_F(WithoutASimulator, WakesFasterThanTheLoopDoNotHoldTheRestBeyondItsEnd) {
+  Wachflut flut;
+  schleife.OhneSimulatorWarten(plattform::fensterStand(), Weckruf::Uhr::now() - 2s);
+  EXPECT_LE(Wachflut::nachDemEnde(), 1) << "the rest went on after its end";
 }
 
 // A record that waits to be saved keeps the usual rhythm, as does an
