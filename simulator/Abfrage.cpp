@@ -47,9 +47,12 @@ void Memory::SpeicherLesenThread() {
 }
 
 // Nothing to attach to and nothing to save, and a window that appears would
-// be announced.
+// be announced. A window with the title whose process could not be attached
+// (a game still loading its modules) is looked at again in the usual rhythm:
+// nothing announces its module.
 bool Memory::ohneSimulatorInRuhe() const {
-  return !angebunden() && !ablage_.ausstehend() && plattform::fensterAenderungenGefolgt();
+  return !angebunden() && fensterHandle == 0 && !ablage_.ausstehend() &&
+         plattform::fensterAenderungenGefolgt();
 }
 
 // Waits up to kPauseOhneSimulator after the pass that ended at `ende`, but
@@ -92,20 +95,25 @@ void Memory::SpeicherLesenDurchgang() {
     // while no server watched becomes the record this one receives.
     SicherungspunktPruefen();
   }
-  if (prozessId == 0 || prozessHandle == nullptr) return Anbindungsstatus::melden(*this);
+  if (prozessId == 0 || prozessHandle == nullptr) return durchgangMelden();
   FahrerakteLaden();
-  if (prozessId == 0 || prozessHandle == nullptr) return Anbindungsstatus::melden(*this);
+  if (prozessId == 0 || prozessHandle == nullptr) return durchgangMelden();
   const std::optional<FahrerakteWerte> gespeichert = Zaehlerschritt();
   // Published with the counters just stored, before the checkpoint and the
   // control step: a reader that sees this pass's record also sees what it
   // was read from.
-  Anbindungsstatus::melden(*this);
+  durchgangMelden();
   if (gespeichert) FahrerakteSichern(*gespeichert);
   // Whether or not the counters read: without a drive loaded (the player in
   // a menu) they do not, and pause, resume, collisions and free play must
   // still reach the simulator.
   if (prozessId == 0 || prozessHandle == nullptr) return;
   Steuerschritt();
+}
+
+void Memory::durchgangMelden() const {
+  Anbindungsstatus::melden(*this);
+  anbindungTeilen();
 }
 
 // The one judgement of a counter-block read, for the polling loop and for
@@ -171,8 +179,10 @@ std::optional<FahrerakteWerte> Memory::fahrerakteLesen() {
 }
 
 std::size_t Memory::blockLesen(std::uint32_t wurzelVersatz, std::span<const Blockstueck> teile) {
+  const std::optional<std::uint32_t> wurzelOrt = adresseVon(wurzelVersatz);
+  if (!wurzelOrt) return 0;
   std::uint32_t wurzel = 0;
-  const plattform::Lesestueck wurzelStueck{adresseVon(wurzelVersatz), &wurzel, sizeof wurzel};
+  const plattform::Lesestueck wurzelStueck{*wurzelOrt, &wurzel, sizeof wurzel};
   if (plattform::speicherLesenVerstreut(prozessHandle.get(), {&wurzelStueck, 1}) != 1) return 0;
   std::array<plattform::Lesestueck, 1 + kFahrerakteZeilen> stuecke;
   const std::size_t anzahl = std::min(teile.size(), stuecke.size());
@@ -251,19 +261,25 @@ void Memory::NeuAnbinden() {
 // follow. What is already as wanted is not written again, so an idle pass
 // writes nothing; what ends up in the simulator is the same.
 void Memory::Steuerschritt() {
+  // Without the module's base there is no place of the simulator to write.
+  const std::optional<std::uint32_t> basis = adresseVon(0);
+  if (!basis) return;
+  const auto ort = [basis = *basis](std::uint32_t modulVersatz) {
+    return static_cast<std::uint32_t>(basis + modulVersatz);
+  };
   std::uint8_t schalter[5] = {};  // 0x462801, 0x462802, 0x462804, 0x462803, 0x462819
   std::uint32_t pauseWurzel = 0;
   std::uint32_t freiWurzel = 0;
   const plattform::Lesestueck erste[] = {
-      {adresseVon(orte::kKollision1), &schalter[0], 1},
-      {adresseVon(orte::kKollision2), &schalter[1], 1},
+      {ort(orte::kKollision1), &schalter[0], 1},
+      {ort(orte::kKollision2), &schalter[1], 1},
       // The third byte holds 0x462804 and the fourth 0x462803, in this order
       // on purpose: each is compared with, and written back to, its own place.
-      {adresseVon(orte::kKollision4), &schalter[2], 1},
-      {adresseVon(orte::kKollision3), &schalter[3], 1},
-      {adresseVon(orte::kRuecksetz), &schalter[4], 1},
-      {adresseVon(orte::kPauseWurzel), &pauseWurzel, sizeof pauseWurzel},
-      {adresseVon(orte::kFreiesSpielWurzel), &freiWurzel, sizeof freiWurzel},
+      {ort(orte::kKollision4), &schalter[2], 1},
+      {ort(orte::kKollision3), &schalter[3], 1},
+      {ort(orte::kRuecksetz), &schalter[4], 1},
+      {ort(orte::kPauseWurzel), &pauseWurzel, sizeof pauseWurzel},
+      {ort(orte::kFreiesSpielWurzel), &freiWurzel, sizeof freiWurzel},
   };
   const std::size_t gelesen = plattform::speicherLesenVerstreut(prozessHandle.get(), erste);
   const bool schalterGelesen = gelesen >= 5;
@@ -292,10 +308,10 @@ void Memory::Steuerschritt() {
     kollisionByte4 = schalter[3];
     ruecksetzByte = schalter[4];
     const std::uint8_t soll = Datenmanager::isKollisionAus() ? 0 : 1;
-    if (kollisionByte1 != soll) schreibenJetzt(adresseVon(orte::kKollision1), soll);
-    if (kollisionByte3 != soll) schreibenJetzt(adresseVon(orte::kKollision4), soll);
-    if (kollisionByte4 != soll) schreibenJetzt(adresseVon(orte::kKollision3), soll);
-    if (ruecksetzByte == 1) schreibenJetzt(adresseVon(orte::kRuecksetz), 0);
+    if (kollisionByte1 != soll) schreibenJetzt(ort(orte::kKollision1), soll);
+    if (kollisionByte3 != soll) schreibenJetzt(ort(orte::kKollision4), soll);
+    if (kollisionByte4 != soll) schreibenJetzt(ort(orte::kKollision3), soll);
+    if (ruecksetzByte == 1) schreibenJetzt(ort(orte::kRuecksetz), 0);
   }
 
   // The request is reset only if it is still the one carried out, so a

@@ -62,9 +62,10 @@ bool Memory::FahrerakteSchreiben(const FahrerakteDatei& akte) {
   // read without error and must not be 0, and the block itself must read.
   // (A write could reach a page the simulator has closed to every access;
   // the next read would fail, save the record and start over each pass.)
+  const std::optional<std::uint32_t> wurzelOrt = adresseVon(orte::kZaehlerWurzel);
   std::uint32_t wurzel = 0;
   std::int32_t probe = 0;
-  if (!lesen(adresseVon(orte::kZaehlerWurzel), &wurzel, sizeof wurzel) || wurzel == 0 ||
+  if (!wurzelOrt || !lesen(*wurzelOrt, &wurzel, sizeof wurzel) || wurzel == 0 ||
       !lesen(wurzel + orte::zaehler::kHaltestellen, &probe, sizeof probe))
     return false;
   plattform::letztenFehlerSetzen(0);

@@ -169,6 +169,27 @@ TEST(FensterMitDisplay, FindsTheExactTitleTellsTheOwnerAndTakesTheFocus) {
   EXPECT_FALSE(fensterNachVorne(0));
 }
 
+// Several programs may name a window alike: all are listed, each with its
+// owner (0 where it names none), the one fensterFinden takes first.
+TEST(FensterMitDisplay, ListsEveryWindowWithTheTitleEachWithItsOwner) {
+  if (!displayDa()) GTEST_SKIP() << "DISPLAY is not set";
+  FensterKind erstes;
+  FensterKind zweites;
+  ASSERT_NE(erstes.fenster[0], 0u);
+  ASSERT_NE(zweites.fenster[0], 0u);
+  const std::vector<Fensterfund> alle = fensterAlleFinden("Omsi 2");
+  ASSERT_EQ(alle.size(), 2u);
+  EXPECT_EQ(alle.front().fenster, fensterFinden("Omsi 2"));
+  const std::vector<Fensterfund> erwartet = {
+      {erstes.fenster[0], static_cast<std::uint32_t>(erstes.kind.pid())},
+      {zweites.fenster[0], static_cast<std::uint32_t>(zweites.kind.pid())}};
+  EXPECT_TRUE(std::is_permutation(alle.begin(), alle.end(), erwartet.begin(), erwartet.end()));
+  const std::vector<Fensterfund> ohneBesitzer = fensterAlleFinden("Nur WM_NAME");
+  ASSERT_EQ(ohneBesitzer.size(), 2u);
+  EXPECT_EQ(ohneBesitzer[0].prozessId, 0u);
+  EXPECT_TRUE(fensterAlleFinden("Omsi 2x").empty());
+}
+
 // Each thread has its own connection; searches from two threads at once
 // both see the window (and the thread sanitizer build sees no race).
 TEST(FensterMitDisplay, TwoThreadsSearchAtOnce) {
