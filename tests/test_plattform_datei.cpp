@@ -5,7 +5,9 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
+#include "Systemcodes.h"
 #include "TempVerzeichnis.h"
 #include "platform/Datei.h"
 
@@ -20,8 +22,31 @@ TEST(Datei, ReplacesTheFileByteForByte) {
   for (const std::string& inhalt : inhalte) {
     ASSERT_TRUE(plattform::dateiErsetzen("akte.cfg", inhalt));
     EXPECT_EQ(dateiInhalt("akte.cfg"), inhalt);
-    EXPECT_FALSE(fs::exists("akte.cfg.neu"));
+    EXPECT_EQ(std::distance(fs::directory_iterator("."), fs::directory_iterator()), 1);
   }
+}
+
+// A temporary file that a program left when it crashed in the middle of a
+// replacement is removed by the next replacement of the same file; those of
+// a program that still runs (this one), of other files and of no program
+// stay.
+TEST(Datei, TemporaryFilesOfProgramsThatHaveEndedAreRemoved) {
+  TempVerzeichnis verzeichnis;
+  // No system hands out this process id.
+  const std::string weg = "4000000000";
+  const std::string eigen = std::to_string(eigeneProzessId());
+  const std::vector<std::string> bleiben = {
+      "akte.cfg." + eigen + "-1.neu", "akte.cfg.laufend." + weg + "-1.neu",
+      "andere." + weg + "-1.neu",     "akte.cfg.neu",
+      "akte.cfg.x" + weg + "-1.neu",  "akte.cfg." + weg + "-1.neu.alt"};
+  for (const std::string& name : bleiben) dateiSchreiben(name, "halb");
+  dateiSchreiben("akte.cfg." + weg + "-1.neu", "halb");
+  dateiSchreiben("akte.cfg." + weg + "-17.neu", "halb");
+  ASSERT_TRUE(plattform::dateiErsetzen("akte.cfg", "neu"));
+  EXPECT_EQ(dateiInhalt("akte.cfg"), "neu");
+  EXPECT_FALSE(fs::exists("akte.cfg." + weg + "-1.neu"));
+  EXPECT_FALSE(fs::exists("akte.cfg." + weg + "-17.neu"));
+  for (const std::string& name : bleiben) EXPECT_TRUE(fs::exists(name)) << name;
 }
 
 TEST(Datei, AFailureLeavesTheOldFileAndNoRest) {
@@ -30,7 +55,7 @@ TEST(Datei, AFailureLeavesTheOldFileAndNoRest) {
   dateiSchreiben("verzeichnis/drin", "bleibt");
   EXPECT_FALSE(plattform::dateiErsetzen("verzeichnis", "neu"));
   EXPECT_EQ(dateiInhalt("verzeichnis/drin"), "bleibt");
-  EXPECT_FALSE(fs::exists("verzeichnis.neu"));
+  EXPECT_EQ(std::distance(fs::directory_iterator("."), fs::directory_iterator()), 1);
   EXPECT_FALSE(plattform::dateiErsetzen("fehlt/akte.cfg", "neu"));
   EXPECT_FALSE(fs::exists("fehlt"));
 }
