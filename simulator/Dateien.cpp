@@ -1,6 +1,8 @@
 // The file thread's loop, and the driver record between the simulator and
 // its file: the file side is files/, what goes into the simulator is here.
 #include <chrono>
+#include <cstdio>
+#include <string>
 #include <thread>
 
 #include "core/Datenmanager.h"
@@ -53,8 +55,15 @@ void Memory::SicherungspunktPruefen() {
 void Memory::FahrerakteLaden() {
   const AkteEmpfaenger empfaenger{prozessId,
                                   prozessHandle != nullptr ? prozessHandle->startmarke() : 0};
-  ablage_.laden(*dateien_, empfaenger,
-                [this](const FahrerakteDatei& akte) { return FahrerakteSchreiben(akte); });
+  const std::string meldung =
+      ablage_.laden(*dateien_, empfaenger,
+                    [this](const FahrerakteDatei& akte) { return FahrerakteSchreiben(akte); });
+  // One call, which the C library writes whole beside the server's lines,
+  // and out at once: the program is normally ended by a kill.
+  if (!meldung.empty()) {
+    std::printf("%s\n", meldung.c_str());
+    std::fflush(stdout);
+  }
 }
 
 bool Memory::FahrerakteSchreiben(const FahrerakteDatei& akte) {
