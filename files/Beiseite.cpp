@@ -6,7 +6,10 @@ constexpr int kHoechstensNamen = 100;
 
 std::string name(std::string_view stamm, int nummer) {
   std::string n(stamm);
-  if (nummer > 1) n += "." + std::to_string(nummer);
+  if (nummer > 1) {
+    n += '.';
+    n += std::to_string(nummer);
+  }
   return n;
 }
 

@@ -63,7 +63,7 @@ Fenster fensterFinden(std::string_view titel, Frische) {
   HWND h = ::FindWindowA(nullptr, gesucht.c_str());
   if (h == nullptr) return 0;
   if (titelVon(h) == titel) return wert(h);
-  Suche suche{titel};
+  Suche suche{titel, false, {}};
   ::EnumWindows(vergleichen, reinterpret_cast<LPARAM>(&suche));
   return suche.gefunden.empty() ? 0 : wert(suche.gefunden.front());
 }
@@ -73,7 +73,7 @@ Fenster fensterFinden(std::string_view titel, Frische) {
 std::vector<Fensterfund> fensterAlleFinden(std::string_view titel, Frische) {
   const std::string gesucht(titel);
   if (::FindWindowA(nullptr, gesucht.c_str()) == nullptr) return {};
-  Suche suche{titel, true};
+  Suche suche{titel, true, {}};
   ::EnumWindows(vergleichen, reinterpret_cast<LPARAM>(&suche));
   std::vector<Fensterfund> funde;
   for (HWND h : suche.gefunden) funde.push_back({wert(h), besitzer(h)});
