@@ -51,6 +51,13 @@ struct Fensterfund {
 std::vector<Fensterfund> fensterAlleFinden(std::string_view titel,
                                            Frische frische = Frische::aktuell);
 
+// Whether `fund`'s window is still there, titled exactly `titel` and owned
+// by `fund`'s process, as a search made now would find it: one of
+// fensterAlleFinden's answers, at the cost of a search on X11 (which asks the
+// X server nothing while no window changed) and of a look at that one window
+// on Windows. Any thread may call.
+bool fensterGilt(const Fensterfund& fund, std::string_view titel);
+
 // Whether the window search follows the window system's changes right now:
 // on X11 from the first search on, for as long as its connection lasts;
 // never on Windows, whose search asks the system every time.

@@ -1,6 +1,5 @@
 #include "simulator/Memory.h"
 
-#include <algorithm>
 #include <mutex>
 #include <vector>
 
@@ -27,12 +26,9 @@ LetzteAnbindung& letzteAnbindung() {
 }
 
 // Whether window `fund` still carries the simulator's title and still names
-// its owner, as a search made now would find it (on Linux a look that asks
-// the X server nothing while no window changed).
+// its owner, as a search made now would find it.
 bool fensterNochDa(const plattform::Fensterfund& fund) {
-  const std::vector<plattform::Fensterfund> alle =
-      plattform::fensterAlleFinden(orte::kFensterTitel);
-  return std::find(alle.begin(), alle.end(), fund) != alle.end();
+  return plattform::fensterGilt(fund, orte::kFensterTitel);
 }
 
 }  // namespace

@@ -45,6 +45,14 @@ TEST_F(FensterMitStandin, ListsEveryWindowWithTheTitleEachWithItsOwner) {
   EXPECT_TRUE(std::is_permutation(besitzer.begin(), besitzer.end(),
                                   std::vector<DWORD>{standin.pid(), zweiter.pid()}.begin()));
   EXPECT_TRUE(plattform::fensterAlleFinden("Omsi 22").empty());
+  EXPECT_TRUE(plattform::fensterGilt(alle[1], orte::kFensterTitel));
+  EXPECT_FALSE(plattform::fensterGilt(alle[1], "Omsi 22"));
+  EXPECT_FALSE(
+      plattform::fensterGilt({alle[1].fenster, alle[1].prozessId + 4}, orte::kFensterTitel));
+  const plattform::Fensterfund zweitesFenster =
+      alle[0].prozessId == zweiter.pid() ? alle[0] : alle[1];
+  zweiter.toeten();
+  EXPECT_FALSE(plattform::fensterGilt(zweitesFenster, orte::kFensterTitel));
 }
 
 TEST_F(FensterMitStandin, AltKeyAndWindowToTheFront) {

@@ -152,6 +152,13 @@ Fenster fensterFinden(std::string_view titel, Frische frische) {
   return tBesitzer.fenster;
 }
 
+bool fensterGilt(const Fensterfund& fund, std::string_view titel) {
+  for (const Fensterbeobachter::Fund& f : suchen(titel, Frische::aktuell)) {
+    if (f.fenster == fund.fenster && f.pid == fund.prozessId) return true;
+  }
+  return false;
+}
+
 std::vector<Fensterfund> fensterAlleFinden(std::string_view titel, Frische frische) {
   std::vector<Fensterfund> funde;
   for (const Fensterbeobachter::Fund& f : suchen(titel, frische))

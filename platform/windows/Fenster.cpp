@@ -80,6 +80,12 @@ std::vector<Fensterfund> fensterAlleFinden(std::string_view titel, Frische) {
   return funde;
 }
 
+bool fensterGilt(const Fensterfund& fund, std::string_view titel) {
+  const HWND h = hwnd(fund.fenster);
+  return fund.fenster != 0 && ::IsWindow(h) && besitzer(h) == fund.prozessId &&
+         titelVon(h) == titel;
+}
+
 std::uint32_t backend::fensterProzessId(Fenster fenster) { return besitzer(hwnd(fenster)); }
 
 bool backend::fensterNachVorne(Fenster fenster) {
