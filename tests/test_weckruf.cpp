@@ -224,8 +224,14 @@ TEST_F(WithoutASimulator, WakesFasterThanTheLoopDoNotHoldTheRestBeyondItsEnd) {
 // attached loop.
 TEST_F(WithoutASimulator, AnAttachedLoopDoesNotRest) {
   Standin standin;
-  schleife.SpeicherLesenDurchgang();
-  ASSERT_TRUE(schleife.angebunden());
+  // The loop's search may lag behind the window's events by a moment, and
+  // looks again 200 ms later.
+  ASSERT_TRUE(bis(
+      [&] {
+        schleife.SpeicherLesenDurchgang();
+        return schleife.angebunden();
+      },
+      2s, 10ms));
   EXPECT_FALSE(schleife.ohneSimulatorInRuhe());
 }
 
