@@ -190,8 +190,10 @@ TEST_F(WithoutASimulator, WhileNoWindowChangesTheLoopRestsASecond) {
 TEST_F(WithoutASimulator, ASimulatorThatAppearsEndsTheRestAndIsAttachedByTheNextPass) {
   const std::uint64_t stand = plattform::fensterStand();
   std::unique_ptr<Standin> standin;
+  // Once the rest has begun; the stand-in itself takes up to half a second
+  // to show its window in the sanitizer builds on a busy machine.
   std::thread start([&standin] {
-    std::this_thread::sleep_for(250ms);
+    std::this_thread::sleep_for(50ms);
     standin = std::make_unique<Standin>();
   });
   const auto dauer = ruhe(stand);
