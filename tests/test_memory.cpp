@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "TempVerzeichnis.h"
+#include "Warten.h"
 #include "core/Datenmanager.h"
 #include "platform/Fehler.h"
 #include "simulator/Anbindungsstatus.h"
@@ -16,6 +17,8 @@
 #include "simulator/Orte.h"
 #include "simulator/Steuerbefehle.h"
 #include "support/Standin.h"
+
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -225,8 +228,15 @@ TEST(Memory, OfSeveralWindowsWithTheTitleTheSimulatorsIsTaken) {
   schleife.SpeicherLesenDurchgang();
   EXPECT_FALSE(Anbindungsstatus::lesen().angebunden);
 
+  // The loop's search may lag behind the new window's events by a moment,
+  // and looks again 200 ms later.
   Standin simulator;
-  schleife.SpeicherLesenDurchgang();
+  EXPECT_TRUE(bis(
+      [&] {
+        schleife.SpeicherLesenDurchgang();
+        return schleife.angebunden();
+      },
+      2s, 10ms));
   EXPECT_TRUE(Anbindungsstatus::lesen().angebunden);
   EXPECT_EQ(schleife.prozessId, static_cast<std::uint32_t>(simulator.pid()));
   EXPECT_EQ(simulator.liesInt("pause"), 1);

@@ -212,9 +212,14 @@ TEST(SimulatorCrash, LargeCountersAreSavedExactlyAndSkippedOnRestore) {
   EXPECT_NE(dateiInhalt(datei).find("\r\n16777217\r\n"), std::string::npos);
   EXPECT_NE(dateiInhalt(datei).find("\r\n2147483647\r\n"), std::string::npos);
 
+  // The new simulator's own values are in place before the program can see
+  // the record (held back meanwhile): they would go over the restored ones.
+  const fs::path zurueck = verzeichnis.pfad() / "zurueckgehalten";
+  fs::rename(datei, zurueck);
   standin = std::make_unique<Standin>(Standin::Optionen{.basis = 0x10000000});
   Akte neu = muster(5);
   standin->setzeAkte(neu);
+  fs::rename(zurueck, datei);
   ASSERT_TRUE(bis([&] { return !fs::exists(datei); }, 5s)) << "the record was not restored";
   Akte erwartet = a;
   for (const Zeile& z : zeilen) {
