@@ -59,22 +59,34 @@ std::optional<std::uint32_t> schreiberVon(std::string_view eintrag, std::string_
   return static_cast<std::uint32_t>(*prozess);
 }
 
+// A file name as UTF-8, which every name in a folder has (a narrow string
+// in the system's code page need not, on Windows).
+std::string utf8(const fs::path& pfad) {
+  const std::u8string text = pfad.u8string();
+  return std::string(text.begin(), text.end());
+}
+
 // A program that ended in the middle of a replacement (a crash, a power
 // cut) left its temporary file behind; that of a program that runs, or may,
-// is its own business.
-void verwaisteEntfernen(const char* name) {
-  const fs::path pfad(name);
-  const std::string datei = pfad.filename().string();
-  const fs::path ordner = pfad.has_parent_path() ? pfad.parent_path() : fs::path(".");
-  const std::uint32_t selbst = backend::eigeneProzessId();
-  std::error_code fehler;
-  for (fs::directory_iterator e(ordner, fehler), ende; !fehler && e != ende; e.increment(fehler)) {
-    const std::optional<std::uint32_t> schreiber =
-        schreiberVon(e->path().filename().string(), datei);
-    if (!schreiber || *schreiber == selbst) continue;
-    if (backend::startmarkeAbfragen(*schreiber).lage != Prozesslage::beendet) continue;
-    std::error_code egal;
-    fs::remove(e->path(), egal);
+// is its own business. Whatever the folder holds, the replacement goes on.
+void verwaisteEntfernen(const char* name) noexcept {
+  try {
+    const fs::path pfad(name);
+    const std::string datei = utf8(pfad.filename());
+    const fs::path ordner = pfad.has_parent_path() ? pfad.parent_path() : fs::path(".");
+    const std::uint32_t selbst = backend::eigeneProzessId();
+    std::error_code fehler;
+    for (fs::directory_iterator e(ordner, fehler), ende; !fehler && e != ende;
+         e.increment(fehler)) {
+      const std::optional<std::uint32_t> schreiber =
+          schreiberVon(utf8(e->path().filename()), datei);
+      if (!schreiber || *schreiber == selbst) continue;
+      if (backend::startmarkeAbfragen(*schreiber).lage != Prozesslage::beendet) continue;
+      std::error_code egal;
+      fs::remove(e->path(), egal);
+    }
+  } catch (const std::exception&) {
+    // A name that cannot be converted, or no memory: nothing is removed.
   }
 }
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -47,6 +48,18 @@ TEST(Datei, TemporaryFilesOfProgramsThatHaveEndedAreRemoved) {
   EXPECT_FALSE(fs::exists("akte.cfg." + weg + "-1.neu"));
   EXPECT_FALSE(fs::exists("akte.cfg." + weg + "-17.neu"));
   for (const std::string& name : bleiben) EXPECT_TRUE(fs::exists(name)) << name;
+}
+
+// The player's folder may hold any name, also one that the system's narrow
+// code page cannot spell (Windows): the replacement goes on beside it.
+TEST(Datei, AnyNameInTheFolderLeavesTheReplacementAlone) {
+  TempVerzeichnis verzeichnis;
+  const fs::path fremd(u8"\u65E5\u672C\u8A9E \u0141\u00F3d\u017A.4000000000-1.neu");
+  { std::ofstream(verzeichnis.pfad() / fremd) << "x"; }
+  ASSERT_TRUE(fs::exists(verzeichnis.pfad() / fremd));
+  EXPECT_TRUE(plattform::dateiErsetzen("akte.cfg", "neu"));
+  EXPECT_EQ(dateiInhalt("akte.cfg"), "neu");
+  EXPECT_TRUE(fs::exists(verzeichnis.pfad() / fremd));
 }
 
 TEST(Datei, AFailureLeavesTheOldFileAndNoRest) {
