@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstring>
 #include <memory>
 #include <thread>
 
@@ -169,13 +170,20 @@ class WithoutASimulator : public ::testing::Test {
     schleife.OhneSimulatorWarten(stand, start);
     return std::chrono::duration_cast<std::chrono::milliseconds>(Weckruf::Uhr::now() - start);
   }
-  // A top-level window on the test's own connection.
-  static void fensterAnlegen() {
+  // A top-level window on the test's own connection, with a title and the
+  // id of its owner where given.
+  static void fensterAnlegen(const char* titel = nullptr, std::uint32_t pid = 0) {
     xcb_connection_t* c = pruefer();
     xcb_screen_t* schirm = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
     const xcb_window_t f = xcb_generate_id(c);
     xcb_create_window(c, XCB_COPY_FROM_PARENT, f, schirm->root, 0, 0, 10, 10, 0,
                       XCB_WINDOW_CLASS_INPUT_OUTPUT, schirm->root_visual, 0, nullptr);
+    if (titel != nullptr)
+      xcb_change_property(c, XCB_PROP_MODE_REPLACE, f, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8,
+                          static_cast<std::uint32_t>(std::strlen(titel)), titel);
+    if (pid != 0)
+      xcb_change_property(c, XCB_PROP_MODE_REPLACE, f, atomVon(c, "_NET_WM_PID"), XCB_ATOM_CARDINAL,
+                          32, 1, &pid);
     xcb_flush(c);
   }
 
@@ -188,19 +196,26 @@ TEST_F(WithoutASimulator, WhileNoWindowChangesTheLoopRestsASecond) {
 }
 
 TEST_F(WithoutASimulator, ASimulatorThatAppearsEndsTheRestAndIsAttachedByTheNextPass) {
+  // Its process runs already; its window, made by the test and naming it,
+  // appears during the rest at once, however long a busy machine takes to
+  // start a program.
+  Standin standin(Standin::Optionen{.fenster = false});
   const std::uint64_t stand = plattform::fensterStand();
-  std::unique_ptr<Standin> standin;
-  // Once the rest has begun; the stand-in itself takes up to half a second
-  // to show its window in the sanitizer builds on a busy machine.
-  std::thread start([&standin] {
-    std::this_thread::sleep_for(50ms);
-    standin = std::make_unique<Standin>();
+  std::thread erscheinen([&standin] {
+    std::this_thread::sleep_for(250ms);
+    fensterAnlegen("Omsi 2", static_cast<std::uint32_t>(standin.pid()));
   });
   const auto dauer = ruhe(stand);
-  start.join();
+  erscheinen.join();
   EXPECT_LT(dauer, 950ms) << "its window did not end the rest";
-  schleife.SpeicherLesenDurchgang();
-  EXPECT_TRUE(schleife.angebunden());
+  // Its name and owner may be told a moment after the window itself.
+  EXPECT_TRUE(bis(
+      [&] {
+        schleife.SpeicherLesenDurchgang();
+        return schleife.angebunden();
+      },
+      2s, 10ms));
+  EXPECT_EQ(schleife.prozessId, static_cast<std::uint32_t>(standin.pid()));
 }
 
 // However often windows change, passes stay the usual pause apart: a
