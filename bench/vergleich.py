@@ -15,7 +15,8 @@ import tempfile
 # label, (program, benchmark, counter), (program, benchmark, counter) of the
 # baseline, goal for the ratio, goal for the value itself. The counter
 # "time" is the real time per iteration in nanoseconds. A goal is an upper
-# bound; (">=", x) is a lower one.
+# bound; (">=", x) is a lower one, and ("+<=", x) bounds the value minus the
+# baseline instead of their ratio (one 200 ms pass more at most, say).
 VERGLEICHE = [
     ("fahrerakte round trip p50 vs echo",
      ("bench_server", "BM_FahrerakteRundreise", "p50_us"),
@@ -35,6 +36,12 @@ VERGLEICHE = [
     ("pauseMachen reply to pause byte p99 vs 200 ms pass [us]",
      ("bench_programm", "BM_PauseBisSimulator", "p99_us"),
      ("bench_programm", "BM_PauseBisSimulator", "takt_us"), None, 10000),
+    ("counter to store p50, 4 clients flooding vs none [us]",
+     ("bench_programm", "BM_ZaehlerBisStoreBeiSteuerflut", "p50_us"),
+     ("bench_programm", "BM_ZaehlerBisStore", "p50_us"), None, None),
+    ("counter to store p99, 4 clients flooding vs none [us]",
+     ("bench_programm", "BM_ZaehlerBisStoreBeiSteuerflut", "p99_us"),
+     ("bench_programm", "BM_ZaehlerBisStore", "p99_us"), ("+<=", 200000), None),
     ("CPU % attached idle vs no simulator",
      ("bench_programm", "BM_CpuAngebundenLeerlauf", "cpu_prozent"),
      ("bench_programm", "BM_CpuOhneSimulator", "cpu_prozent"), None, 0.2),
@@ -158,7 +165,10 @@ def main():
             continue
         verhaeltnis = w / b if b else float("inf")
         ziele = []
-        if isinstance(zielVerhaeltnis, tuple):
+        if isinstance(zielVerhaeltnis, tuple) and zielVerhaeltnis[0] == "+<=":
+            mehr = zielVerhaeltnis[1]
+            ziele.append(f"value - baseline <= {mehr} {'ok' if w - b <= mehr else 'MISSED'}")
+        elif isinstance(zielVerhaeltnis, tuple):
             untergrenze = zielVerhaeltnis[1]
             ziele.append(f"ratio >= {untergrenze} {'ok' if verhaeltnis >= untergrenze else 'MISSED'}")
         elif zielVerhaeltnis is not None:

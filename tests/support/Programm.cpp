@@ -37,6 +37,8 @@ void Konsole::einordnen(const std::string& zeile) {
     ++geschlossen_;
   else if (std::regex_match(zeile, kFehler))
     fehler_.push_back(zeile);
+  else if (zeile.starts_with("savePlugin.cfg: skipped on restore "))
+    uebersprungen_.push_back(zeile);
   else
     fremde_.push_back(zeile);
 }

@@ -17,7 +17,7 @@
 // The program's port.
 inline constexpr int kPort = 4041;
 
-// The program's console. Only three kinds of line may ever appear; anything
+// The program's console. Only four kinds of line may ever appear; anything
 // else is kept for the failure message.
 class Konsole {
  public:
@@ -32,6 +32,8 @@ class Konsole {
   int geschlossen() const { return geschlossen_; }  // "Connection closing..."
   // "<operation> failed with error: N"
   const std::vector<std::string>& fehler() const { return fehler_; }
+  // "savePlugin.cfg: skipped on restore ...", whole
+  const std::vector<std::string>& uebersprungen() const { return uebersprungen_; }
   // Every other line, each in brackets on a line of its own.
   std::string fremde() const;
 
@@ -42,6 +44,7 @@ class Konsole {
   int gesendet_ = 0;
   int geschlossen_ = 0;
   std::vector<std::string> fehler_;
+  std::vector<std::string> uebersprungen_;
   std::vector<std::string> fremde_;
 };
 

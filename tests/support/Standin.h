@@ -19,6 +19,9 @@ class Standin : public StandinZugriff {
     bool fenster = true;
     bool fahren = false;
     std::string titel = "Omsi 2";
+    // The file name of its image: a process with the window but without
+    // the simulator's module when it is another.
+    std::string modul = "Omsi.exe";
   };
 
   // Starts omsi-standin and waits until it reports "bereit". Throws

@@ -12,6 +12,7 @@ struct Optionen {
   bool fenster = true;             // open the X11 window
   bool fahren = false;             // change position and counters every 100 ms
   std::string titel = "Omsi 2";    // window title
+  std::string modul = "Omsi.exe";  // file name of the image, as the module list shows it
 };
 
 // Reads argv. Returns the options, or nothing after printing the reason (or
