@@ -288,7 +288,7 @@ test("the overlay builder makes an address whose overlay shows the chosen fields
     const vorschau = seite.frameLocator("#bau-vorschau");
     assert.ok(await bis(async () => (await vorschau.locator('[data-field="trip.trip"]').textContent()) !== "–"));
     await seite.getByRole("button", { name: "Copy address" }).click();
-    assert.equal(await seite.locator("#bau-meldung").textContent(), "Address copied.");
+    assert.ok(await bis(async () => (await seite.locator("#bau-meldung").textContent()) === "Address copied."));
     assert.equal(await seite.evaluate(() => navigator.clipboard.readText()), adresse);
 
     const overlay = await kontext.newPage();
