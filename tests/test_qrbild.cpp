@@ -2,13 +2,13 @@
 // unit per module with a quiet zone of four, the title kept as text, and a
 // text too long for any QR code refused. That a camera reads them is shown
 // by the browser test, which decodes the page's code with zbarimg.
-#include "web/QrBild.h"
-
 #include <gtest/gtest.h>
 
 #include <regex>
 #include <stdexcept>
 #include <string>
+
+#include "web/QrBild.h"
 
 namespace {
 

@@ -10,10 +10,14 @@ constexpr int kRand = 4;
 std::string alsText(std::string_view text) {
   std::string sicher;
   for (const char c : text) {
-    if (c == '<') sicher += "&lt;";
-    else if (c == '>') sicher += "&gt;";
-    else if (c == '&') sicher += "&amp;";
-    else sicher += c;
+    if (c == '<')
+      sicher += "&lt;";
+    else if (c == '>')
+      sicher += "&gt;";
+    else if (c == '&')
+      sicher += "&amp;";
+    else
+      sicher += c;
   }
   return sicher;
 }
