@@ -345,17 +345,24 @@ test("the overlay shows the chosen fields, changing, on a transparent background
 test("a page and an overlay that met a full house come back by themselves", async () => {
   // Every stream place taken, as by 32 overlays and phones.
   const gehalten = [];
-  for (;;) {
-    const halt = new AbortController();
-    const antwort = await fetch(u.adresse + "/api/events", { signal: halt.signal });
-    if (antwort.status !== 200) {
-      assert.equal(antwort.status, 503);
-      assert.equal(antwort.headers.get("retry-after"), "5");
-      break;
+  const nehmen = async () => {
+    for (;;) {
+      const halt = new AbortController();
+      const antwort = await fetch(u.adresse + "/api/events", { signal: halt.signal });
+      if (antwort.status !== 200) {
+        assert.equal(antwort.status, 503);
+        assert.equal(antwort.headers.get("retry-after"), "5");
+        return;
+      }
+      gehalten.push(halt);
+      assert.ok(gehalten.length <= 64, "no limit on streams");
     }
-    gehalten.push(halt);
-    assert.ok(gehalten.length <= 64, "no limit on streams");
-  }
+  };
+  await nehmen();
+  // The stream of a page closed just before may hold its place a moment
+  // longer, and free it for the page below: that place is taken too.
+  await new Promise((fertig) => setTimeout(fertig, 500));
+  await nehmen();
   const seite = await neueSeite();
   const overlay = await neueSeite("/overlay");
   assert.ok(await bis(async () => (await status(seite)) === "reconnecting"), "reconnecting");
