@@ -1,7 +1,8 @@
 // The web front measured from outside, beside the stand-in simulator: the
 // time from a value changing in the simulator to its event reaching a
 // stream client, against the push period; a GET /api/state round trip
-// against a bare loopback echo; the CPU share of an idle attached server
+// against a bare loopback echo, back to back and with every request reading
+// the simulator; the CPU share of an idle attached server
 // with 20 open streams against the same with none. The polling thread and
 // the web front run in omsi-web-host on a port of their own.
 #include <benchmark/benchmark.h>
@@ -114,8 +115,9 @@ bool zustandHolen(plattform::Socket& socket, const std::string& anfrage) {
 }
 
 // Each round trip alternates with one of the same bytes to a bare echo, so
-// that both see the same load.
-void BM_ZustandRundreise(benchmark::State& state) {
+// that both see the same load. With `abstand`, the requests come that far
+// apart: more than a push period, so that every one reads the simulator.
+void zustandRundreise(benchmark::State& state, std::chrono::milliseconds abstand) {
   Aufbau a;
   if (!a.angebunden()) return state.SkipWithError("not attached");
   static EchoServer echo("47414");
@@ -126,6 +128,7 @@ void BM_ZustandRundreise(benchmark::State& state) {
   Latenzen latenzen;
   Latenzen echoLatenzen;
   for (auto _ : state) {
+    if (abstand.count() > 0) std::this_thread::sleep_for(abstand);
     auto start = Latenzen::Uhr::now();
     while (!zustandHolen(server, anfrage)) {
       server = verbindenMitGeduld(port);
@@ -139,6 +142,9 @@ void BM_ZustandRundreise(benchmark::State& state) {
   latenzen.melden(state);
   echoLatenzen.melden(state, "echo_");
 }
+
+void BM_ZustandRundreise(benchmark::State& state) { zustandRundreise(state, 0ms); }
+void BM_ZustandFrischRundreise(benchmark::State& state) { zustandRundreise(state, 120ms); }
 
 // CPU of the host while attached to an idle simulator, with `stroeme`
 // streams open and read.
@@ -178,6 +184,7 @@ void BM_CpuOhneStrom(benchmark::State& state) { cpuMitStroemen(state, 0); }
 BENCHMARK(BM_EreignisNachZaehler)->Iterations(1)->Unit(benchmark::kSecond);
 BENCHMARK(BM_EreignisNachPosition)->Iterations(1)->Unit(benchmark::kSecond);
 BENCHMARK(BM_ZustandRundreise)->MinTime(2.0);
+BENCHMARK(BM_ZustandFrischRundreise)->Iterations(150);
 BENCHMARK(BM_CpuZwanzigStroeme)->Iterations(1)->Unit(benchmark::kSecond);
 BENCHMARK(BM_CpuOhneStrom)->Iterations(1)->Unit(benchmark::kSecond);
 BENCHMARK_MAIN();

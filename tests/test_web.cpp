@@ -124,6 +124,8 @@ TEST_F(Web, StateAloneReadsThePositionAndTripNow) {
   const std::vector<std::pair<const char*, double>> werte = {
       {"x", 812.25}, {"y", -40.5}, {"kachel", 3}, {"linie", 62}, {"umlauf", 4}, {"trip", 7}};
   for (const auto& [name, wert] : werte) s.setze(name, wert);
+  // What an earlier request read counts as now for a push period (100 ms).
+  std::this_thread::sleep_for(150ms);
   const Json z = zustand();
   EXPECT_EQ(z["position"]["x"].get<double>(), 812.25);
   EXPECT_EQ(z["position"]["y"].get<double>(), -40.5);

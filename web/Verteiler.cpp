@@ -65,8 +65,10 @@ std::string Verteiler::jetzt() const {
 }
 
 std::string Verteiler::abfragen() {
-  // While a stream is open this thread's own reads are at most a period old.
-  if (Uhr::now() - Uhr::time_point(Uhr::duration(stromGelesen_.load())) > kPeriode) {
+  // Values read within the last period (by a stream's thread while one is
+  // open, or for an earlier request) are as fresh as a stream's: a client
+  // that polls many times a second costs one read a period.
+  if (Uhr::now() - positionGelesen() > kPeriode) {
     // Through the attachment the polling thread holds, when it holds one:
     // a request costs one gathered read and never waits on a window search
     // (with no simulator attached there is nothing to read).
@@ -104,7 +106,7 @@ void Verteiler::laufen() {
       geweckt_.wait(halten, [this] { return ende_ || offen_ > 0; });
       if (ende_) return;
     }
-    if (positionLesen(kopie)) stromGelesen_.store(Uhr::now().time_since_epoch().count());
+    positionLesen(kopie);
     const Anbindung anbindung = Anbindungsstatus::lesen();
     // The counters change in the simulator at any moment and reach the store
     // only with the polling loop's next pass (every 200 ms): read them here

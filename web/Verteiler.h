@@ -51,10 +51,11 @@ class Verteiler {
   // of it, nothing is read from the simulator). Any thread.
   std::string jetzt() const;
   // The state document with the position and trip as they are now: read
-  // from the simulator the polling thread is attached to unless this
-  // object's own thread (which runs while a stream is open) has read them
-  // within the last period. `age_ms` is the age of the oldest value it
-  // shows. Never waits on the window system. Any thread.
+  // from the simulator the polling thread is attached to unless they were
+  // read within the last period (by this object's own thread, which runs
+  // while a stream is open, or for an earlier caller). `age_ms` is the age
+  // of the oldest value it shows. Never waits on the window system. Any
+  // thread.
   std::string abfragen();
   // The newest event (number 0 before the first). Any thread.
   std::shared_ptr<const Ereignis> letztes() const;
@@ -78,8 +79,6 @@ class Verteiler {
   std::atomic<std::chrono::steady_clock::rep> positionGelesen_{0};
   // Where the position's block was found last (see Memory::stellungLesen).
   std::atomic<std::uint32_t> stellungWurzel_{0};
-  // The same by this object's own thread alone.
-  std::atomic<std::chrono::steady_clock::rep> stromGelesen_{0};
   mutable std::mutex sperre_;
   std::condition_variable geweckt_;  // a stream opened, or the end
   std::size_t offen_ = 0;

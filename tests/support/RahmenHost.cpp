@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "core/Datenmanager.h"
+#include "platform/Annahme.h"
 #include "server/ServerOmsi.h"
 
 namespace {
@@ -56,6 +57,11 @@ int main(int argc, char** argv) {
       for (int fd : belegt) ::close(fd);
     }).detach();
     while (schritt.load() != 1) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    // The sanitizers check a class the first time it is called through its
+    // interface, with a pipe of their own: that first time must come while
+    // a descriptor is free (an accept on no socket fails at once).
+    plattform::Socket keiner;
+    plattform::Annahme::standard().annehmen(keiner);
     belegt = deskriptorenBelegen();
     schritt.store(2);
   }
