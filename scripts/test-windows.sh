@@ -71,8 +71,10 @@ if [ "${1:-}" = "--pruefen" ]; then
 fi
 
 source scripts/pakete.sh
+# dpkg-dev: the QR Code generator's sources come from Debian's source
+# package (web/bibliotheken-windows.cmake).
 omsi_pakete_pruefen cmake make g++-mingw-w64-x86-64-posix googletest wine64 wine xvfb xauth iproute2 \
-  libboost1.81-dev nlohmann-json3-dev
+  libboost1.81-dev nlohmann-json3-dev dpkg-dev
 
 echo "== build: windows (MinGW-w64)"
 # The preset "mingw" (CMakePresets.json), in the folder asked for.

@@ -13,8 +13,13 @@ Anfrageleser::Anfrageleser() {
 void Anfrageleser::on_request_impl(http::verb, string_view methode, string_view ziel, int,
                                    error_code&) {
   anfrage_.methode.assign(methode.data(), methode.size());
-  const string_view pfad = ziel.substr(0, ziel.find('?'));
+  const std::size_t frage = ziel.find('?');
+  const string_view pfad = ziel.substr(0, frage);
   anfrage_.pfad.assign(pfad.data(), pfad.size());
+  if (frage != string_view::npos) {
+    const string_view abfrage = ziel.substr(frage + 1);
+    anfrage_.abfrage.assign(abfrage.data(), abfrage.size());
+  }
 }
 
 // A request parser is never handed a status line.
