@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 #include <sys/uio.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -12,7 +13,9 @@
 #include <functional>
 #include <random>
 #include <sstream>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "Echo.h"
 #include "Kindprozess.h"
@@ -29,10 +32,17 @@ using namespace std::chrono_literals;
 
 namespace {
 
+// The program measured: this build's, or OMSI_BENCH_PROGRAMM (another
+// build's, for a figure before and after a change on the same machine).
+std::string programmPfad() {
+  const char* anderes = std::getenv("OMSI_BENCH_PROGRAMM");
+  return anderes != nullptr && *anderes != '\0' ? anderes : OMSI_PROGRAMM;
+}
+
 // The program in a working directory of its own.
 struct StillesProgramm {
   TempVerzeichnis verzeichnis;
-  Kindprozess prozess{{OMSI_PROGRAMM}, verzeichnis.pfad().string(), false};
+  Kindprozess prozess{{programmPfad()}, verzeichnis.pfad().string(), false};
 };
 
 // Waits until the polling loop has stored the stand-in's stop count.
@@ -91,6 +101,68 @@ void BM_PauseBisSimulator(benchmark::State& state) {
   // The baseline: one pause of the polling loop.
   state.counters["takt_us"] = 200000;
 }
+
+// Clients that send pause and resume as fast as they can, each on a
+// connection of its own, until the object goes.
+class Steuerflut {
+ public:
+  explicit Steuerflut(int klienten) {
+    for (int k = 0; k < klienten; ++k) {
+      faeden_.emplace_back([this, k] {
+        Klient klient(kPort);
+        for (long i = k; !ende_; ++i) {
+          if (klient.frage(i % 2 == 0 ? "pauseMachen" : "entpausieren", 11, 5s) != "Erfolgreich")
+            return;
+          ++anfragen_;
+        }
+      });
+    }
+  }
+  ~Steuerflut() {
+    ende_ = true;
+    for (std::thread& f : faeden_) f.join();
+  }
+  long anfragen() const { return anfragen_; }
+
+ private:
+  std::atomic<bool> ende_{false};
+  std::atomic<long> anfragen_{0};
+  std::vector<std::thread> faeden_;
+};
+
+// From a counter changing in the simulator, at any moment of a pass, to
+// "fahrerakte" answering it, with `flut` clients flooding control requests
+// meanwhile; the counter keeps its number of digits, so the reply its length.
+void zaehlerBisStore(benchmark::State& state, int flut) {
+  Standin standin;
+  standin.setze("haltestellen", 1);
+  standin.setze("gefahreneStrecke", 1000);
+  StillesProgramm programm;
+  Klient k(kPort);
+  if (!angebunden(k)) return state.SkipWithError("not attached");
+  const std::size_t laenge = k.frage("fahrerakte", 1, 5s).size() + k.alles(100ms).size();
+  Steuerflut steuerflut(flut);
+  Latenzen latenzen;
+  std::minstd_rand zufall(4041);
+  for (auto _ : state) {
+    for (int i = 1; i <= 100; ++i) {
+      std::this_thread::sleep_for(std::chrono::microseconds(zufall() % 200000));
+      const std::string strecke = "####" + std::to_string(1000 + i) + "####";
+      standin.setze("gefahreneStrecke", 1000 + i);
+      const auto start = Latenzen::Uhr::now();
+      if (!bis([&] { return k.frage("fahrerakte", laenge, 5s).find(strecke) != std::string::npos; },
+               5s, 1ms))
+        return state.SkipWithError("the change did not reach the store");
+      latenzen.messen(start);
+    }
+  }
+  latenzen.melden(state);
+  state.counters["anfragen_flut"] = static_cast<double>(steuerflut.anfragen());
+  state.counters["takt_us"] = 200000;
+}
+
+void BM_ZaehlerBisStore(benchmark::State& state) { zaehlerBisStore(state, 0); }
+void BM_ZaehlerBisStoreBeiSteuerflut(benchmark::State& state) { zaehlerBisStore(state, 4); }
 
 void BM_SpeicherNachAnfragen(benchmark::State& state) {
   Standin standin;
@@ -192,5 +264,7 @@ BENCHMARK(BM_BloszesProcessVmReadv);
 BENCHMARK(BM_CpuAngebundenLeerlauf)->Iterations(1)->Unit(benchmark::kSecond);
 BENCHMARK(BM_CpuOhneSimulator)->Iterations(1)->Unit(benchmark::kSecond);
 BENCHMARK(BM_PauseBisSimulator)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(BM_ZaehlerBisStore)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(BM_ZaehlerBisStoreBeiSteuerflut)->Iterations(1)->Unit(benchmark::kSecond);
 BENCHMARK(BM_SpeicherNachAnfragen)->Iterations(1)->Unit(benchmark::kSecond);
 BENCHMARK_MAIN();

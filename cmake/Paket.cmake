@@ -27,7 +27,8 @@ else()
   install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/paket/copyright
     DESTINATION ${doku})
   install(FILES ${PROJECT_SOURCE_DIR}/docs/linux.md ${PROJECT_SOURCE_DIR}/docs/windows.md
-    ${PROJECT_SOURCE_DIR}/docs/web-seite.png DESTINATION ${doku}/docs)
+    ${PROJECT_SOURCE_DIR}/docs/web-seite.png ${PROJECT_SOURCE_DIR}/docs/web-telefon.png
+    DESTINATION ${doku}/docs)
   # Debian keeps a package's changelog compressed.
   set(changelog ${PROJECT_BINARY_DIR}/paket/changelog.gz)
   file(MAKE_DIRECTORY ${PROJECT_BINARY_DIR}/paket)

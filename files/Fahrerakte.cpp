@@ -118,8 +118,39 @@ FahrerakteDatei fahrerakteLesen(std::string_view inhalt) {
     const std::string_view text = inhalt.substr(0, lf);
     inhalt = lf == std::string_view::npos ? std::string_view() : inhalt.substr(lf + 1);
     datei.zeilen[zeile] = eintragLesen(text, kFahrerakte[zeile].art);
+    if (!datei.zeilen[zeile]) datei.uebersprungen[zeile] = std::string(text);
   }
   return datei;
+}
+
+bool FahrerakteDatei::etwasUebersprungen() const {
+  for (const std::optional<std::string>& text : uebersprungen) {
+    if (text) return true;
+  }
+  return false;
+}
+
+std::string uebersprungenMeldung(const FahrerakteDatei& akte, const std::string* beiseite) {
+  constexpr std::size_t kHoechstensZeichen = 40;
+  std::string meldung = "savePlugin.cfg: skipped on restore (1000000 or more, or out of range):";
+  const char* trenner = " ";
+  for (int zeile = 0; zeile < kFahrerakteZeilen; ++zeile) {
+    if (!akte.uebersprungen[zeile]) continue;
+    std::string text;
+    for (char c : *akte.uebersprungen[zeile]) {
+      if (c == '\r') continue;
+      if (text.size() == kHoechstensZeichen) {
+        text += "...";
+        break;
+      }
+      text += c >= ' ' && c <= '~' ? c : '?';
+    }
+    meldung += trenner + ("line " + std::to_string(zeile + 1) + " \"" + text + "\"");
+    trenner = ", ";
+  }
+  meldung +=
+      beiseite != nullptr ? "; kept as " + *beiseite : std::string("; could not be kept aside");
+  return meldung;
 }
 
 std::string fahrerakteText(const FahrerakteWerte& werte) {

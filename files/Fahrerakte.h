@@ -98,9 +98,13 @@ struct FahrerakteEintrag {
 };
 
 // A parsed "savePlugin.cfg": per line, the value to write back, or nothing
-// when the line is absent or is to be skipped.
+// when the line is absent or is to be skipped; and the text of each line
+// that is there but skipped.
 struct FahrerakteDatei {
   std::array<std::optional<FahrerakteEintrag>, kFahrerakteZeilen> zeilen;
+  std::array<std::optional<std::string>, kFahrerakteZeilen> uebersprungen;
+
+  bool etwasUebersprungen() const;
 };
 
 // The file's exact bytes for a record: fifteen lines, CR LF after lines 1 to
@@ -114,6 +118,11 @@ std::string fahrerakteText(const FahrerakteWerte& werte);
 // more, NaN, integer lines outside the 32-bit range and line 10 below the
 // float range are skipped; lines after the fifteenth are ignored.
 FahrerakteDatei fahrerakteLesen(std::string_view inhalt);
+
+// The console line for a restore that skipped lines of `akte`, naming each
+// with its text (printable characters, at most 40 of them); `beiseite`: the
+// name its text was kept under, or null when it could not be kept.
+std::string uebersprungenMeldung(const FahrerakteDatei& akte, const std::string* beiseite);
 
 // atof and atoi as the file needs them, classic locale, never undefined.
 double zahlLesen(std::string_view text);

@@ -2,6 +2,8 @@
 
 #include <thread>
 
+#include "files/Beiseite.h"
+
 namespace {
 
 // A save that fails is tried again for this long before the record is kept
@@ -67,36 +69,57 @@ void Fahrerakteablage::ausstehendeSpeichern(plattform::Dateisystem& dateien,
   ausstehend_.reset();
 }
 
-void Fahrerakteablage::laden(plattform::Dateisystem& dateien, AkteEmpfaenger empfaenger,
-                             const Schreiber& schreiben) {
+std::string Fahrerakteablage::laden(plattform::Dateisystem& dateien, AkteEmpfaenger empfaenger,
+                                    const Schreiber& schreiben) {
   if (ausstehend_) return ausstehendeLaden(dateien, empfaenger, schreiben);
   const std::optional<std::string> inhalt = zeilen(dateien, kFahrerakteZeilen);
-  if (!inhalt) return;
+  if (!inhalt) return {};
+  const FahrerakteDatei akte = fahrerakteLesen(*inhalt);
+  std::string meldung;
   // Already in this process: only the deletion is tried again, so that the
   // file goes once the directory lets it and no later start writes it over
-  // newer counters.
+  // newer counters. What it said about skipped lines it said the first time.
   if (*inhalt == wiederhergestellt_ && gleicherEmpfaenger(empfaenger, wiederhergestelltIn_)) {
-    if (loeschen(dateien)) wiederhergestellt_.clear();
-    return;
+    if (wegraeumen(dateien, akte, meldung)) wiederhergestellt_.clear();
+    return {};
   }
   // The file goes only once every value it holds is in the simulator;
   // otherwise it stays and the next attached pass tries again.
-  if (!schreiben(fahrerakteLesen(*inhalt))) return;
+  if (!schreiben(akte)) return {};
   // It could not be deleted: the simulator has the record, and writing it
   // again on every pass would freeze the live counters at the saved values.
-  if (!loeschen(dateien)) alsGeschriebenMerken(*inhalt, empfaenger);
+  if (!wegraeumen(dateien, akte, meldung)) alsGeschriebenMerken(*inhalt, empfaenger);
+  return meldung;
 }
 
 // A record still waiting for the disk is newer than any file there, so it
 // goes into the simulator in the file's place, when the block is there as
 // for a file; the older file must then never follow it.
-void Fahrerakteablage::ausstehendeLaden(plattform::Dateisystem& dateien, AkteEmpfaenger empfaenger,
-                                        const Schreiber& schreiben) {
-  if (!schreiben(fahrerakteLesen(*ausstehend_))) return;
+std::string Fahrerakteablage::ausstehendeLaden(plattform::Dateisystem& dateien,
+                                               AkteEmpfaenger empfaenger,
+                                               const Schreiber& schreiben) {
+  const FahrerakteDatei akte = fahrerakteLesen(*ausstehend_);
+  if (!schreiben(akte)) return {};
+  std::string meldung;
+  if (akte.etwasUebersprungen()) {
+    const std::optional<std::string> name = beiseiteSchreiben(dateien, *ausstehend_, kBeiseite);
+    meldung = uebersprungenMeldung(akte, name ? &*name : nullptr);
+  }
   ausstehend_.reset();
-  if (loeschen(dateien)) return;
+  if (loeschen(dateien)) return meldung;
   if (const std::optional<std::string> alt = zeilen(dateien, kFahrerakteZeilen))
     alsGeschriebenMerken(*alt, empfaenger);
+  return meldung;
+}
+
+bool Fahrerakteablage::wegraeumen(plattform::Dateisystem& dateien, const FahrerakteDatei& akte,
+                                  std::string& meldung) {
+  if (!akte.etwasUebersprungen()) return loeschen(dateien);
+  const std::optional<std::string> name = beiseitelegen(dateien, kDatei, kBeiseite);
+  meldung = uebersprungenMeldung(akte, name ? &*name : nullptr);
+  if (!name) return false;
+  dateiLiegt_ = false;
+  return true;
 }
 
 void Fahrerakteablage::alsGeschriebenMerken(const std::string& inhalt, AkteEmpfaenger empfaenger) {

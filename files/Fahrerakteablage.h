@@ -43,8 +43,13 @@ class Fahrerakteablage {
   // never follow it), else the file's. The file is deleted only once every
   // value it holds has arrived; one that cannot be deleted is written into
   // the same process only once, and deleted as soon as that works.
-  void laden(plattform::Dateisystem& dateien, AkteEmpfaenger empfaenger,
-             const Schreiber& schreiben);
+  // Lines the restore skips (1000000 or more, out of range) keep their
+  // places' values in the receiver; so that nothing is lost without a word,
+  // a file with such a line is kept aside as kBeiseite (".2", ".3" ... when
+  // taken) instead of deleted (a pending record is written there), and the
+  // console line for it (uebersprungenMeldung) is returned, once; else "".
+  std::string laden(plattform::Dateisystem& dateien, AkteEmpfaenger empfaenger,
+                    const Schreiber& schreiben);
 
   // A record waits here for the disk.
   bool ausstehend() const { return ausstehend_.has_value(); }
@@ -63,13 +68,20 @@ class Fahrerakteablage {
   // served (there is nothing to save, as for speichern).
   bool uebernehmen(plattform::Dateisystem& dateien, const FahrerakteWerte& werte);
 
-  // The name of the record's file.
+  // The name of the record's file, and of one kept aside after a restore
+  // that skipped some of its lines.
   static constexpr char kDatei[] = "savePlugin.cfg";
+  static constexpr char kBeiseite[] = "savePlugin.cfg.uebersprungen";
 
  private:
   void ausstehendeSpeichern(plattform::Dateisystem& dateien, std::chrono::milliseconds frist);
-  void ausstehendeLaden(plattform::Dateisystem& dateien, AkteEmpfaenger empfaenger,
-                        const Schreiber& schreiben);
+  std::string ausstehendeLaden(plattform::Dateisystem& dateien, AkteEmpfaenger empfaenger,
+                               const Schreiber& schreiben);
+  // The file once its record is in the receiver: kept aside when a line of
+  // it was skipped (`meldung` then says so), else deleted. True when it is
+  // gone from its name.
+  bool wegraeumen(plattform::Dateisystem& dateien, const FahrerakteDatei& akte,
+                  std::string& meldung);
   void alsGeschriebenMerken(const std::string& inhalt, AkteEmpfaenger empfaenger);
   std::optional<std::string> zeilen(plattform::Dateisystem& dateien, int hoechstens);
   bool ersetzen(plattform::Dateisystem& dateien, const std::string& text);

@@ -3,12 +3,12 @@
 #include <cstring>
 #include <string>
 
+#include "files/Beiseite.h"
+
 namespace {
 
 // A checkpoint is a few hundred bytes; a longer file is no checkpoint.
 constexpr std::size_t kHoechstensLesen = 4096;
-// Names tried for a damaged checkpoint before giving up for this pass.
-constexpr int kHoechstensBeiseite = 100;
 
 // Bit for bit, so that a NaN equals itself and costs no write per pass.
 bool gleich(const FahrerakteWerte& a, const FahrerakteWerte& b) {
@@ -93,14 +93,7 @@ void Sicherungsablage::einlesen(plattform::Dateisystem& dateien) {
 }
 
 bool Sicherungsablage::beiseitelegen(plattform::Dateisystem& dateien) {
-  for (int nummer = 1; nummer <= kHoechstensBeiseite; ++nummer) {
-    const std::string name =
-        nummer == 1 ? kBeiseite : std::string(kBeiseite) + "." + std::to_string(nummer);
-    if (dateien.umbenennen(kDatei, name.c_str())) return true;
-    // The name was free: the folder refused, and will for the next name too.
-    if (!dateien.lesen(name.c_str(), 0).has_value()) return false;
-  }
-  return false;
+  return ::beiseitelegen(dateien, kDatei, kBeiseite).has_value();
 }
 
 bool Sicherungsablage::schreiben(plattform::Dateisystem& dateien, const Sicherungspunkt& neu) {

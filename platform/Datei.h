@@ -10,10 +10,14 @@ namespace plattform {
 // and only then take the name's place in one rename, which reaches the disk
 // before the call returns (with every earlier change of the same folder, a
 // deletion included). Readers see either the old file or the whole new one.
+// The temporary file is this call's own ("<name>.<process id>-<number>.neu",
+// created only where no file has that name), so programs that replace the
+// same file at once (two servers in one folder) never write into each
+// other's. Temporary files of `name` left by programs that have ended
+// (crashed in the middle of a replacement) are removed first.
 // On any failure (full disk, read-only directory) returns false, leaves the
 // old file as it was and removes the temporary file; a null or empty `name`
-// is refused the same way, touching nothing. Any thread may call; callers
-// serialise calls per name.
+// is refused the same way, touching nothing. Any thread may call.
 bool dateiErsetzen(const char* name, std::string_view inhalt);
 
 // Gives file `alt` the name `neu`, never replacing a file that already has

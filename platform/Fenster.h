@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string_view>
+#include <vector>
 
 namespace plattform {
 
@@ -30,6 +31,32 @@ enum class Frische {
 // when there is none or no window system can be reached. Never blocks for
 // long and never crashes for want of a display. Any thread may call.
 Fenster fensterFinden(std::string_view titel, Frische frische = Frische::aktuell);
+
+// A top-level window found by its title, with the id of the process that
+// owns it as fensterProzessId() gives it (0 when it names none).
+struct Fensterfund {
+  Fenster fenster = 0;
+  std::uint32_t prozessId = 0;
+
+  bool operator==(const Fensterfund&) const = default;
+};
+
+// Every top-level window whose title is exactly `titel`, in the order in
+// which fensterFinden() takes them (its answer first), each with its owner.
+// Several programs may name a window alike (a folder of that name open in a
+// file manager, say); the caller picks. Empty when there is none or no
+// window system can be reached. Costs what fensterFinden() costs, and, where
+// a window has the title, one look at every top-level window on Windows.
+// Any thread may call.
+std::vector<Fensterfund> fensterAlleFinden(std::string_view titel,
+                                           Frische frische = Frische::aktuell);
+
+// Whether `fund`'s window is still there, titled exactly `titel` and owned
+// by `fund`'s process, as a search made now would find it: one of
+// fensterAlleFinden's answers, at the cost of a search on X11 (which asks the
+// X server nothing while no window changed) and of a look at that one window
+// on Windows. Any thread may call.
+bool fensterGilt(const Fensterfund& fund, std::string_view titel);
 
 // Whether the window search follows the window system's changes right now:
 // on X11 from the first search on, for as long as its connection lasts;

@@ -17,12 +17,13 @@ omsi_pakete_pruefen() {
 
 # What building the program needs (libsqlite3-dev: the logbook's file).
 OMSI_PAKETE_BAUEN=(g++ cmake make pkg-config libx11-dev libxtst-dev libxi-dev libxcb1-dev libxcb-xtest0-dev
-  libboost1.81-dev nlohmann-json3-dev libsqlite3-dev)
-# What the tests, the demo and the benchmarks need besides (the last line:
-# the package's check: lintian, dpkg-shlibdeps, systemd-analyze and
-# desktop-file-validate).
+  libboost1.81-dev nlohmann-json3-dev libqrcodegencpp-dev libsqlite3-dev)
+# What the tests, the demo and the benchmarks need besides (zbar-tools and
+# iproute2: the browser tests decode the page's QR code on a network of
+# their own; the last line: the package's check: lintian, dpkg-shlibdeps,
+# systemd-analyze and desktop-file-validate).
 OMSI_PAKETE_TESTEN=(clang libclang-rt-14-dev googletest libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth jwm locales python3 clang-format chromium strace
+  xvfb xauth jwm locales python3 clang-format chromium strace zbar-tools iproute2
   lintian dpkg-dev systemd desktop-file-utils)
 # Node.js and npm for the browser tests: the machine's own where it has them
 # (a newer Node.js than Debian's may stand beside Debian's packages), else

@@ -71,6 +71,9 @@ if [ "${1:-}" = "--pruefen" ]; then
 fi
 
 source scripts/pakete.sh
+# dpkg-dev (and tcl, which SQLite's build runs): the QR Code generator's and
+# SQLite's sources come from Debian's source
+# package (web/bibliotheken-windows.cmake).
 omsi_pakete_pruefen cmake make g++-mingw-w64-x86-64-posix googletest wine64 wine xvfb xauth iproute2 \
   dpkg-dev tcl libsqlite3-dev \
   libboost1.81-dev nlohmann-json3-dev

@@ -59,9 +59,12 @@ void Memory::SpeicherLesenSchluss() {
 }
 
 // Nothing to attach to and nothing to save, and a window that appears would
-// be announced.
+// be announced. A window with the title whose process could not be attached
+// (a game still loading its modules) is looked at again in the usual rhythm:
+// nothing announces its module.
 bool Memory::ohneSimulatorInRuhe() const {
-  return !angebunden() && !ablage_.ausstehend() && plattform::fensterAenderungenGefolgt();
+  return !angebunden() && fensterHandle == 0 && !ablage_.ausstehend() &&
+         plattform::fensterAenderungenGefolgt();
 }
 
 // Waits up to kPauseOhneSimulator after the pass that ended at `ende`, but
@@ -76,17 +79,24 @@ void Memory::OhneSimulatorWarten(std::uint64_t stand, std::chrono::steady_clock:
   for (;;) {
     if (plattform::fensterStand() != stand) bis = std::min(bis, ende + kPause);
     // A control request wakes it too; without a simulator it waits, as
-    // ever, for the next attached pass.
-    if (!Weckruf::warten(bis) || Feierabend::angeordnet()) break;
+    // ever, for the next attached pass. However fast requests come, the
+    // rest ends at its end, so that the next pass looks for the simulator.
+    if (!Weckruf::warten(bis) || Feierabend::angeordnet() ||
+        std::chrono::steady_clock::now() >= bis)
+      break;
   }
   gWartetAufFenster.store(false);
 }
 
 void Memory::SpeicherLesenWarten(std::chrono::steady_clock::time_point bis) {
-  // The control step itself makes sure the simulator still runs.
+  // The control step itself makes sure the simulator still runs. Requests
+  // that come faster than it runs must not hold the thread here: the pause
+  // ends at `bis` whatever is waiting, and the next pass, which stores the
+  // counters and sees a simulator that has closed, carries them out too.
   while (Weckruf::warten(bis)) {
     if (Feierabend::angeordnet()) return;
     if (prozessId != 0 && angebunden()) Steuerschritt();
+    if (std::chrono::steady_clock::now() >= bis) break;
   }
 }
 
@@ -119,6 +129,7 @@ void Memory::SpeicherLesenDurchgang() {
 
 void Memory::durchgangMelden(Durchgangsbericht& bericht) {
   Anbindungsstatus::melden(*this);
+  anbindungTeilen();
   const std::shared_ptr<Fahrtbeobachter> beobachter = fahrtbeobachter();
   if (!beobachter) return;
   bericht.zeit = std::chrono::system_clock::now();
@@ -226,8 +237,12 @@ void Memory::bloeckeLesen(std::span<Block> bloecke) {
       stuecke[n++] = {static_cast<std::uint32_t>(ort + teil.versatz), teil.ziel, teil.laenge};
     return beginn;
   };
-  for (std::size_t i = 0; i < anzahl; ++i)
-    stuecke[n++] = {adresseVon(bloecke[i].wurzel), &wurzel[i], sizeof wurzel[i]};
+  for (std::size_t i = 0; i < anzahl; ++i) {
+    // No module base (not attached): nothing is read at a bare offset.
+    const std::optional<std::uint32_t> ort = adresseVon(bloecke[i].wurzel);
+    if (!ort) return;
+    stuecke[n++] = {*ort, &wurzel[i], sizeof wurzel[i]};
+  }
   // Where a block was last time, read with the roots: while the roots still
   // point there, one call has read everything.
   std::array<std::size_t, kHoechstensBloecke> beginn{};
@@ -352,19 +367,25 @@ void Memory::NeuAnbinden() {
 // follow. What is already as wanted is not written again, so an idle pass
 // writes nothing; what ends up in the simulator is the same.
 void Memory::Steuerschritt() {
+  // Without the module's base there is no place of the simulator to write.
+  const std::optional<std::uint32_t> basis = adresseVon(0);
+  if (!basis) return;
+  const auto ort = [basis = *basis](std::uint32_t modulVersatz) {
+    return static_cast<std::uint32_t>(basis + modulVersatz);
+  };
   std::uint8_t schalter[5] = {};  // 0x462801, 0x462802, 0x462804, 0x462803, 0x462819
   std::uint32_t pauseWurzel = 0;
   std::uint32_t freiWurzel = 0;
   const plattform::Lesestueck erste[] = {
-      {adresseVon(orte::kKollision1), &schalter[0], 1},
-      {adresseVon(orte::kKollision2), &schalter[1], 1},
+      {ort(orte::kKollision1), &schalter[0], 1},
+      {ort(orte::kKollision2), &schalter[1], 1},
       // The third byte holds 0x462804 and the fourth 0x462803, in this order
       // on purpose: each is compared with, and written back to, its own place.
-      {adresseVon(orte::kKollision4), &schalter[2], 1},
-      {adresseVon(orte::kKollision3), &schalter[3], 1},
-      {adresseVon(orte::kRuecksetz), &schalter[4], 1},
-      {adresseVon(orte::kPauseWurzel), &pauseWurzel, sizeof pauseWurzel},
-      {adresseVon(orte::kFreiesSpielWurzel), &freiWurzel, sizeof freiWurzel},
+      {ort(orte::kKollision4), &schalter[2], 1},
+      {ort(orte::kKollision3), &schalter[3], 1},
+      {ort(orte::kRuecksetz), &schalter[4], 1},
+      {ort(orte::kPauseWurzel), &pauseWurzel, sizeof pauseWurzel},
+      {ort(orte::kFreiesSpielWurzel), &freiWurzel, sizeof freiWurzel},
   };
   const std::size_t gelesen = plattform::speicherLesenVerstreut(prozessHandle.get(), erste);
   const bool schalterGelesen = gelesen >= 5;
@@ -393,10 +414,10 @@ void Memory::Steuerschritt() {
     kollisionByte4 = schalter[3];
     ruecksetzByte = schalter[4];
     const std::uint8_t soll = Datenmanager::isKollisionAus() ? 0 : 1;
-    if (kollisionByte1 != soll) schreibenJetzt(adresseVon(orte::kKollision1), soll);
-    if (kollisionByte3 != soll) schreibenJetzt(adresseVon(orte::kKollision4), soll);
-    if (kollisionByte4 != soll) schreibenJetzt(adresseVon(orte::kKollision3), soll);
-    if (ruecksetzByte == 1) schreibenJetzt(adresseVon(orte::kRuecksetz), 0);
+    if (kollisionByte1 != soll) schreibenJetzt(ort(orte::kKollision1), soll);
+    if (kollisionByte3 != soll) schreibenJetzt(ort(orte::kKollision4), soll);
+    if (kollisionByte4 != soll) schreibenJetzt(ort(orte::kKollision3), soll);
+    if (ruecksetzByte == 1) schreibenJetzt(ort(orte::kRuecksetz), 0);
   }
 
   // The request is reset only if it is still the one carried out, so a

@@ -1,6 +1,8 @@
 // The file thread's loop, and the driver record between the simulator and
 // its file: the file side is files/, what goes into the simulator is here.
 #include <chrono>
+#include <cstdio>
+#include <string>
 
 #include "core/Datenmanager.h"
 #include "files/Fahrerakte.h"
@@ -56,8 +58,15 @@ void Memory::SicherungspunktPruefen() {
 void Memory::FahrerakteLaden() {
   const AkteEmpfaenger empfaenger{prozessId,
                                   prozessHandle != nullptr ? prozessHandle->startmarke() : 0};
-  ablage_.laden(*dateien_, empfaenger,
-                [this](const FahrerakteDatei& akte) { return FahrerakteSchreiben(akte); });
+  const std::string meldung =
+      ablage_.laden(*dateien_, empfaenger,
+                    [this](const FahrerakteDatei& akte) { return FahrerakteSchreiben(akte); });
+  // One call, which the C library writes whole beside the server's lines,
+  // and out at once: the program is normally ended by a kill.
+  if (!meldung.empty()) {
+    std::printf("%s\n", meldung.c_str());
+    std::fflush(stdout);
+  }
 }
 
 bool Memory::FahrerakteSchreiben(const FahrerakteDatei& akte) {
@@ -65,9 +74,10 @@ bool Memory::FahrerakteSchreiben(const FahrerakteDatei& akte) {
   // read without error and must not be 0, and the block itself must read.
   // (A write could reach a page the simulator has closed to every access;
   // the next read would fail, save the record and start over each pass.)
+  const std::optional<std::uint32_t> wurzelOrt = adresseVon(orte::kZaehlerWurzel);
   std::uint32_t wurzel = 0;
   std::int32_t probe = 0;
-  if (!lesen(adresseVon(orte::kZaehlerWurzel), &wurzel, sizeof wurzel) || wurzel == 0 ||
+  if (!wurzelOrt || !lesen(*wurzelOrt, &wurzel, sizeof wurzel) || wurzel == 0 ||
       !lesen(wurzel + orte::zaehler::kHaltestellen, &probe, sizeof probe))
     return false;
   plattform::letztenFehlerSetzen(0);

@@ -1,6 +1,7 @@
 #include "simulator/Memory.h"
 
 #include <mutex>
+#include <vector>
 
 #include "simulator/Orte.h"
 
@@ -8,19 +9,26 @@ Memory* Memory::instanzPointer = nullptr;
 
 namespace {
 
-// The last attachment any copy made, for the on-demand requests to reuse
-// while a copy still holds it (the polling thread keeps its own): it holds
-// no handle of its own, so it never keeps a process open.
+// The polling thread's attachment, for the on-demand requests to reuse while
+// that thread still holds it: it holds no handle of its own, so it never
+// keeps a process open.
 struct LetzteAnbindung {
   std::mutex sperre;
   std::uint32_t prozessId = 0;
   plattform::Fenster fenster = 0;
   std::weak_ptr<const plattform::Prozess> prozess;
+  std::uint64_t basis = 0;
 };
 
 LetzteAnbindung& letzteAnbindung() {
   static LetzteAnbindung anbindung;
   return anbindung;
+}
+
+// Whether window `fund` still carries the simulator's title and still names
+// its owner, as a search made now would find it.
+bool fensterNochDa(const plattform::Fensterfund& fund) {
+  return plattform::fensterGilt(fund, orte::kFensterTitel);
 }
 
 }  // namespace
@@ -52,23 +60,35 @@ Memory Memory::getInstance() {
 Memory Memory::anbindungUebernehmen() {
   Memory kopie = getInstance();
   LetzteAnbindung& letzte = letzteAnbindung();
-  const std::lock_guard<std::mutex> halten(letzte.sperre);
-  kopie.prozessId = letzte.prozessId;
-  kopie.fensterHandle = letzte.fenster;
-  kopie.prozessHandle = letzte.prozess.lock();
+  {
+    const std::lock_guard<std::mutex> halten(letzte.sperre);
+    kopie.prozessId = letzte.prozessId;
+    kopie.fensterHandle = letzte.fenster;
+    kopie.prozessHandle = letzte.prozess.lock();
+    kopie.basis_ = letzte.basis;
+  }
+  kopie.basisId_ = kopie.prozessId;
+  kopie.basisHandle_ = kopie.prozessHandle;
   return kopie;
 }
 
 Memory Memory::gueltigeAnbindung() {
   Memory kopie = anbindungUebernehmen();
   // A handle pins its process: while it runs, the id cannot be another's.
-  // Its window must still be the simulator's too, as an attachment made now
-  // would find it (on Linux a look that asks the X server nothing while no
-  // window changed).
   if (kopie.prozessHandle != nullptr && plattform::prozessLaeuft(*kopie.prozessHandle) &&
-      plattform::fensterFinden(orte::kFensterTitel) == kopie.fensterHandle)
+      fensterNochDa({kopie.fensterHandle, kopie.prozessId}))
     return kopie;
   return getInstance();
+}
+
+void Memory::anbindungTeilen() const {
+  LetzteAnbindung& letzte = letzteAnbindung();
+  const std::lock_guard<std::mutex> halten(letzte.sperre);
+  const bool da = angebunden();
+  letzte.prozessId = da ? prozessId : 0;
+  letzte.fenster = da ? fensterHandle : 0;
+  letzte.prozess = da ? prozessHandle : nullptr;
+  letzte.basis = da ? basis_ : 0;
 }
 
 bool Memory::angebunden() const {
@@ -76,32 +96,47 @@ bool Memory::angebunden() const {
 }
 
 Memory::ProzessHandle Memory::SpeicherLesenVorbereiten(plattform::Frische frische) {
-  fensterHandle = plattform::fensterFinden(orte::kFensterTitel, frische);
+  const std::vector<plattform::Fensterfund> fenster =
+      plattform::fensterAlleFinden(orte::kFensterTitel, frische);
   // Only a process found through the simulator's window is ever opened: an
   // id kept from an earlier attachment may by now name any other process.
-  prozessId = fensterHandle != 0 ? plattform::fensterProzessId(fensterHandle) : 0;
-  // Only needed to open a process: without one, a pass asks for nothing.
-  if (prozessId != 0) SetPrivilege(plattform::eigenesTokenOeffnen(), "SeDebugPrivilege", 1);
-  prozessHandle = plattform::prozessOeffnen(prozessId);
-  // The handle pins the process it names. Had the simulator ended between
-  // the look at its window and the opening, its id could already be another
-  // process's; its window would be gone by now. (A second search, as the
-  // first, costs no round trip to the X server while nothing changed.)
-  if (prozessHandle != nullptr && (plattform::fensterFinden(orte::kFensterTitel) != fensterHandle ||
-                                   plattform::fensterProzessId(fensterHandle) != prozessId))
-    prozessHandle = nullptr;
-  if (prozessHandle != nullptr) {
-    LetzteAnbindung& letzte = letzteAnbindung();
-    const std::lock_guard<std::mutex> halten(letzte.sperre);
-    letzte.prozessId = prozessId;
-    letzte.fenster = fensterHandle;
-    letzte.prozess = prozessHandle;
-  }
+  fensterHandle = fenster.empty() ? 0 : fenster.front().fenster;
+  prozessId = 0;
+  prozessHandle = nullptr;
   basis_ = 0;
   basisHandle_.reset();
   zaehlerHinweis_ = 0;
   stelleHinweis_ = 0;
+  bool privileg = false;
+  for (const plattform::Fensterfund& fund : fenster) {
+    if (fund.prozessId == 0) continue;
+    // Only needed to open a process: without one, a pass asks for nothing.
+    if (!privileg) SetPrivilege(plattform::eigenesTokenOeffnen(), "SeDebugPrivilege", 1);
+    privileg = true;
+    if (anbindenAn(fund)) break;
+  }
   return prozessHandle;
+}
+
+// Another program's window may carry the title. A process whose module
+// cannot be found is no simulator to this program (or not one yet): every
+// place would be a bare offset into its memory, and the control step would
+// write into its code.
+bool Memory::anbindenAn(const plattform::Fensterfund& fund) {
+  ProzessHandle prozess = plattform::prozessOeffnen(fund.prozessId);
+  if (prozess == nullptr) return false;
+  const std::uint64_t basis = basisVon(fund.prozessId, *prozess);
+  // The handle pins the process it names. Had the simulator ended between
+  // the look at its window and the opening, its id could already be another
+  // process's; its window would be gone by now.
+  if (basis == 0 || !fensterNochDa(fund)) return false;
+  fensterHandle = fund.fenster;
+  prozessId = fund.prozessId;
+  prozessHandle = std::move(prozess);
+  basis_ = basis;
+  basisId_ = prozessId;
+  basisHandle_ = prozessHandle;
+  return true;
 }
 
 int Memory::SetPrivilege(const plattform::Zugriffstoken& token, const char* name, int an) {

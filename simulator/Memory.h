@@ -64,22 +64,26 @@ class Memory {
   // checkpoint at once. Polling thread only.
   void SpeicherLesenSchluss();
 
-  // Attachment: finds the window "Omsi 2" and its process; when there is
-  // one, enables the debug privilege and opens the process. Returns the new
-  // process handle (null when nothing could be opened). Replaces the
-  // previous handles; the module base found for the previous attachment is
-  // forgotten. Without a window the id becomes 0 and nothing is opened; a
-  // process whose window no longer names it once it is open is let go
-  // again. `frische` is the first
-  // search's (the polling loop, which looks again in 200 ms, lets it lag;
-  // the look after the opening is always up to date).
+  // Attachment: finds the windows titled "Omsi 2" and, where there is one,
+  // enables the debug privilege and opens the process of each in the
+  // search's order until one holds the module "Omsi.exe"; that one is
+  // attached, with its window and its module base. Returns the new process
+  // handle, or null when no window's process could be opened and holds the
+  // module (a folder of that name open in a file manager, a game still
+  // loading its modules): the copy is then not attached, its id is 0, and
+  // its window is the first with the title, if any (for the focus, which
+  // writes nothing). Replaces the previous handles and base. A process
+  // whose window no longer names it once it is open is let go again.
+  // `frische` is the first search's (the polling loop, which looks again in
+  // 200 ms, lets it lag; the look after the opening is always up to date).
   ProzessHandle SpeicherLesenVorbereiten(plattform::Frische frische = plattform::Frische::aktuell);
-  // A copy for an on-demand request: attached to the simulator that the last
-  // attachment of any copy found, as long as some copy (the polling thread's)
-  // still holds it and that process still runs (its handle pins it, so it is
-  // the same process by its start mark); else a fresh copy that attaches
-  // when used. Costs one system call where the attachment holds: no window
-  // search, privilege check or file. Any thread.
+  // A copy for an on-demand request: attached as the polling thread's copy
+  // was at the end of its last pass, as long as that copy still holds the
+  // attachment, the process still runs (its handle pins it, so it is the
+  // same process by its start mark) and its window still carries the
+  // title; else a fresh copy that attaches when used. Costs one system call
+  // where the attachment holds: no window search, privilege check or file.
+  // No other copy's attachment is shared. Any thread.
   static Memory gueltigeAnbindung();
   // A copy attached to what the last attachment of any copy found, as long
   // as some copy still holds it, without looking whether it still runs
@@ -99,9 +103,12 @@ class Memory {
   unsigned SetForegroundWindowInternal();
 
   // Memory primitives. Offsets are unsigned 32-bit; addresses are computed
-  // modulo 2^32. A failed read leaves its slot (and a failed pointer read
-  // its link) unchanged and returns the slot; failure shows only in the
-  // thread's last-error code (299: not readable), which they never clear.
+  // modulo 2^32 from the module base. A failed read leaves its slot (and a
+  // failed pointer read its link) unchanged and returns the slot; failure
+  // shows only in the thread's last-error code (299: not readable), which
+  // they never clear. Without a module base (no process, or none that holds
+  // the module) nothing is read or written at all: 299, or 6 without a
+  // process.
   float readMemoryFloat(std::uint32_t modulVersatz);
   std::int32_t readMemoryInt(std::uint32_t modulVersatz);
   std::uint8_t readMemoryByte(std::uint32_t modulVersatz);
@@ -176,18 +183,34 @@ class Memory {
   // new attachment; a base another copy found for the same running process
   // is taken over. While not found it is looked up on every access.
   std::uint64_t modulBasis();
-  std::uint32_t adresseVon(std::uint32_t modulVersatz);
+  // The base of the module in process `pid`, opened as `prozess`: one that
+  // any copy found for the same running process, else looked up. 0 when the
+  // process holds no such module.
+  static std::uint64_t basisVon(std::uint32_t pid, const plattform::Prozess& prozess);
+  // The address of a module offset; nothing without a base (the code is
+  // then set).
+  std::optional<std::uint32_t> adresseVon(std::uint32_t modulVersatz);
   bool lesen(std::uint32_t adresse, void* ziel, std::size_t laenge);
   bool schreiben(std::uint32_t adresse, const void* quelle, std::size_t laenge);
-  std::uint32_t kette(std::uint32_t modulVersatz, std::uint32_t versatz);
+  bool schreiben(std::optional<std::uint32_t> adresse, const void* quelle, std::size_t laenge);
+  template <typename T>
+  T lesenInSlot(T& slot, std::optional<std::uint32_t> adresse);
+  // The end of a one-pointer chain (see readMemoryIntOffset); nothing
+  // without a base.
+  std::optional<std::uint32_t> kette(std::uint32_t modulVersatz, std::uint32_t versatz);
+  // Attaches to the process of `fund` if it opens and holds the module.
+  bool anbindenAn(const plattform::Fensterfund& fund);
+  // Shares this copy's attachment (or that it has none) with the on-demand
+  // copies of gueltigeAnbindung(). Only the polling thread's copy does.
+  void anbindungTeilen() const;
   void Steuerschritt();
   // Stores the counters when they read; returns what it stored. Puts what
   // the pass read for the observer of the drive into `bericht`: the record
   // when it read whole with a plausible stop count (also 0, which is not
   // stored), and line, block, trip and position, read with it.
   std::optional<FahrerakteWerte> Zaehlerschritt(Durchgangsbericht& bericht);
-  // Publishes the pass's state (Anbindungsstatus) and hands `bericht`,
-  // completed, to the observer of the drive, if any.
+  // Publishes the pass's state (Anbindungsstatus), shares the attachment
+  // and hands `bericht`, completed, to the observer of the drive, if any.
   void durchgangMelden(Durchgangsbericht& bericht);
   // The counter block read for one pass: whether the probe (the stop count)
   // read, and whether all fifteen lines did; a process that has gone counts

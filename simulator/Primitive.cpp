@@ -48,26 +48,40 @@ BekannteBasen& bekannteBasen() {
 
 }  // namespace
 
+std::uint64_t Memory::basisVon(std::uint32_t pid, const plattform::Prozess& prozess) {
+  const std::uint64_t marke = prozess.id() == pid ? prozess.startmarke() : 0;
+  std::uint64_t basis = marke != 0 ? bekannteBasen().suchen(pid, marke) : 0;
+  if (basis == 0) {
+    basis = GetModuleBase(orte::kModulName, pid);
+    if (basis != 0 && marke != 0) bekannteBasen().merken(pid, marke, basis);
+  }
+  return basis;
+}
+
 std::uint64_t Memory::modulBasis() {
   const bool gleicheAnbindung =
       basisId_ == prozessId && !basisHandle_.owner_before(prozessHandle) &&
       !prozessHandle.owner_before(basisHandle_) && !basisHandle_.expired();
   if (basis_ != 0 && gleicheAnbindung) return basis_;
-  const std::uint64_t marke = prozessHandle != nullptr && prozessHandle->id() == prozessId
-                                  ? prozessHandle->startmarke()
-                                  : 0;
-  basis_ = marke != 0 ? bekannteBasen().suchen(prozessId, marke) : 0;
-  if (basis_ == 0) {
-    basis_ = GetModuleBase(orte::kModulName, prozessId);
-    if (basis_ != 0 && marke != 0) bekannteBasen().merken(prozessId, marke, basis_);
-  }
+  basis_ = prozessHandle != nullptr ? basisVon(prozessId, *prozessHandle) : 0;
   basisId_ = prozessId;
   basisHandle_ = prozessHandle;
   return basis_;
 }
 
-std::uint32_t Memory::adresseVon(std::uint32_t modulVersatz) {
-  return static_cast<std::uint32_t>(modulBasis() + modulVersatz);
+// Without a base every place would be a bare offset into whatever process
+// this is: nothing is read or written then.
+std::optional<std::uint32_t> Memory::adresseVon(std::uint32_t modulVersatz) {
+  if (prozessHandle == nullptr) {
+    plattform::letztenFehlerSetzen(plattform::kUngueltigerGriff);
+    return std::nullopt;
+  }
+  const std::uint64_t basis = modulBasis();
+  if (basis == 0) {
+    plattform::letztenFehlerSetzen(plattform::kTeilkopie);
+    return std::nullopt;
+  }
+  return static_cast<std::uint32_t>(basis + modulVersatz);
 }
 
 bool Memory::lesen(std::uint32_t ort, void* ziel, std::size_t laenge) {
@@ -78,63 +92,60 @@ bool Memory::schreiben(std::uint32_t ort, const void* quelle, std::size_t laenge
   return plattform::speicherSchreiben(prozessHandle.get(), ort, quelle, laenge);
 }
 
+bool Memory::schreiben(std::optional<std::uint32_t> ort, const void* quelle, std::size_t laenge) {
+  return ort && schreiben(*ort, quelle, laenge);
+}
+
 void Memory::schreibenJetzt(std::uint32_t ort, std::uint8_t wert) {
   plattform::speicherSchreibenUngeprueft(prozessHandle.get(), ort, &wert, sizeof wert);
 }
 
 // Reads the pointer at the module offset into zeiger (kept on failure) and
 // advances it by `versatz`, modulo 2^32.
-std::uint32_t Memory::kette(std::uint32_t modulVersatz, std::uint32_t weiter) {
+std::optional<std::uint32_t> Memory::kette(std::uint32_t modulVersatz, std::uint32_t weiter) {
+  const std::optional<std::uint32_t> ort = adresseVon(modulVersatz);
+  if (!ort) return std::nullopt;
   std::uint32_t gelesen;
-  if (lesen(adresseVon(modulVersatz), &gelesen, sizeof gelesen)) zeiger = gelesen;
+  if (lesen(*ort, &gelesen, sizeof gelesen)) zeiger = gelesen;
   zeiger += weiter;
   return zeiger;
 }
 
-namespace {
 // Reads into a slot only on success, so a failed read leaves the slot as the
 // last successful read of its kind left it.
-template <typename T, typename Lesen>
-T inSlot(T& slot, Lesen&& lesen) {
+template <typename T>
+T Memory::lesenInSlot(T& slot, std::optional<std::uint32_t> ort) {
   T wert;
-  if (lesen(&wert, sizeof wert)) slot = wert;
+  if (ort && lesen(*ort, &wert, sizeof wert)) slot = wert;
   return slot;
 }
-}  // namespace
 
 float Memory::readMemoryFloat(std::uint32_t modulVersatz) {
-  const std::uint32_t ort = adresseVon(modulVersatz);
-  return inSlot(floatWert, [&](void* z, std::size_t n) { return lesen(ort, z, n); });
+  return lesenInSlot(floatWert, adresseVon(modulVersatz));
 }
 
 std::int32_t Memory::readMemoryInt(std::uint32_t modulVersatz) {
-  const std::uint32_t ort = adresseVon(modulVersatz);
-  return inSlot(intWert, [&](void* z, std::size_t n) { return lesen(ort, z, n); });
+  return lesenInSlot(intWert, adresseVon(modulVersatz));
 }
 
 std::uint8_t Memory::readMemoryByte(std::uint32_t modulVersatz) {
-  const std::uint32_t ort = adresseVon(modulVersatz);
-  return inSlot(byteWert, [&](void* z, std::size_t n) { return lesen(ort, z, n); });
+  return lesenInSlot(byteWert, adresseVon(modulVersatz));
 }
 
 float Memory::readMemoryFloatOffset(std::uint32_t modulVersatz, std::uint32_t weiter) {
-  const std::uint32_t ort = kette(modulVersatz, weiter);
-  return inSlot(floatWert, [&](void* z, std::size_t n) { return lesen(ort, z, n); });
+  return lesenInSlot(floatWert, kette(modulVersatz, weiter));
 }
 
 double Memory::readMemoryDoubleOffset(std::uint32_t modulVersatz, std::uint32_t weiter) {
-  const std::uint32_t ort = kette(modulVersatz, weiter);
-  return inSlot(doubleWert, [&](void* z, std::size_t n) { return lesen(ort, z, n); });
+  return lesenInSlot(doubleWert, kette(modulVersatz, weiter));
 }
 
 std::int32_t Memory::readMemoryIntOffset(std::uint32_t modulVersatz, std::uint32_t weiter) {
-  const std::uint32_t ort = kette(modulVersatz, weiter);
-  return inSlot(intWert, [&](void* z, std::size_t n) { return lesen(ort, z, n); });
+  return lesenInSlot(intWert, kette(modulVersatz, weiter));
 }
 
 std::uint8_t Memory::readMemoryByteOffset(std::uint32_t modulVersatz, std::uint32_t weiter) {
-  const std::uint32_t ort = kette(modulVersatz, weiter);
-  return inSlot(byteWert, [&](void* z, std::size_t n) { return lesen(ort, z, n); });
+  return lesenInSlot(byteWert, kette(modulVersatz, weiter));
 }
 
 bool Memory::writeMemoryByte(std::uint32_t modulVersatz, std::uint8_t wert) {
@@ -148,9 +159,10 @@ bool Memory::writeMemoryByte1Offset(std::uint32_t modulVersatz, std::uint32_t we
 
 bool Memory::writeMemoryByte2Offset(std::uint32_t modulVersatz, std::uint32_t weiter,
                                     std::uint32_t weiter2, std::uint8_t wert) {
-  const std::uint32_t erster = kette(modulVersatz, weiter);
+  const std::optional<std::uint32_t> erster = kette(modulVersatz, weiter);
+  if (!erster) return false;
   std::uint32_t gelesen;
-  if (lesen(erster, &gelesen, sizeof gelesen)) zeiger2 = gelesen;
+  if (lesen(*erster, &gelesen, sizeof gelesen)) zeiger2 = gelesen;
   zeiger2 += weiter2;
   return schreiben(zeiger2, &wert, sizeof wert);
 }

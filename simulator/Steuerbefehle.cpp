@@ -24,7 +24,9 @@ void ausfuehren(Steuerbefehl befehl) {
       Datenmanager::setFreiesSpiel(true);
       break;
     case Steuerbefehl::Fokussieren:
-      Memory::getInstance().SetForegroundWindowInternal();
+      // The polling thread's window where it is attached; a copy of that
+      // attachment leaves it as it was for the requests after this one.
+      Memory::gueltigeAnbindung().SetForegroundWindowInternal();
       return;
   }
   // After the store holds the request, so the control step it wakes sees it.

@@ -22,8 +22,9 @@ enum class Herkunft {
 // the simulator at once, between its passes (a later pause or resume request
 // replaces one not yet carried out; without a simulator they wait for the
 // first attached pass); the
-// window is brought to the front before the call returns, through a fresh
-// attachment, whether or not a simulator is there. The observer of the
-// drive (simulator/Fahrtbeobachter.h), if any, is told of it with
-// `herkunft` once it is carried out. Any thread may call.
+// window is brought to the front before the call returns, the one of the
+// polling thread's attachment, else through a fresh one, whether or not a
+// simulator is there. The observer of the drive (simulator/Fahrtbeobachter.h),
+// if any, is told of it with `herkunft` once it is carried out. Any thread
+// may call.
 void steuerbefehlAusfuehren(Steuerbefehl befehl, Herkunft herkunft);

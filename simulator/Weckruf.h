@@ -14,6 +14,14 @@ class Weckruf {
   static void wecken();
   // Waits until a wake or `bis`, whichever comes first. True for a wake,
   // which it takes (the next call waits for a new one); false when `bis`
-  // came with no wake pending. Polling thread only.
+  // came with no wake pending. Once `bis` has passed it still reports a
+  // wake that is pending: a caller that loops on it ends its loop at `bis`
+  // itself. Polling thread only.
   static bool warten(Uhr::time_point bis);
+
+ private:
+  friend struct WeckrufTestzugang;
+  // What warten() waits on: the system's wake-up object, or a source of
+  // wakes a test puts in its place.
+  static bool (*warter_)(Uhr::time_point bis);
 };

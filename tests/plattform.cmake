@@ -11,7 +11,7 @@ endif()
 omsi_test(test_plattform_netz SOURCES test_plattform_netz.cpp ${omsi_systemcodes}
   LIBS omsi_plattform)
 omsi_test(test_plattform_datei SOURCES test_plattform_datei.cpp support/TempVerzeichnis.cpp
-  LIBS omsi_plattform)
+  ${omsi_systemcodes} LIBS omsi_plattform)
 omsi_test(test_plattform_instanzsperre SOURCES test_plattform_instanzsperre.cpp
   ${omsi_systemcodes} LIBS omsi_plattform)
 omsi_test(test_plattform_wecker SOURCES test_plattform_wecker.cpp LIBS omsi_plattform

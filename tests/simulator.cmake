@@ -20,14 +20,14 @@ if(NOT WIN32)
     LIBS omsi_simulator omsi_test_dateien ENV DISPLAY=)
   # Its passes must find no simulator window: the display is taken away.
   omsi_test(test_fahrerakte_platte SOURCES test_fahrerakte_platte.cpp
-    LIBS omsi_simulator omsi_test_dateien ENV DISPLAY=)
+    LIBS omsi_simulator omsi_test_dateien omsi_test_kind ENV DISPLAY=)
 endif()
 
 # Against the running stand-in simulator (its window "Omsi 2" is on the
 # display: never beside another test that uses the display).
 if(TARGET omsi_standin_support)
-  omsi_test(test_memory SOURCES test_memory.cpp LIBS omsi_simulator omsi_standin_support
-    LOCK xdisplay)
+  omsi_test(test_memory SOURCES test_memory.cpp
+    LIBS omsi_simulator omsi_standin_support omsi_test_dateien LOCK xdisplay)
 endif()
 if(TARGET omsi_standin_support)
   omsi_test(test_abfrage SOURCES test_abfrage.cpp

@@ -5,12 +5,16 @@
 
 #include <chrono>
 #include <filesystem>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "GesperrterOrt.h"
+#include "Kind.h"
 #include "TempVerzeichnis.h"
 #include "core/Datenmanager.h"
 #include "files/Fahrerakte.h"
+#include "files/Fahrerakteablage.h"
 #include "simulator/Memory.h"
 
 using namespace std::chrono_literals;
@@ -41,6 +45,65 @@ TEST(FahrerakteSpeichern, AFailedSaveLeavesThePreviousFileIntact) {
     EXPECT_EQ(dateiInhalt(ort / kDatei), vorher) << art;
     EXPECT_EQ(std::distance(fs::directory_iterator(ort), fs::directory_iterator()), 1) << art;
   }
+}
+
+// Every line of the record `nummer` of writer `schreiber` holds the same
+// number, so a file of any other form was torn or mixed.
+FahrerakteWerte reihe(int schreiber, int nummer) {
+  FahrerakteWerte w{};
+  w.fill(schreiber * 100000 + nummer);
+  return w;
+}
+
+bool ganzeReihe(const std::string& inhalt) {
+  const int wert = std::atoi(inhalt.c_str());
+  return wert > 0 && inhalt == fahrerakteText(reihe(wert / 100000, wert % 100000));
+}
+
+// Two servers in one folder (a copy started with sudo beside the player's
+// passes the one-copy lock, which is per user) replace the record's file at
+// once, as the program does, for a second: every replacement works, a reader
+// never finds a torn, empty or mixed file, and no temporary file stays.
+TEST(FahrerakteSpeichern, TwoServersSavingInOneFolderNeverLeaveATornOrForeignFile) {
+  TempVerzeichnis verzeichnis;
+  dateiSchreiben(kDatei, fahrerakteText(reihe(1, 0)));
+  const auto ende = std::chrono::steady_clock::now() + 1s;
+  auto schreiber = [ende](int nummer) {
+    return [ende, nummer](int, int bericht) {
+      Fahrerakteablage ablage;
+      int versuche = 0;
+      int fehlschlaege = 0;
+      for (; std::chrono::steady_clock::now() < ende; ++versuche) {
+        if (!ablage.uebernehmen(plattform::Dateisystem::standard(), reihe(nummer, versuche + 1)))
+          ++fehlschlaege;
+      }
+      wertSenden(bericht, versuche);
+      wertSenden(bericht, fehlschlaege);
+    };
+  };
+  Kind erster(schreiber(1));
+  Kind zweiter(schreiber(2));
+  std::vector<std::string> zerrissen;
+  int gelesen = 0;
+  while (std::chrono::steady_clock::now() < ende) {
+    const std::string inhalt = dateiInhalt(kDatei);
+    ++gelesen;
+    if (!ganzeReihe(inhalt) && zerrissen.size() < 5) zerrissen.push_back(inhalt);
+  }
+  for (Kind* kind : {&erster, &zweiter}) {
+    int versuche = 0;
+    int fehlschlaege = -1;
+    ASSERT_TRUE(wertEmpfangen(kind->bericht(), versuche));
+    ASSERT_TRUE(wertEmpfangen(kind->bericht(), fehlschlaege));
+    EXPECT_GT(versuche, 20);
+    EXPECT_EQ(fehlschlaege, 0) << "of " << versuche << " replacements";
+  }
+  for (const std::string& z : zerrissen) ADD_FAILURE() << "read a torn file: \"" << z << '"';
+  EXPECT_GT(gelesen, 100);
+  EXPECT_TRUE(ganzeReihe(dateiInhalt(kDatei))) << dateiInhalt(kDatei);
+  std::vector<std::string> namen;
+  for (const auto& e : fs::directory_iterator(".")) namen.push_back(e.path().filename());
+  EXPECT_EQ(namen, std::vector<std::string>{kDatei});
 }
 
 // A working directory that refuses the record file on sperren(), of each

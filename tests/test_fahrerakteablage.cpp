@@ -127,6 +127,52 @@ TEST(Fahrerakteablage, AFileThatCannotBeDeletedIsRestoredOncePerProcess) {
   }
 }
 
+// A line the restore skips (a distance in metres passes 1000000 after
+// 1000 km) keeps its place's value in the simulator; its file is kept aside
+// under a name of its own instead of deleted, and the restore says so once.
+TEST(Fahrerakteablage, ARestoreThatSkipsALineKeepsTheFileAsideAndSaysSo) {
+  TempVerzeichnis verzeichnis;
+  GestoertesDateisystem dateien;
+  Fahrerakteablage ablage;
+  FahrerakteWerte w = akte(3);
+  w[3] = 1000000;
+  const std::string text = fahrerakteText(w);
+  const std::string meldung =
+      "savePlugin.cfg: skipped on restore (1000000 or more, or out of range): line 4 "
+      "\"1000000\"; ";
+  dateiSchreiben("savePlugin.cfg.uebersprungen", "frueher");
+  dateiSchreiben(kDatei, text);
+  AufnehmenderSimulator simulator;
+  EXPECT_EQ(ablage.laden(dateien, {100, 1}, simulator.schreiber()),
+            meldung + "kept as savePlugin.cfg.uebersprungen.2");
+  EXPECT_FALSE(fs::exists(kDatei));
+  EXPECT_EQ(dateiInhalt("savePlugin.cfg.uebersprungen.2"), text);
+  EXPECT_EQ(dateiInhalt("savePlugin.cfg.uebersprungen"), "frueher");
+  EXPECT_EQ(ablage.laden(dateien, {100, 1}, simulator.schreiber()), "");
+
+  // A folder that refuses: the file stays, goes into the process once, and
+  // is kept aside as soon as the folder lets it, never deleted.
+  dateiSchreiben(kDatei, text);
+  dateien.stoeren(Stoerung::umbenennenVerweigert);
+  EXPECT_EQ(ablage.laden(dateien, {100, 1}, simulator.schreiber()),
+            meldung + "could not be kept aside");
+  EXPECT_EQ(ablage.laden(dateien, {100, 1}, simulator.schreiber()), "");
+  EXPECT_EQ(dateiInhalt(kDatei), text);
+  dateien.stoeren(Stoerung::keine);
+  EXPECT_EQ(ablage.laden(dateien, {100, 1}, simulator.schreiber()), "");
+  EXPECT_FALSE(fs::exists(kDatei));
+  EXPECT_EQ(dateiInhalt("savePlugin.cfg.uebersprungen.3"), text);
+  EXPECT_EQ(simulator.erhalten, (std::vector<std::int32_t>{3, 3}));
+
+  // A record that never reached the disk is written there.
+  dateien.stoeren(Stoerung::nurLesen);
+  ablage.speichern(dateien, w);
+  dateien.stoeren(Stoerung::keine);
+  EXPECT_EQ(ablage.laden(dateien, {100, 1}, simulator.schreiber()),
+            meldung + "kept as savePlugin.cfg.uebersprungen.4");
+  EXPECT_EQ(dateiInhalt("savePlugin.cfg.uebersprungen.4"), text);
+}
+
 // The polling loop tries a pending record at the start of every pass, with
 // no simulator attached (the display is taken away: no window is found).
 TEST(Fahrerakteablage, ThePollingLoopWritesAPendingRecordWithoutASimulator) {

@@ -8,11 +8,17 @@
 #include <cstring>
 #include <memory>
 
+#include "TempVerzeichnis.h"
+#include "Warten.h"
 #include "core/Datenmanager.h"
 #include "platform/Fehler.h"
+#include "simulator/Anbindungsstatus.h"
 #include "simulator/Memory.h"
 #include "simulator/Orte.h"
+#include "simulator/Steuerbefehle.h"
 #include "support/Standin.h"
+
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -157,15 +163,18 @@ TEST(Memory, AttachingWithoutAWindowNeverOpensTheIdItHeldBefore) {
   EXPECT_FALSE(m.angebunden());
 }
 
-// On-demand requests take the attachment another copy made while its
-// process runs, and attach anew once it has gone.
-TEST(Memory, OnDemandCopiesReuseALiveAttachmentAndLetGoOfAGoneOne) {
+// On-demand requests take the polling thread's attachment while its
+// process runs, and attach anew once it has gone; an attachment that
+// another copy made for itself is not shared.
+TEST(Memory, OnDemandCopiesReuseOnlyThePollingThreadsLiveAttachment) {
+  TempVerzeichnis verzeichnis;
   auto standin = std::make_unique<Standin>();
-  Memory m = angebunden();
+  Memory schleife = Memory::getInstance();
+  schleife.SpeicherLesenDurchgang();
   const Memory wieder = Memory::gueltigeAnbindung();
   EXPECT_TRUE(wieder.angebunden());
-  EXPECT_EQ(wieder.prozessHandle, m.prozessHandle);
-  EXPECT_EQ(wieder.fensterHandle, m.fensterHandle);
+  EXPECT_EQ(wieder.prozessHandle, schleife.prozessHandle);
+  EXPECT_EQ(wieder.fensterHandle, schleife.fensterHandle);
 
   standin->toeten();
   Memory danach = Memory::gueltigeAnbindung();
@@ -174,10 +183,86 @@ TEST(Memory, OnDemandCopiesReuseALiveAttachmentAndLetGoOfAGoneOne) {
   neuer.setze("x", 7.5);
   danach.positionAktualisieren();
   EXPECT_EQ(Datenmanager::getX(), 7.5f);
-  EXPECT_EQ(Memory::gueltigeAnbindung().prozessId, static_cast<std::uint32_t>(neuer.pid()));
-  // Once no copy holds it, nothing keeps the process open for the next.
-  danach = Memory::getInstance();
   EXPECT_FALSE(Memory::gueltigeAnbindung().angebunden());
+  schleife.SpeicherLesenDurchgang();
+  EXPECT_EQ(Memory::gueltigeAnbindung().prozessHandle, schleife.prozessHandle);
+  EXPECT_EQ(Memory::gueltigeAnbindung().prozessId, static_cast<std::uint32_t>(neuer.pid()));
+  // Once the polling thread lets go of it, nothing keeps the process open
+  // for the next request.
+  schleife = Memory::getInstance();
+  EXPECT_FALSE(Memory::gueltigeAnbindung().angebunden());
+}
+
+// A process with the simulator's window but not its module: a folder named
+// "Omsi 2" open in a file manager, or the game while it still loads its
+// modules. Its image lies where the bare module offsets are writable, so a
+// write at an offset taken from base 0 would show in its checksum.
+Standin::Optionen ohneModul() { return {.basis = 0x10000, .modul = "Anders.exe"}; }
+
+TEST(Memory, AProcessWithoutTheModuleIsNotAttachedAndTheNextPassTriesAgain) {
+  TempVerzeichnis verzeichnis;
+  Standin fremd(ohneModul());
+  const std::string vorher = fremd.pruefsumme();
+  Datenmanager::setSollPausieren(1);
+  Memory schleife = Memory::getInstance();
+  for (int i = 0; i < 3; ++i) schleife.SpeicherLesenDurchgang();
+  EXPECT_FALSE(schleife.angebunden());
+  EXPECT_FALSE(Anbindungsstatus::lesen().angebunden);
+  EXPECT_EQ(fremd.pruefsumme(), vorher) << "a process without the module was written";
+  // The module appears under its name: the next pass attaches.
+  ASSERT_EQ(fremd.befehl("umbenennen Omsi.exe"), "ok");
+  schleife.SpeicherLesenDurchgang();
+  EXPECT_TRUE(schleife.angebunden());
+  EXPECT_TRUE(Anbindungsstatus::lesen().angebunden);
+  EXPECT_EQ(fremd.liesInt("pause"), 1);
+}
+
+// Of several windows with the title, the one whose process holds the module
+// is taken, whichever the search finds first; the others are never written.
+TEST(Memory, OfSeveralWindowsWithTheTitleTheSimulatorsIsTaken) {
+  TempVerzeichnis verzeichnis;
+  Standin frueher(ohneModul());
+  const std::string frueherVorher = frueher.pruefsumme();
+  Datenmanager::setSollPausieren(1);
+  Memory schleife = Memory::getInstance();
+  schleife.SpeicherLesenDurchgang();
+  EXPECT_FALSE(Anbindungsstatus::lesen().angebunden);
+
+  // The loop's search may lag behind the new window's events by a moment,
+  // and looks again 200 ms later.
+  Standin simulator;
+  EXPECT_TRUE(bis(
+      [&] {
+        schleife.SpeicherLesenDurchgang();
+        return schleife.angebunden();
+      },
+      2s, 10ms));
+  EXPECT_TRUE(Anbindungsstatus::lesen().angebunden);
+  EXPECT_EQ(schleife.prozessId, static_cast<std::uint32_t>(simulator.pid()));
+  EXPECT_EQ(simulator.liesInt("pause"), 1);
+
+  // A newer window on top of both is found first.
+  Standin spaeter(ohneModul());
+  const std::string spaeterVorher = spaeter.pruefsumme();
+  Memory frisch = Memory::getInstance();
+  frisch.SpeicherLesenVorbereiten();
+  EXPECT_EQ(frisch.prozessId, static_cast<std::uint32_t>(simulator.pid()));
+  schleife.SpeicherLesenDurchgang();
+  EXPECT_EQ(frueher.pruefsumme(), frueherVorher);
+  EXPECT_EQ(spaeter.pruefsumme(), spaeterVorher);
+}
+
+// "omsiFokusieren" leaves the polling thread's attachment as it found it:
+// the "koordinaten" after it takes that one and opens no handle of its own.
+TEST(Memory, FocusingLeavesThePollingThreadsAttachmentForTheNextRequest) {
+  TempVerzeichnis verzeichnis;
+  Standin standin;
+  Memory schleife = Memory::getInstance();
+  schleife.SpeicherLesenDurchgang();
+  ASSERT_TRUE(schleife.angebunden());
+  ASSERT_EQ(Memory::gueltigeAnbindung().prozessHandle, schleife.prozessHandle);
+  steuerbefehlAusfuehren(Steuerbefehl::Fokussieren, Herkunft::Web);
+  EXPECT_EQ(Memory::gueltigeAnbindung().prozessHandle, schleife.prozessHandle);
 }
 
 TEST(Memory, ARestartedSimulatorAtAnotherBaseIsReadAtItsNewBase) {
@@ -220,7 +305,9 @@ TEST(Memory, CopiesShareTheProcessHandleUntilTheLastLetsGo) {
   EXPECT_TRUE(griff.expired()) << "the old handle outlived every copy that used it";
 }
 
-TEST(Memory, AProcessThatMayNotBeReadGives299) {
+// Its modules cannot be listed either: it is not attached, and nothing of
+// it is read.
+TEST(Memory, AProcessThatMayNotBeReadIsNotAttached) {
   Standin s;
   if (::geteuid() != 0) GTEST_SKIP() << "runs the reader as another user, which needs root";
   const pid_t kind = ::fork();
@@ -231,7 +318,9 @@ TEST(Memory, AProcessThatMayNotBeReadGives299) {
     m.SpeicherLesenVorbereiten();
     plattform::letztenFehlerSetzen(0);
     const std::int32_t wert = m.readMemoryIntOffset(orte::kZaehlerWurzel, 0x20);
-    ::_exit(plattform::letzterFehler() == plattform::kTeilkopie && wert == 0 ? 0 : 1);
+    ::_exit(!m.angebunden() && m.fensterHandle != 0 && plattform::letzterFehler() != 0 && wert == 0
+                ? 0
+                : 1);
   }
   int status = 0;
   ASSERT_EQ(::waitpid(kind, &status, 0), kind);

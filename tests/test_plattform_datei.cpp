@@ -4,8 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
+#include <vector>
 
+#include "Systemcodes.h"
 #include "TempVerzeichnis.h"
 #include "platform/Datei.h"
 
@@ -20,8 +23,43 @@ TEST(Datei, ReplacesTheFileByteForByte) {
   for (const std::string& inhalt : inhalte) {
     ASSERT_TRUE(plattform::dateiErsetzen("akte.cfg", inhalt));
     EXPECT_EQ(dateiInhalt("akte.cfg"), inhalt);
-    EXPECT_FALSE(fs::exists("akte.cfg.neu"));
+    EXPECT_EQ(std::distance(fs::directory_iterator("."), fs::directory_iterator()), 1);
   }
+}
+
+// A temporary file that a program left when it crashed in the middle of a
+// replacement is removed by the next replacement of the same file; those of
+// a program that still runs (this one), of other files and of no program
+// stay.
+TEST(Datei, TemporaryFilesOfProgramsThatHaveEndedAreRemoved) {
+  TempVerzeichnis verzeichnis;
+  // No system hands out this process id.
+  const std::string weg = "4000000000";
+  const std::string eigen = std::to_string(eigeneProzessId());
+  const std::vector<std::string> bleiben = {
+      "akte.cfg." + eigen + "-1.neu", "akte.cfg.laufend." + weg + "-1.neu",
+      "andere." + weg + "-1.neu",     "akte.cfg.neu",
+      "akte.cfg.x" + weg + "-1.neu",  "akte.cfg." + weg + "-1.neu.alt"};
+  for (const std::string& name : bleiben) dateiSchreiben(name, "halb");
+  dateiSchreiben("akte.cfg." + weg + "-1.neu", "halb");
+  dateiSchreiben("akte.cfg." + weg + "-17.neu", "halb");
+  ASSERT_TRUE(plattform::dateiErsetzen("akte.cfg", "neu"));
+  EXPECT_EQ(dateiInhalt("akte.cfg"), "neu");
+  EXPECT_FALSE(fs::exists("akte.cfg." + weg + "-1.neu"));
+  EXPECT_FALSE(fs::exists("akte.cfg." + weg + "-17.neu"));
+  for (const std::string& name : bleiben) EXPECT_TRUE(fs::exists(name)) << name;
+}
+
+// The player's folder may hold any name, also one that the system's narrow
+// code page cannot spell (Windows): the replacement goes on beside it.
+TEST(Datei, AnyNameInTheFolderLeavesTheReplacementAlone) {
+  TempVerzeichnis verzeichnis;
+  const fs::path fremd(u8"\u65E5\u672C\u8A9E \u0141\u00F3d\u017A.4000000000-1.neu");
+  { std::ofstream(verzeichnis.pfad() / fremd) << "x"; }
+  ASSERT_TRUE(fs::exists(verzeichnis.pfad() / fremd));
+  EXPECT_TRUE(plattform::dateiErsetzen("akte.cfg", "neu"));
+  EXPECT_EQ(dateiInhalt("akte.cfg"), "neu");
+  EXPECT_TRUE(fs::exists(verzeichnis.pfad() / fremd));
 }
 
 TEST(Datei, AFailureLeavesTheOldFileAndNoRest) {
@@ -30,7 +68,7 @@ TEST(Datei, AFailureLeavesTheOldFileAndNoRest) {
   dateiSchreiben("verzeichnis/drin", "bleibt");
   EXPECT_FALSE(plattform::dateiErsetzen("verzeichnis", "neu"));
   EXPECT_EQ(dateiInhalt("verzeichnis/drin"), "bleibt");
-  EXPECT_FALSE(fs::exists("verzeichnis.neu"));
+  EXPECT_EQ(std::distance(fs::directory_iterator("."), fs::directory_iterator()), 1);
   EXPECT_FALSE(plattform::dateiErsetzen("fehlt/akte.cfg", "neu"));
   EXPECT_FALSE(fs::exists("fehlt"));
 }

@@ -169,6 +169,30 @@ TEST(FensterMitDisplay, FindsTheExactTitleTellsTheOwnerAndTakesTheFocus) {
   EXPECT_FALSE(fensterNachVorne(0));
 }
 
+// Several programs may name a window alike: all are listed, each with its
+// owner (0 where it names none), the one fensterFinden takes first.
+TEST(FensterMitDisplay, ListsEveryWindowWithTheTitleEachWithItsOwner) {
+  if (!displayDa()) GTEST_SKIP() << "DISPLAY is not set";
+  FensterKind erstes;
+  FensterKind zweites;
+  ASSERT_NE(erstes.fenster[0], 0u);
+  ASSERT_NE(zweites.fenster[0], 0u);
+  const std::vector<Fensterfund> alle = fensterAlleFinden("Omsi 2");
+  ASSERT_EQ(alle.size(), 2u);
+  EXPECT_EQ(alle.front().fenster, fensterFinden("Omsi 2"));
+  const std::vector<Fensterfund> erwartet = {
+      {erstes.fenster[0], static_cast<std::uint32_t>(erstes.kind.pid())},
+      {zweites.fenster[0], static_cast<std::uint32_t>(zweites.kind.pid())}};
+  EXPECT_TRUE(std::is_permutation(alle.begin(), alle.end(), erwartet.begin(), erwartet.end()));
+  EXPECT_TRUE(fensterGilt(alle[1], "Omsi 2"));
+  EXPECT_FALSE(fensterGilt(alle[1], "Omsi 2x"));
+  EXPECT_FALSE(fensterGilt({alle[1].fenster, alle[1].prozessId + 1}, "Omsi 2"));
+  const std::vector<Fensterfund> ohneBesitzer = fensterAlleFinden("Nur WM_NAME");
+  ASSERT_EQ(ohneBesitzer.size(), 2u);
+  EXPECT_EQ(ohneBesitzer[0].prozessId, 0u);
+  EXPECT_TRUE(fensterAlleFinden("Omsi 2x").empty());
+}
+
 // Each thread has its own connection; searches from two threads at once
 // both see the window (and the thread sanitizer build sees no race).
 TEST(FensterMitDisplay, TwoThreadsSearchAtOnce) {
@@ -191,6 +215,7 @@ TEST(FensterMitDisplay, AWindowThatIsGoneGivesZero) {
   if (!displayDa()) GTEST_SKIP() << "DISPLAY is not set";
   auto kind = std::make_unique<FensterKind>();
   xcb_window_t weg = kind->fenster[0];
+  const auto pid = static_cast<std::uint32_t>(kind->kind.pid());
   ASSERT_NE(weg, 0u);
   ASSERT_EQ(fensterFinden("Omsi 2"), weg);
   kind.reset();
@@ -198,6 +223,7 @@ TEST(FensterMitDisplay, AWindowThatIsGoneGivesZero) {
   for (int i = 0; i < 100 && fensterFinden("Omsi 2") != 0; ++i) std::this_thread::sleep_for(20ms);
   EXPECT_EQ(fensterFinden("Omsi 2"), 0u);
   EXPECT_EQ(fensterProzessId(weg), 0u);
+  EXPECT_FALSE(fensterGilt({weg, pid}, "Omsi 2"));
   EXPECT_FALSE(fensterNachVorne(weg));
 }
 

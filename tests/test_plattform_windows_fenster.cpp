@@ -4,8 +4,10 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <utility>
+#include <vector>
 
 #include "MitStandin.h"
 #include "Warten.h"
@@ -28,6 +30,29 @@ TEST_F(FensterMitStandin, FindsTheWindowOnlyByExactlyItsTitle) {
   }
   EXPECT_EQ(plattform::fensterProzessId(0), 0u);
   EXPECT_FALSE(plattform::fensterNachVorne(0));
+}
+
+// Several programs may name a window alike: all are listed, the one
+// fensterFinden takes first, each with its owner.
+TEST_F(FensterMitStandin, ListsEveryWindowWithTheTitleEachWithItsOwner) {
+  WinStandin zweiter;
+  const std::vector<plattform::Fensterfund> alle =
+      plattform::fensterAlleFinden(orte::kFensterTitel);
+  ASSERT_EQ(alle.size(), 2u);
+  EXPECT_EQ(alle.front().fenster, plattform::fensterFinden(orte::kFensterTitel));
+  std::vector<DWORD> besitzer;
+  for (const plattform::Fensterfund& f : alle) besitzer.push_back(f.prozessId);
+  EXPECT_TRUE(std::is_permutation(besitzer.begin(), besitzer.end(),
+                                  std::vector<DWORD>{standin.pid(), zweiter.pid()}.begin()));
+  EXPECT_TRUE(plattform::fensterAlleFinden("Omsi 22").empty());
+  EXPECT_TRUE(plattform::fensterGilt(alle[1], orte::kFensterTitel));
+  EXPECT_FALSE(plattform::fensterGilt(alle[1], "Omsi 22"));
+  EXPECT_FALSE(
+      plattform::fensterGilt({alle[1].fenster, alle[1].prozessId + 4}, orte::kFensterTitel));
+  const plattform::Fensterfund zweitesFenster =
+      alle[0].prozessId == zweiter.pid() ? alle[0] : alle[1];
+  zweiter.toeten();
+  EXPECT_FALSE(plattform::fensterGilt(zweitesFenster, orte::kFensterTitel));
 }
 
 TEST_F(FensterMitStandin, AltKeyAndWindowToTheFront) {

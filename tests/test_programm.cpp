@@ -118,8 +118,13 @@ TEST_F(WholeProgram, TheDriverRecordSurvivesARestartOfTheSimulator) {
   EXPECT_EQ(dateiInhalt(datei),
             "17\r\n3\r\n2\r\n4200\r\n1\r\n0\r\n1\r\n2\r\n55\r\n123.5\r\n4\r\n5\r\n6\r\n7\r\n0.5");
 
+  // The new simulator's own values are in place before the program can see
+  // the record (held back meanwhile): they would go over the restored ones.
+  const fs::path zurueck = verzeichnis.pfad() / "zurueckgehalten";
+  fs::rename(datei, zurueck);
   standin = std::make_unique<Standin>(Standin::Optionen{.basis = 0x10000000});
   standin->setzeAkte({});
+  fs::rename(zurueck, datei);
   ASSERT_TRUE(bis([&] { return !fs::exists(datei); }, 5s)) << "the record was not restored";
   EXPECT_EQ(standin->liesAkte(), werte);
   EXPECT_EQ(programm.frage("fahrerakte"), served);

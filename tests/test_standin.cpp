@@ -325,6 +325,37 @@ TEST(Standin, RemovesItsModuleFileEvenWhenKilled) {
   }
 }
 
+// A process with the window but without the simulator's module: its image
+// under another name, renamed on request as a game shows its module once it
+// has loaded it. Its checksum shows a byte written from outside, here at a
+// bare module offset (as a base of 0 would give it), which lies in the
+// image's data at this base; its watcher removes the file under its new name.
+TEST(Standin, TheImageMayBeNamedOtherwiseAndItsChecksumShowsForeignWrites) {
+  Standin::Optionen o = ohneFenster(0x10000);
+  o.modul = "Anders.exe";
+  Standin s(o);
+  EXPECT_TRUE(omsiAbbildungen(s.pid()).empty());
+  const std::string vorher = s.pruefsumme();
+  EXPECT_EQ(s.pruefsumme(), vorher);
+  const std::uint8_t eins = 1;
+  ASSERT_TRUE(fremdSchreiben(s.pid(), 0x462801, &eins, 1));
+  EXPECT_NE(s.pruefsumme(), vorher);
+
+  EXPECT_EQ(s.befehl("umbenennen a/b").rfind("fehler", 0), 0u);
+  ASSERT_EQ(s.befehl("umbenennen Omsi.exe"), "ok");
+  const auto starts = omsiAbbildungen(s.pid());
+  ASSERT_FALSE(starts.empty());
+  EXPECT_EQ(*std::min_element(starts.begin(), starts.end()), 0x10000u);
+  const std::string pfad = s.befehl("modul").substr(3);
+  EXPECT_TRUE(istOmsiExe(pfad));
+  const std::string verzeichnis = pfad.substr(0, pfad.rfind('/'));
+  s.toeten();
+  const auto ende = std::chrono::steady_clock::now() + 5s;
+  while (access(verzeichnis.c_str(), F_OK) == 0 && std::chrono::steady_clock::now() < ende)
+    std::this_thread::sleep_for(10ms);
+  EXPECT_NE(access(verzeichnis.c_str(), F_OK), 0) << verzeichnis;
+}
+
 // Puts DISPLAY back however the test ends.
 class OhneDisplay {
  public:

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -211,9 +212,14 @@ TEST(SimulatorCrash, LargeCountersAreSavedExactlyAndSkippedOnRestore) {
   EXPECT_NE(dateiInhalt(datei).find("\r\n16777217\r\n"), std::string::npos);
   EXPECT_NE(dateiInhalt(datei).find("\r\n2147483647\r\n"), std::string::npos);
 
+  // The new simulator's own values are in place before the program can see
+  // the record (held back meanwhile): they would go over the restored ones.
+  const fs::path zurueck = verzeichnis.pfad() / "zurueckgehalten";
+  fs::rename(datei, zurueck);
   standin = std::make_unique<Standin>(Standin::Optionen{.basis = 0x10000000});
   Akte neu = muster(5);
   standin->setzeAkte(neu);
+  fs::rename(zurueck, datei);
   ASSERT_TRUE(bis([&] { return !fs::exists(datei); }, 5s)) << "the record was not restored";
   Akte erwartet = a;
   for (const Zeile& z : zeilen) {
@@ -225,6 +231,68 @@ TEST(SimulatorCrash, LargeCountersAreSavedExactlyAndSkippedOnRestore) {
                                       << ", not " << std::to_string(erwartet[i]);
   }
   EXPECT_TRUE(programm.dient(antwortText(erwartet)));
+  // What was skipped is not lost without a word: the file is kept aside,
+  // and one console line names the lines.
+  EXPECT_EQ(dateiInhalt(verzeichnis.pfad() / "savePlugin.cfg.uebersprungen"), dateiText(a));
+  Konsole& konsole = programm.konsole();
+  EXPECT_TRUE(konsole.bis([&] { return !konsole.uebersprungen().empty(); }, 2s));
+  EXPECT_EQ(konsole.uebersprungen(),
+            std::vector<std::string>{
+                "savePlugin.cfg: skipped on restore (1000000 or more, or out of range): line 4 "
+                "\"16777217\", line 6 \"1000000\", line 9 \"2147483647\", line 12 \"16777219\"; "
+                "kept as savePlugin.cfg.uebersprungen"});
+  nurEigeneZeilen(programm);
+}
+
+// ---- control requests flood the polling loop ------------------------------
+
+// Four clients send pause and resume as fast as they can (the console is
+// read all the while, or its pipe would stop the program). The polling loop
+// still stores every change of the counters within three passes and still
+// sees the simulator close: the record is on the disk within a second.
+TEST(ControlFlood, CountersAndARecordOfAClosedSimulatorStillArriveWhileFourClientsFlood) {
+  TempVerzeichnis verzeichnis;
+  const fs::path datei = verzeichnis.pfad() / kDatei;
+  auto standin = std::make_unique<Standin>();
+  Programm programm(verzeichnis.pfad());
+  Akte a = muster(1);
+  a[3] = 1000;  // the distance, which grows below without changing the reply's length
+  standin->setzeAkte(a);
+  ASSERT_TRUE(programm.dient(antwortText(a)));
+
+  std::atomic<bool> ende = false;
+  std::atomic<long> anfragen = 0;
+  std::vector<std::thread> flut;
+  for (int k = 0; k < 4; ++k) {
+    flut.emplace_back([&, k] {
+      Klient klient(kPort);
+      for (long i = k; !ende; ++i) {
+        if (klient.frage(i % 2 == 0 ? "pauseMachen" : "entpausieren", 11, 5s) != "Erfolgreich")
+          return;
+        ++anfragen;
+      }
+    });
+  }
+  std::thread konsole([&] {
+    while (!ende) programm.konsole().sammeln();
+  });
+  Klient leser(kPort);
+  for (int runde = 1; runde <= 5; ++runde) {
+    a[3] += 100;  // the distance
+    standin->setze(kFahrerakte[3].name, a[3]);
+    const std::string erwartet = antwortText(a);
+    EXPECT_TRUE(
+        bis([&] { return leser.frage("fahrerakte", erwartet.size(), 1s) == erwartet; }, 600ms, 5ms))
+        << "round " << runde << ": the change did not reach the store within three passes";
+  }
+  standin->toeten();
+  EXPECT_TRUE(bis([&] { return dateiInhalt(datei) == dateiText(a); }, 1s, 5ms))
+      << "not saved within a second: " << dateiInhalt(datei);
+  const long geflutet = anfragen;
+  ende = true;
+  for (std::thread& t : flut) t.join();
+  konsole.join();
+  EXPECT_GT(geflutet, 1000) << "no flood";
   nurEigeneZeilen(programm);
 }
 

@@ -5,7 +5,9 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <limits>
 #include <memory>
 #include <thread>
@@ -214,6 +216,48 @@ TEST_F(Web, CommandsFromOtherSitesOrForeignHostsAreRefusedWithoutEffect) {
   EXPECT_EQ(s.liesInt("pause"), 0);
   EXPECT_EQ(roh("Host: " + eigen + "\r\nOrigin: http://" + eigen + "\r\n").status, 200);
   EXPECT_TRUE(bis([&] { return s.liesInt("pause") == 1; }, 2s));
+}
+
+// The page's own files: the icons byte for byte as pictures (no character
+// set), text as UTF-8, and what the page on the PC needs to be reached
+// from a phone: where the asker runs, and QR codes of this machine's
+// addresses only.
+TEST_F(Web, IconsAreServedAsTheyAreAndQrCodesOnlyForThisMachinesAddresses) {
+  for (const char* name : {"symbol-192.png", "symbol-512.png"}) {
+    const HttpAntwort a = http(port, "GET", std::string("/") + name);
+    EXPECT_EQ(a.status, 200) << name;
+    EXPECT_NE(a.kopf.find("Content-Type: image/png\r\n"), std::string::npos) << a.kopf;
+    std::ifstream datei(std::string(OMSI_QUELLE) + "/web/seiten/" + name, std::ios::binary);
+    const std::string inhalt((std::istreambuf_iterator<char>(datei)), {});
+    EXPECT_EQ(a.koerper.size(), inhalt.size()) << name;
+    EXPECT_TRUE(a.koerper == inhalt) << name;
+  }
+  EXPECT_NE(http(port, "GET", "/manifest.webmanifest")
+                .kopf.find("Content-Type: application/manifest+json; charset=utf-8"),
+            std::string::npos);
+  EXPECT_NE(http(port, "GET", "/").kopf.find("Content-Type: text/html; charset=utf-8"),
+            std::string::npos);
+
+  const Json info = http(port, "GET", "/api/info").json();
+  EXPECT_EQ(info["this_device"], true) << "asked through loopback";
+  EXPECT_EQ(info["other_device_seen"], false);
+  EXPECT_EQ(http(port, "GET", "/api/qr").status, 400);
+  for (const char* fremd : {"127.0.0.1", "192.0.2.77", "", "127.0.0.1%00"})
+    EXPECT_EQ(http(port, "GET", std::string("/api/qr?address=") + fremd).status, 404) << fremd;
+  for (const auto& adresse : info["addresses"]) {
+    const HttpAntwort a =
+        http(port, "GET", "/api/qr?x=1&address=" + adresse.get<std::string>() + "&y");
+    EXPECT_EQ(a.status, 200) << adresse;
+    EXPECT_NE(a.kopf.find("Content-Type: image/svg+xml"), std::string::npos) << a.kopf;
+    EXPECT_NE(a.koerper.find("<title>http://" + adresse.get<std::string>() + ":" +
+                             std::to_string(port) + "/</title>"),
+              std::string::npos)
+        << a.koerper;
+  }
+  // A page or a stream opened from this machine is no other device's visit.
+  Ereignisstrom strom(port);
+  ASSERT_TRUE(strom.naechstes(5s));
+  EXPECT_EQ(http(port, "GET", "/api/info").json()["other_device_seen"], false);
 }
 
 TEST_F(Web, BadInputGetsItsStatusAndASilentClientHoldsNobody) {

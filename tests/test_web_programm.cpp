@@ -10,6 +10,7 @@
 
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Klient.h"
@@ -158,6 +159,37 @@ TEST(WebProgram, TheLogbookKeepsEachCommandWithItsSourceAndTheOrderlyEnd) {
             "3");
   EXPECT_EQ(text("SELECT group_concat(end_reason) FROM trips"), "server_ended");
   EXPECT_EQ(text("SELECT group_concat(ended) FROM sessions"), "server_ended");
+}
+
+// A window of another program with the simulator's title (here a process
+// without the module Omsi.exe, its image where the bare offsets are
+// writable): the program says "not attached" on /api/state, which the page
+// shows, writes not a byte of it, keeps a request for the simulator, and
+// attaches the simulator once it appears.
+TEST(WebProgram, AWindowOfAnotherProgramWithTheTitleIsNotAttached) {
+  TempVerzeichnis verzeichnis;
+  Standin fremd(Standin::Optionen{.basis = 0x10000, .modul = "Anders.exe"});
+  const std::string vorher = fremd.pruefsumme();
+  Programm programm(verzeichnis.pfad());
+  ASSERT_TRUE(bis([] { return status("/api/state") == 200; }, 5s));
+  Klient roh(kPort);
+  EXPECT_EQ(roh.frage("pauseMachen", 11, 5s), "Erfolgreich");
+  std::this_thread::sleep_for(600ms);  // three passes
+  const nlohmann::json zustand = http(kWebPort, "GET", "/api/state").json();
+  EXPECT_EQ(zustand["attached"], false);
+  EXPECT_TRUE(zustand["session"].is_null());
+  EXPECT_EQ(fremd.pruefsumme(), vorher) << "a process without the module was written";
+
+  Standin simulator;
+  const std::string sitzung = std::to_string(simulator.pid()) + "-";
+  EXPECT_TRUE(bis(
+      [&] {
+        const nlohmann::json z = http(kWebPort, "GET", "/api/state").json();
+        return z["attached"] == true && z["session"].get<std::string>().starts_with(sitzung);
+      },
+      3s));
+  EXPECT_EQ(simulator.liesInt("pause"), 1);
+  EXPECT_EQ(fremd.pruefsumme(), vorher);
 }
 
 }  // namespace

@@ -7,11 +7,13 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstring>
 #include <memory>
 #include <thread>
 
 #include "TempVerzeichnis.h"
 #include "Warten.h"
+#include "WeckrufTestzugang.h"
 #include "XAnzeige.h"
 #include "core/Datenmanager.h"
 #include "platform/Fenster.h"
@@ -24,6 +26,24 @@ using D = Datenmanager;
 using namespace std::chrono_literals;
 
 namespace {
+
+// Wakes that come faster than the control step runs: every look finds one
+// waiting. Counts the looks made once the pause had ended, and stops waking
+// after a thousand of them, so that a wait that would never end does.
+class Wachflut {
+ public:
+  Wachflut() : vorher_(WeckrufTestzugang::ersetzen(&wecken)) { gNachDemEnde = 0; }
+  ~Wachflut() { WeckrufTestzugang::ersetzen(vorher_); }
+  static int nachDemEnde() { return gNachDemEnde; }
+
+ private:
+  static bool wecken(Weckruf::Uhr::time_point bis) {
+    if (Weckruf::Uhr::now() < bis) return true;
+    return ++gNachDemEnde <= 1000;
+  }
+  static inline std::atomic<int> gNachDemEnde{0};
+  WeckrufTestzugang::Warter vorher_;
+};
 
 class ControlAtOnce : public ::testing::Test {
  protected:
@@ -106,6 +126,17 @@ TEST_F(ControlAtOnce, ARequestWakesAWaitingPollingThread) {
   EXPECT_TRUE(vorDemEnde) << "the request waited for the end of the pause";
 }
 
+// However fast the wakes come, the pause ends at its end: the polling thread
+// goes on to its next pass, which stores the counters and sees a simulator
+// that has closed. A request that came meanwhile is carried out by that pass.
+TEST_F(ControlAtOnce, WakesFasterThanTheControlStepDoNotHoldThePauseBeyondItsEnd) {
+  Wachflut flut;
+  steuerbefehlAusfuehren(Steuerbefehl::Pausieren, Herkunft::Port4041);
+  schleife.SpeicherLesenWarten(Weckruf::Uhr::now() + 20ms);
+  EXPECT_LE(Wachflut::nachDemEnde(), 1) << "control steps went on after the pause had ended";
+  EXPECT_EQ(standin.liesInt("pause"), 1);
+}
+
 // With the simulator gone, the request is not used up on it: it waits for
 // the next attached pass.
 TEST_F(ControlAtOnce, ARequestForASimulatorThatHasGoneWaitsForTheNextOne) {
@@ -139,13 +170,20 @@ class WithoutASimulator : public ::testing::Test {
     schleife.OhneSimulatorWarten(stand, start);
     return std::chrono::duration_cast<std::chrono::milliseconds>(Weckruf::Uhr::now() - start);
   }
-  // A top-level window on the test's own connection.
-  static void fensterAnlegen() {
+  // A top-level window on the test's own connection, with a title and the
+  // id of its owner where given.
+  static void fensterAnlegen(const char* titel = nullptr, std::uint32_t pid = 0) {
     xcb_connection_t* c = pruefer();
     xcb_screen_t* schirm = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
     const xcb_window_t f = xcb_generate_id(c);
     xcb_create_window(c, XCB_COPY_FROM_PARENT, f, schirm->root, 0, 0, 10, 10, 0,
                       XCB_WINDOW_CLASS_INPUT_OUTPUT, schirm->root_visual, 0, nullptr);
+    if (titel != nullptr)
+      xcb_change_property(c, XCB_PROP_MODE_REPLACE, f, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8,
+                          static_cast<std::uint32_t>(std::strlen(titel)), titel);
+    if (pid != 0)
+      xcb_change_property(c, XCB_PROP_MODE_REPLACE, f, atomVon(c, "_NET_WM_PID"), XCB_ATOM_CARDINAL,
+                          32, 1, &pid);
     xcb_flush(c);
   }
 
@@ -158,17 +196,26 @@ TEST_F(WithoutASimulator, WhileNoWindowChangesTheLoopRestsASecond) {
 }
 
 TEST_F(WithoutASimulator, ASimulatorThatAppearsEndsTheRestAndIsAttachedByTheNextPass) {
+  // Its process runs already; its window, made by the test and naming it,
+  // appears during the rest at once, however long a busy machine takes to
+  // start a program.
+  Standin standin(Standin::Optionen{.fenster = false});
   const std::uint64_t stand = plattform::fensterStand();
-  std::unique_ptr<Standin> standin;
-  std::thread start([&standin] {
+  std::thread erscheinen([&standin] {
     std::this_thread::sleep_for(250ms);
-    standin = std::make_unique<Standin>();
+    fensterAnlegen("Omsi 2", static_cast<std::uint32_t>(standin.pid()));
   });
   const auto dauer = ruhe(stand);
-  start.join();
+  erscheinen.join();
   EXPECT_LT(dauer, 950ms) << "its window did not end the rest";
-  schleife.SpeicherLesenDurchgang();
-  EXPECT_TRUE(schleife.angebunden());
+  // Its name and owner may be told a moment after the window itself.
+  EXPECT_TRUE(bis(
+      [&] {
+        schleife.SpeicherLesenDurchgang();
+        return schleife.angebunden();
+      },
+      2s, 10ms));
+  EXPECT_EQ(schleife.prozessId, static_cast<std::uint32_t>(standin.pid()));
 }
 
 // However often windows change, passes stay the usual pause apart: a
@@ -182,12 +229,26 @@ TEST_F(WithoutASimulator, AWindowThatChangedDuringThePassShortensTheRestToTheUsu
   EXPECT_LT(dauer, 950ms);
 }
 
+// A flood of requests while no simulator runs: the rest still ends, so the
+// next pass looks for the simulator.
+TEST_F(WithoutASimulator, WakesFasterThanTheLoopDoNotHoldTheRestBeyondItsEnd) {
+  Wachflut flut;
+  schleife.OhneSimulatorWarten(plattform::fensterStand(), Weckruf::Uhr::now() - 2s);
+  EXPECT_LE(Wachflut::nachDemEnde(), 1) << "the rest went on after its end";
+}
+
 // A record that waits to be saved keeps the usual rhythm, as does an
 // attached loop.
 TEST_F(WithoutASimulator, AnAttachedLoopDoesNotRest) {
   Standin standin;
-  schleife.SpeicherLesenDurchgang();
-  ASSERT_TRUE(schleife.angebunden());
+  // The loop's search may lag behind the window's events by a moment, and
+  // looks again 200 ms later.
+  ASSERT_TRUE(bis(
+      [&] {
+        schleife.SpeicherLesenDurchgang();
+        return schleife.angebunden();
+      },
+      2s, 10ms));
   EXPECT_FALSE(schleife.ohneSimulatorInRuhe());
 }
 

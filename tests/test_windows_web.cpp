@@ -124,6 +124,24 @@ TEST(WindowsWeb, StateEventsAndCommandsBesideTheWindowsStandin) {
             403);
   EXPECT_EQ(anfrage(http::verb::get, "/api/state", {{"Host", "evil.example:4042"}}).status, 403);
 
+  // The page's icon as the bytes of a PNG of 192 by 192 pixels, and QR
+  // codes only for this machine's own addresses, drawn by the generator
+  // compiled into the program.
+  const Antwort symbol = anfrage(http::verb::get, "/symbol-192.png");
+  EXPECT_EQ(symbol.status, 200);
+  EXPECT_EQ(symbol.koerper.substr(0, 8), std::string("\x89PNG\r\n\x1a\n", 8));
+  EXPECT_EQ(symbol.koerper.substr(16, 8), std::string("\0\0\0\xc0\0\0\0\xc0", 8));
+  EXPECT_EQ(anfrage(http::verb::get, "/api/qr?address=127.0.0.1").status, 404);
+  const Json info = Json::parse(anfrage(http::verb::get, "/api/info").koerper, nullptr, false);
+  ASSERT_TRUE(info.is_object());
+  EXPECT_EQ(info["this_device"], true);
+  for (const Json& adresse : info["addresses"]) {
+    const Antwort qr =
+        anfrage(http::verb::get, ("/api/qr?address=" + adresse.get<std::string>()).c_str());
+    EXPECT_EQ(qr.status, 200) << adresse;
+    EXPECT_EQ(qr.koerper.rfind("<svg", 0), 0u) << qr.koerper;
+  }
+
   standin.toeten();
   EXPECT_TRUE(bis([&] { return zustand()["attached"] == false; }, 5s));
 }

@@ -1,7 +1,8 @@
-# The web front (port 4042): its guards as a pure function, the HTTP
+# The web front (port 4042): its guards and QR pictures as pure functions, the HTTP
 # interface against the stand-in through a host program on a port of its
 # own, and the whole program on the real ports.
 omsi_test(test_web_waechter SOURCES test_web_waechter.cpp LIBS omsi_web)
+omsi_test(test_qrbild SOURCES test_qrbild.cpp LIBS omsi_web)
 if(TARGET omsi_standin_support AND TARGET omsi_test_support)
   add_library(omsi_web_klient STATIC support/WebKlient.cpp)
   target_include_directories(omsi_web_klient PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/support)
@@ -13,7 +14,8 @@ if(TARGET omsi_standin_support AND TARGET omsi_test_support)
   omsi_test(test_web SOURCES test_web.cpp
     LIBS omsi_web_klient omsi_test_support omsi_standin_support omsi_test_dateien
     LABELS threaded LOCK xdisplay)
-  target_compile_definitions(test_web PRIVATE OMSI_WEB_HOST="$<TARGET_FILE:omsi-web-host>")
+  target_compile_definitions(test_web PRIVATE OMSI_WEB_HOST="$<TARGET_FILE:omsi-web-host>"
+    OMSI_QUELLE="${PROJECT_SOURCE_DIR}")
   add_dependencies(test_web omsi-web-host)
 
   # The same against clients that misbehave.
@@ -33,7 +35,8 @@ if(TARGET omsi_standin_support AND TARGET omsi_test_support)
 endif()
 
 # The page and the overlay in Debian's Chromium, driven by Playwright under
-# node's test runner (tests/browser/laufen.sh installs it from the lock file).
+# node's test runner, scanned by axe-core (tests/browser/laufen.sh installs
+# both from the lock file), the page's QR code read by zbarimg.
 if(TARGET omsi-web-host AND TARGET omsi-standin)
   add_test(NAME Browser.PageAndOverlay COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/browser/laufen.sh)
   set_tests_properties(Browser.PageAndOverlay PROPERTIES

@@ -24,6 +24,9 @@ if(WIN32 AND TARGET omsi-standin-windows)
   endforeach()
   omsi_test(test_plattform_windows_privileg SOURCES test_plattform_windows_privileg.cpp
     LIBS omsi_plattform)
+  # The attachment against stand-ins, one of them without the module.
+  omsi_test(test_windows_memory SOURCES test_windows_memory.cpp
+    LIBS omsi_simulator omsi_test_windows LOCK xdisplay)
   # The real program on the real port.
   omsi_test(test_windows_e2e SOURCES test_windows_e2e.cpp
     LIBS omsi_plattform omsi_test_windows LOCK port4041 xdisplay)

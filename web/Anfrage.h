@@ -13,7 +13,14 @@ struct Anfrage {
   std::string abfrage;  // the target after its '?', as sent (no '?': empty)
   std::optional<std::string> host;
   std::optional<std::string> origin;
+  // What the connection knows beside the request.
   unsigned short lokalerPort = 0;  // the port the request came in on
+  // The client runs on this machine: it came from a loopback address, or
+  // from the very address it reached this server under.
+  bool vonDiesemRechner = false;
+  // A client on another device has opened a page or an event stream of
+  // this server before this request.
+  bool andererBesucht = false;
 };
 
 struct Antwort {

@@ -1,14 +1,19 @@
 #include "web/Routen.h"
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <mutex>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "platform/Netz.h"
 #include "simulator/Steuerbefehle.h"
 #include "web/Fahrtenbuchrouten.h"
+#include "web/QrBild.h"
 #include "web/Seiten.h"
 #include "web/Waechter.h"
 
@@ -29,7 +34,41 @@ Antwort zustand(const Anfrage&, Verteiler& verteiler) {
 Antwort info(const Anfrage& anfrage, Verteiler&) {
   return json({{"name", plattform::rechnername()},
                {"addresses", plattform::lokaleAdressen()},
-               {"port", anfrage.lokalerPort}});
+               {"port", anfrage.lokalerPort},
+               {"this_device", anfrage.vonDiesemRechner},
+               {"other_device_seen", anfrage.andererBesucht}});
+}
+
+// The value of `name` in a query string ("a=1&b=2"), as sent.
+std::optional<std::string_view> parameter(std::string_view abfrage, std::string_view name) {
+  while (!abfrage.empty()) {
+    const std::size_t ende = std::min(abfrage.find('&'), abfrage.size());
+    const std::string_view paar = abfrage.substr(0, ende);
+    if (paar.size() > name.size() && paar.substr(0, name.size()) == name &&
+        paar[name.size()] == '=')
+      return paar.substr(name.size() + 1);
+    abfrage.remove_prefix(std::min(ende + 1, abfrage.size()));
+  }
+  return std::nullopt;
+}
+
+// The page's address under one of this machine's own addresses, as a QR
+// code a phone in the same network can scan. Nothing else is encoded: the
+// server draws no codes for others.
+Antwort qr(const Anfrage& anfrage, Verteiler&) {
+  const std::optional<std::string_view> adresse = parameter(anfrage.abfrage, "address");
+  if (!adresse) return fehlerAntwort(400, "address missing");
+  const std::vector<std::string> eigene = plattform::lokaleAdressen();
+  if (std::find(eigene.begin(), eigene.end(), *adresse) == eigene.end())
+    return fehlerAntwort(404, "not an address of this machine");
+  const std::string url =
+      "http://" + std::string(*adresse) + ':' + std::to_string(anfrage.lokalerPort) + '/';
+  Antwort antwort;
+  antwort.typ = "image/svg+xml";
+  antwort.koerper = qrSvg(url, url);
+  antwort.kopf.emplace_back("Cache-Control", "no-store");
+  antwort.kopf.emplace_back("X-Content-Type-Options", "nosniff");
+  return antwort;
 }
 
 template <Steuerbefehl befehl>
@@ -48,10 +87,11 @@ struct Route {
   bool wartet;
 };
 
-constexpr std::array<Route, 15> kRouten = {{
+constexpr std::array<Route, 16> kRouten = {{
     {false, "/api/state", &zustand, false},
     {false, "/api/events", nullptr, false},
     {false, "/api/info", &info, false},
+    {false, "/api/qr", &qr, false},
     {true, "/api/pause", &steuern<Steuerbefehl::Pausieren>, false},
     {true, "/api/resume", &steuern<Steuerbefehl::Fortsetzen>, false},
     {true, "/api/collisions-off", &steuern<Steuerbefehl::KollisionenAus>, false},
@@ -153,8 +193,12 @@ std::string ereignisText(std::string_view json, bool erstes) {
 
 Bearbeitung bearbeiten(const Anfrage& anfrage, Verteiler& verteiler) {
   if (lesend(anfrage)) {
-    for (std::size_t i = 0; i < kSeitenAnzahl; ++i)
-      if (kSeiten[i].pfad == anfrage.pfad) return sofort(seite(kSeiten[i]));
+    for (std::size_t i = 0; i < kSeitenAnzahl; ++i) {
+      if (kSeiten[i].pfad != anfrage.pfad) continue;
+      Bearbeitung b = sofort(seite(kSeiten[i]));
+      b.besuch = anfrage.pfad == "/" || anfrage.pfad == "/overlay";
+      return b;
+    }
   }
   const bool post = anfrage.methode == "POST";
   for (const Route& route : kRouten) {
@@ -167,6 +211,7 @@ Bearbeitung bearbeiten(const Anfrage& anfrage, Verteiler& verteiler) {
     Bearbeitung b;
     if (route.bearbeiten == nullptr) {
       b.art = Bearbeitung::Art::Strom;
+      b.besuch = true;
       return b;
     }
     if (!route.wartet) return sofort(route.bearbeiten(anfrage, verteiler));

@@ -29,10 +29,14 @@ struct Bearbeitung {
   Art art = Art::Antwort;
   Antwort antwort;
   std::function<Antwort()> arbeit;
+  // The request opens the live page, the overlay or an event stream: a
+  // visit, which the connection notes by where it came from.
+  bool besuch = false;
 };
 
 // Decides what answers `anfrage`: a page, the state, a command, a stream,
-// or an error as JSON (403 from the guards, 404); an answer that takes
+// a QR code of one of this machine's addresses (GET /api/qr?address=A), or
+// an error as JSON (403 from the guards, 404); an answer that takes
 // microseconds (a page, the state, a command for the polling loop) is made
 // here, one that may wait (the window to the front) is handed out as work. Every request to /api/*
 // must name this server in its Host; a command must also come from no other

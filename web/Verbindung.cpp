@@ -39,6 +39,17 @@ bool istLesefehler(const boost::system::error_code& fehler) {
   return fehler.category() == http::make_error_code(http::error::bad_method).category();
 }
 
+// A client on this machine reaches the server through loopback, or under
+// one of the machine's own addresses, which is then its own source address
+// too. A socket whose ends cannot be told counts as another device's.
+bool vonDiesemRechner(const tcp::socket& socket) {
+  boost::system::error_code fehler, auchFehler;
+  const net::ip::address fern = socket.remote_endpoint(fehler).address();
+  const net::ip::address nah = socket.local_endpoint(auchFehler).address();
+  if (fehler || auchFehler) return false;
+  return fern.is_loopback() || fern == nah;
+}
+
 }  // namespace
 
 Gemeinsam::Gemeinsam(net::io_context& ein, Verteiler& verteiler, net::thread_pool& arbeiter,
@@ -100,7 +111,8 @@ Verbindung::Verbindung(tcp::socket socket, Gemeinsam& gemeinsam)
     : socket_(std::move(socket)),
       gemeinsam_(gemeinsam),
       platz_(gemeinsam.eintragen(this)),
-      puffer_(kPufferGrenze) {}
+      puffer_(kPufferGrenze),
+      vonDiesemRechner_(vonDiesemRechner(socket_)) {}
 
 Verbindung::~Verbindung() {
   gemeinsam_.austragen(platz_);
@@ -229,8 +241,11 @@ void Verbindung::lesefehler(error_code fehler) {
 void Verbindung::ausfuehren() {
   Anfrage anfrage = leser_->anfrage();
   anfrage.lokalerPort = gemeinsam_.port;
+  anfrage.vonDiesemRechner = vonDiesemRechner_;
+  anfrage.andererBesucht = gemeinsam_.andererBesucht;
   const bool behalten = leser_->keep_alive();
   Bearbeitung bearbeitung = bearbeiten(anfrage, gemeinsam_.verteiler);
+  if (bearbeitung.besuch && !vonDiesemRechner_) gemeinsam_.andererBesucht = true;
   switch (bearbeitung.art) {
     case Bearbeitung::Art::Antwort:
       return antworten(std::move(bearbeitung.antwort), behalten);

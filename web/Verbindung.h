@@ -48,6 +48,9 @@ class Gemeinsam {
   // The free connections: one taken per accepted connection (any thread),
   // given back when it ends.
   std::counting_semaphore<kHoechstensVerbindungen> plaetze{kHoechstensVerbindungen};
+  // A client on another device has opened a page or a stream: the page on
+  // the PC stops telling how to reach it from a phone.
+  bool andererBesucht = false;
 
   // Hands the Verteiler's newest event to every open stream.
   void stroemeAnstossen();
@@ -132,6 +135,7 @@ class Verbindung : public std::enable_shared_from_this<Verbindung> {
   int inFolge_ = 0;            // requests read at once in a row
   bool abgelaufen_ = false;
   bool zu_ = false;
+  const bool vonDiesemRechner_;  // see Anfrage
 
   // Only while the connection is an event stream.
   struct Strom;

@@ -23,3 +23,20 @@ target_include_directories(omsi_boost_kopf SYSTEM INTERFACE ${omsi_fremd}/boost)
 target_compile_definitions(omsi_boost_kopf INTERFACE _WIN32_WINNT=0x0A00 WIN32_LEAN_AND_MEAN)
 add_library(omsi_json INTERFACE)
 target_include_directories(omsi_json SYSTEM INTERFACE ${omsi_fremd}/json)
+
+# nayuki's QR Code generator: Debian ships it for Linux only as a built
+# library, so its sources come from Debian's source package at configure
+# time (scripts/qrcodegen-quelle.sh, once per build folder) and are compiled
+# into the .exe here. It is their code, not ours: our warning flags do not
+# make its warnings errors.
+set(omsi_qr_quelle ${omsi_fremd}/qrcodegen)
+if(NOT EXISTS ${omsi_qr_quelle}/qrcodegen.cpp)
+  execute_process(COMMAND ${PROJECT_SOURCE_DIR}/scripts/qrcodegen-quelle.sh ${omsi_qr_quelle}
+    RESULT_VARIABLE omsi_qr_ergebnis)
+  if(NOT omsi_qr_ergebnis EQUAL 0)
+    message(FATAL_ERROR "could not get Debian's qr-code-generator source")
+  endif()
+endif()
+add_library(omsi_qrcodegen STATIC ${omsi_qr_quelle}/qrcodegen.cpp)
+target_include_directories(omsi_qrcodegen SYSTEM PUBLIC ${omsi_qr_quelle})
+target_compile_options(omsi_qrcodegen PRIVATE -w)

@@ -7,10 +7,15 @@
 
 namespace plattform::backend {
 
-// Creates or empties file `name`, writes exactly `inhalt` into it and waits
-// until the bytes are on the disk; closes the file in every case. False when
-// any step failed; the file may then hold a part of `inhalt`.
-bool dateiSchreibenUndSichern(const char* name, std::string_view inhalt);
+enum class Neuanlage {
+  geschrieben,  // created, written whole and on the disk
+  vorhanden,    // a file of that name exists: nothing was opened or changed
+  gescheitert   // another step failed; a file made may hold a part of the bytes
+};
+// Creates file `name`, which must not exist yet (one that does is never
+// opened), writes exactly `inhalt` into it and waits until the bytes are on
+// the disk; closes the file in every case.
+Neuanlage dateiNeuSchreibenUndSichern(const char* name, std::string_view inhalt);
 // Moves file `von` over `nach` in one step, replacing it, and waits until
 // the move is on the disk. False on failure, with both left as they were.
 bool dateiUmbenennen(const char* von, const char* nach);

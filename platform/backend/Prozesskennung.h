@@ -22,4 +22,7 @@ struct Startabfrage {
 // The process with id `pid`, which is neither 0 nor all ones.
 Startabfrage startmarkeAbfragen(std::uint32_t pid);
 
+// This program's own process id.
+std::uint32_t eigeneProzessId();
+
 }  // namespace plattform::backend

@@ -37,12 +37,12 @@ void ordnerSichern(const char* name) {
 
 }  // namespace
 
-bool dateiSchreibenUndSichern(const char* name, std::string_view inhalt) {
-  Dateideskriptor datei(::open(name, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
-  if (!datei.gueltig()) return false;
+Neuanlage dateiNeuSchreibenUndSichern(const char* name, std::string_view inhalt) {
+  Dateideskriptor datei(::open(name, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644));
+  if (!datei.gueltig()) return errno == EEXIST ? Neuanlage::vorhanden : Neuanlage::gescheitert;
   const bool gut = allesSchreiben(datei.fd(), inhalt) && ::fsync(datei.fd()) == 0;
   // A failing close can be the first report of a failed write.
-  return datei.schliessen() && gut;
+  return datei.schliessen() && gut ? Neuanlage::geschrieben : Neuanlage::gescheitert;
 }
 
 bool dateiUmbenennen(const char* von, const char* nach) {

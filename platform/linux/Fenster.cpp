@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/backend/Fenster.h"
 #include "platform/linux/Fensterbeobachter.h"
@@ -63,7 +64,7 @@ struct LetzteSuche {
   std::string titel;
   std::uint64_t stand = 0;
   std::chrono::steady_clock::time_point zeit;
-  GefundenerBesitzer fund;
+  std::vector<Fensterbeobachter::Fund> funde;
 };
 thread_local LetzteSuche tLetzte;
 constexpr auto kHoechstensAlt = std::chrono::seconds(2);
@@ -125,28 +126,44 @@ bool wirdSichtbar(const XVerbindung& x, xcb_window_t fenster) {
   }
 }
 
-}  // namespace
-
 // While no window changed, a search sends nothing: it takes the events that
 // have arrived off the connection (one read that finds nothing; none at all
 // for a search that may lag) and answers from what they told.
-Fenster fensterFinden(std::string_view titel, Frische frische) {
-  if (frische == Frische::gefolgt && nochGueltig(titel)) {
-    tBesitzer = tLetzte.fund;
-    return tBesitzer.fenster;
-  }
-  tBesitzer = {};
+std::vector<Fensterbeobachter::Fund> suchen(std::string_view titel, Frische frische) {
+  if (frische == Frische::gefolgt && nochGueltig(titel)) return tLetzte.funde;
   tLetzte.gueltig = false;
   // Taken before the search: a change during it moves the count past this,
   // and the next search looks again.
   const std::uint64_t stand = Fensterbeobachter::stand();
   const auto zeit = std::chrono::steady_clock::now();
   const std::shared_ptr<XVerbindung> x = XVerbindung::geteilt(frische);
-  if (x == nullptr) return 0;
-  const Fensterbeobachter::Fund fund = x->beobachter().finden(*x, titel, frische);
-  tBesitzer = {fund.fenster, fund.pid};
-  tLetzte = {true, std::string(titel), stand, zeit, tBesitzer};
-  return fund.fenster;
+  if (x == nullptr) return {};
+  std::vector<Fensterbeobachter::Fund> funde = x->beobachter().finden(*x, titel, frische);
+  tLetzte = {true, std::string(titel), stand, zeit, funde};
+  return funde;
+}
+
+}  // namespace
+
+Fenster fensterFinden(std::string_view titel, Frische frische) {
+  const std::vector<Fensterbeobachter::Fund> funde = suchen(titel, frische);
+  tBesitzer =
+      funde.empty() ? GefundenerBesitzer{} : GefundenerBesitzer{funde[0].fenster, funde[0].pid};
+  return tBesitzer.fenster;
+}
+
+bool fensterGilt(const Fensterfund& fund, std::string_view titel) {
+  for (const Fensterbeobachter::Fund& f : suchen(titel, Frische::aktuell)) {
+    if (f.fenster == fund.fenster && f.pid == fund.prozessId) return true;
+  }
+  return false;
+}
+
+std::vector<Fensterfund> fensterAlleFinden(std::string_view titel, Frische frische) {
+  std::vector<Fensterfund> funde;
+  for (const Fensterbeobachter::Fund& f : suchen(titel, frische))
+    funde.push_back({f.fenster, f.pid});
+  return funde;
 }
 
 bool fensterAenderungenGefolgt() { return Fensterbeobachter::einerFolgt(); }

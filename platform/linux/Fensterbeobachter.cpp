@@ -306,8 +306,9 @@ std::vector<xcb_window_t> Fensterbeobachter::treffer(std::string_view titel) con
   return gefunden;
 }
 
-Fensterbeobachter::Fund Fensterbeobachter::finden(const XVerbindung& x, std::string_view titel,
-                                                  Frische frische) {
+std::vector<Fensterbeobachter::Fund> Fensterbeobachter::finden(const XVerbindung& x,
+                                                               std::string_view titel,
+                                                               Frische frische) {
   const std::lock_guard<std::mutex> halten(sperre_);
   alleAbholen(x.c(), frische == Frische::aktuell || !folgt_);
   // Only requests write to the server; a search that sends none needs no guard.
@@ -329,13 +330,13 @@ Fensterbeobachter::Fund Fensterbeobachter::finden(const XVerbindung& x, std::str
     auffrischen(x);
     gefunden = treffer(titel);
   }
-  Fund fund;
-  if (!gefunden.empty()) fund = {gefunden.front(), daten_.at(gefunden.front()).pid};
+  std::vector<Fund> funde;
+  for (xcb_window_t fenster : gefunden) funde.push_back({fenster, daten_.at(fenster).pid});
   // Events that came in with the replies just read wait in xcb's queue,
   // where the thread, which wakes only for the socket, would not see them;
   // taken in now, they move the count, and the next search looks again.
   alleAbholen(x.c(), false);
-  return fund;
+  return funde;
 }
 
 }  // namespace plattform

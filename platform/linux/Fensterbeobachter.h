@@ -71,7 +71,7 @@ class Fensterbeobachter {
   // Whether some watcher's thread follows its connection right now.
   static bool einerFolgt() { return gFolgende.load() > 0; }
 
-  // The first top-level window titled exactly `titel`: a window manager's
+  // Every top-level window titled exactly `titel`: a window manager's
   // clients in its list's order, then the root's children from the top of
   // the stack down; _NET_WM_NAME (UTF-8) decides where a window has it,
   // WM_NAME otherwise. Asks the server only for what its events said has
@@ -80,7 +80,8 @@ class Fensterbeobachter {
   // sent before the call; Frische::gefolgt reads nothing off the socket
   // while the thread follows, and so sees what the thread has taken in by
   // then (and what other reads left in xcb's queue).
-  Fund finden(const XVerbindung& x, std::string_view titel, Frische frische = Frische::aktuell);
+  std::vector<Fund> finden(const XVerbindung& x, std::string_view titel,
+                           Frische frische = Frische::aktuell);
 
   // Ends the thread. The connection must be shut down first (which ends the
   // thread's wait for the next event); it may then be closed.

@@ -41,4 +41,6 @@ Startabfrage startmarkeAbfragen(std::uint32_t pid) {
   return {Prozesslage::laeuft, stat->startzeit};
 }
 
+std::uint32_t eigeneProzessId() { return static_cast<std::uint32_t>(::getpid()); }
+
 }  // namespace plattform::backend

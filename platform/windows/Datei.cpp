@@ -22,13 +22,17 @@ bool allesSchreiben(HANDLE datei, std::string_view inhalt) {
 
 }  // namespace
 
-bool dateiSchreibenUndSichern(const char* name, std::string_view inhalt) {
-  Griff datei(::CreateFileA(name, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
-                            nullptr));
-  if (!datei.gueltig()) return false;
+Neuanlage dateiNeuSchreibenUndSichern(const char* name, std::string_view inhalt) {
+  Griff datei(
+      ::CreateFileA(name, GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!datei.gueltig()) {
+    const DWORD fehler = ::GetLastError();
+    return fehler == ERROR_FILE_EXISTS || fehler == ERROR_ALREADY_EXISTS ? Neuanlage::vorhanden
+                                                                         : Neuanlage::gescheitert;
+  }
   const bool gut = allesSchreiben(datei.h(), inhalt) && ::FlushFileBuffers(datei.h());
   // Closed before the move: a file still open without sharing cannot move.
-  return datei.schliessen() && gut;
+  return datei.schliessen() && gut ? Neuanlage::geschrieben : Neuanlage::gescheitert;
 }
 
 bool dateiUmbenennen(const char* von, const char* nach) {

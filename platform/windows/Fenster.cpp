@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "platform/backend/Fenster.h"
 
@@ -29,14 +30,23 @@ std::string titelVon(HWND h) {
 
 struct Suche {
   std::string_view titel;
-  HWND gefunden = nullptr;
+  bool alle = false;  // every window with the title, or the first
+  std::vector<HWND> gefunden;
 };
 
+// EnumWindows goes through the top-level windows from the top of the stack
+// down, the order in which FindWindow looks.
 BOOL CALLBACK vergleichen(HWND h, LPARAM daten) {
   auto* suche = reinterpret_cast<Suche*>(daten);
   if (titelVon(h) != suche->titel) return TRUE;
-  suche->gefunden = h;
-  return FALSE;
+  suche->gefunden.push_back(h);
+  return suche->alle ? TRUE : FALSE;
+}
+
+std::uint32_t besitzer(HWND h) {
+  DWORD pid = 0;
+  if (::GetWindowThreadProcessId(h, &pid) == 0) return 0;
+  return pid;
 }
 
 }  // namespace
@@ -53,16 +63,30 @@ Fenster fensterFinden(std::string_view titel, Frische) {
   HWND h = ::FindWindowA(nullptr, gesucht.c_str());
   if (h == nullptr) return 0;
   if (titelVon(h) == titel) return wert(h);
-  Suche suche{titel};
+  Suche suche{titel, false, {}};
   ::EnumWindows(vergleichen, reinterpret_cast<LPARAM>(&suche));
-  return wert(suche.gefunden);
+  return suche.gefunden.empty() ? 0 : wert(suche.gefunden.front());
 }
 
-std::uint32_t backend::fensterProzessId(Fenster fenster) {
-  DWORD pid = 0;
-  if (::GetWindowThreadProcessId(hwnd(fenster), &pid) == 0) return 0;
-  return pid;
+// Without a window of the title (in any case) there is nothing to go
+// through: while no simulator runs, a search costs one FindWindow.
+std::vector<Fensterfund> fensterAlleFinden(std::string_view titel, Frische) {
+  const std::string gesucht(titel);
+  if (::FindWindowA(nullptr, gesucht.c_str()) == nullptr) return {};
+  Suche suche{titel, true, {}};
+  ::EnumWindows(vergleichen, reinterpret_cast<LPARAM>(&suche));
+  std::vector<Fensterfund> funde;
+  for (HWND h : suche.gefunden) funde.push_back({wert(h), besitzer(h)});
+  return funde;
 }
+
+bool fensterGilt(const Fensterfund& fund, std::string_view titel) {
+  const HWND h = hwnd(fund.fenster);
+  return fund.fenster != 0 && ::IsWindow(h) && besitzer(h) == fund.prozessId &&
+         titelVon(h) == titel;
+}
+
+std::uint32_t backend::fensterProzessId(Fenster fenster) { return besitzer(hwnd(fenster)); }
 
 bool backend::fensterNachVorne(Fenster fenster) {
   HWND h = hwnd(fenster);

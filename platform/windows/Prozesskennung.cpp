@@ -24,4 +24,6 @@ Startabfrage startmarkeAbfragen(std::uint32_t pid) {
   return {Prozesslage::laeuft, erzeugungszeit(prozess.h())};
 }
 
+std::uint32_t eigeneProzessId() { return ::GetCurrentProcessId(); }
+
 }  // namespace plattform::backend

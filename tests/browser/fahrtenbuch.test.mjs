@@ -1,10 +1,12 @@
 // The logbook page in a real browser against the stand-in in drive mode:
 // its table holds the trips the server wrote, a filter narrows them, the
 // plots are drawn, a trip's detail opens by keyboard, and the trip being
-// driven grows with the live stream. Nothing is loaded from elsewhere.
+// driven grows with the live stream. Nothing is loaded from elsewhere. In
+// German it speaks German and writes numbers and times the German way, and
+// axe-core finds nothing serious on it.
 import { after, before, test } from "node:test";
 import assert from "node:assert/strict";
-import { bis, schliessen, starten, warte } from "./umgebung.mjs";
+import { barrieren, bis, schliessen, starten, warte } from "./umgebung.mjs";
 
 let u;
 before(async () => {
@@ -140,4 +142,50 @@ test("the page fits a phone held upright", async () => {
   const breite = await seite.evaluate(() => document.documentElement.scrollWidth);
   assert.ok(breite <= 390, `the page is ${breite} px wide`);
   await seite.close();
+});
+
+test("in German: German texts, numbers and times, the switch remembered, nothing serious for axe-core", async () => {
+  const deutsch = await u.kontext({ locale: "de-DE" });
+  try {
+    const seite = await deutsch.newPage();
+    await seite.goto(u.adresse + "/logbook");
+    const zeile = seite.locator("#fahrten tr[data-trip-id]").last();
+    assert.ok(await bis(async () => (await zeile.count()) === 1), "rows");
+    assert.equal(await seite.evaluate(() => document.documentElement.lang), "de");
+    assert.equal(await seite.locator("h1").textContent(), "Fahrtenbuch");
+    assert.equal(await seite.title(), "Fahrtenbuch");
+    assert.equal(await seite.getByRole("button", { name: "Anzeigen" }).count(), 1);
+    assert.equal(await seite.getByLabel("Linie", { exact: true }).count(), 1);
+    // The oldest trip has ended by a change of trip.
+    assert.equal(await zeile.locator('[data-field="trip.end_reason"]').textContent(), "Fahrt gewechselt");
+    const strecke = zeile.locator('[data-field="trip.differences.distance"]');
+    const km = await strecke.textContent();
+    assert.match(km, /^\d{1,3}(\.\d{3})*,\d$/, km);
+    assert.ok(Math.abs(Number(km.replace(/\./g, "").replace(",", ".")) - (await wert(strecke)) / 1000) < 0.051, km);
+    const beginn = zeile.locator('[data-field="trip.started"]');
+    const zeit = await beginn.textContent();
+    const utc = new Date(await wert(beginn));
+    const stunde = String(utc.getHours()).padStart(2, "0");
+    const minute = String(utc.getMinutes()).padStart(2, "0");
+    assert.match(zeit, new RegExp(`^\\d{2}\\.\\d{2}\\.\\d{2,4}, ${stunde}:${minute}$`), zeit);
+    const puenktlich = seite.locator('#linien [data-field="summary.punctuality"]').first();
+    assert.match(await puenktlich.textContent(), /^\d+,\d$/);
+
+    await zeile.locator("button.details").click();
+    assert.ok(await bis(() => seite.locator("#detail").isVisible()), "detail shown");
+    assert.deepEqual(await barrieren(seite), [], "the logbook page with a trip's detail open");
+
+    // Switched to English on the page: the texts and the detail follow, and
+    // the choice holds after a reload.
+    await seite.getByRole("combobox", { name: "Sprache" }).selectOption("en");
+    assert.equal(await seite.locator("h1").textContent(), "Logbook");
+    assert.ok(await bis(async () => (await strecke.textContent()) === km.replace(",", ".")), "English decimals");
+    assert.equal(await seite.locator('[data-field="detail.end_reason"]').textContent(), "trip changed");
+    await seite.reload();
+    assert.equal(await seite.getByRole("combobox", { name: "Language" }).inputValue(), "en");
+    assert.equal(await seite.locator("h1").textContent(), "Logbook");
+    await seite.close();
+  } finally {
+    await deutsch.close();
+  }
 });

@@ -1,26 +1,42 @@
 // The page and the overlay in a real browser against the stand-in in drive
 // mode: values arrive and change, every live element names a JSON path of
-// the state, a click on "Pause" reaches the simulator's pause byte, the page
-// fits a phone held upright, the overlay shows the chosen fields on a
-// transparent background.
+// the state, the commands reach the simulator (the two lasting ones after a
+// confirm step), the page speaks German and English with each one's number
+// format, shows QR codes of its LAN address that a real decoder reads, is
+// installable, fits a phone held upright, builds overlay addresses, and has
+// no serious accessibility faults.
 import { after, before, test } from "node:test";
 import assert from "node:assert/strict";
-import { bis, schliessen, starten } from "./umgebung.mjs";
+import { execFile } from "node:child_process";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
+import { promisify } from "node:util";
+import { barrieren, bis, schliessen, starten } from "./umgebung.mjs";
+
+const ausfuehren = promisify(execFile);
 
 let u;
 before(async () => { u = await starten(); });
 after(async () => { await schliessen(u); });
 
 const text = (seite, pfad) => seite.locator(`[data-field="${pfad}"]`).first().textContent();
+const status = (seite) => seite.locator('[data-field="attached"]').first().getAttribute("data-state");
+const angebunden = (seite) => bis(async () => (await status(seite)) === "attached");
 
 function wertBei(zustand, pfad) {
   return pfad.split(".").reduce((teil, name) => (teil == null ? undefined : teil[name]), zustand);
 }
 
+async function neueSeite(pfad = "/", kontext = u.browser) {
+  const seite = await kontext.newPage();
+  await seite.goto(u.adresse + pfad);
+  return seite;
+}
+
 test("the page shows live values and every field names a path of the state", async () => {
-  const seite = await u.browser.newPage();
-  await seite.goto(u.adresse + "/");
-  assert.ok(await bis(async () => (await text(seite, "attached")) === "attached"), "status");
+  const seite = await neueSeite();
+  assert.ok(await angebunden(seite), "status");
+  assert.equal(await text(seite, "attached"), "attached");
   const strecke = await text(seite, "record.distance");
   const x = await text(seite, "position.x");
   assert.ok(await bis(async () => (await text(seite, "record.distance")) !== strecke), "distance");
@@ -39,35 +55,268 @@ test("the page shows live values and every field names a path of the state", asy
   await seite.close();
 });
 
-test("a click on Pause reaches the simulator, Resume lets it go on", async () => {
-  const seite = await u.browser.newPage();
-  await seite.goto(u.adresse + "/");
+test("pause acts at once, the two lasting commands only once confirmed, all by keyboard too", async () => {
+  const seite = await neueSeite();
+  const dialog = seite.locator("dialog#bestaetigen");
   assert.equal(await u.standin.lies("pause"), 0);
   await seite.getByRole("button", { name: "Pause" }).click();
   assert.ok(await bis(async () => (await u.standin.lies("pause")) === 1, 2000), "pause byte");
-  await seite.getByRole("button", { name: "Resume" }).click();
+  assert.equal(await dialog.isVisible(), false, "no question for a pause");
+  // By keyboard: focus and Enter.
+  await seite.getByRole("button", { name: "Resume" }).focus();
+  await seite.keyboard.press("Enter");
   assert.ok(await bis(async () => (await u.standin.lies("pause")) === 0, 2000), "resume");
+
   await seite.getByRole("button", { name: "Collisions off" }).click();
+  assert.ok(await dialog.isVisible(), "collisions off asks first");
+  assert.match(await dialog.textContent(), /until Omsi is restarted/);
+  await seite.keyboard.press("Escape");
+  assert.ok(await bis(async () => (await seite.locator("#meldung").textContent()) === "Collisions off: cancelled"));
+  await new Promise((fertig) => setTimeout(fertig, 600));  // three passes
+  assert.equal(await u.standin.lies("kollision1"), 1, "nothing sent when cancelled");
+  await seite.getByRole("button", { name: "Collisions off" }).click();
+  await seite.getByRole("button", { name: "Switch collisions off" }).click();
   assert.ok(await bis(async () => (await text(seite, "switches.collisions_off")) === "on"));
   assert.ok(await bis(async () => (await u.standin.lies("kollision1")) === 0, 2000), "collisions");
+
+  await seite.getByRole("button", { name: "Free play" }).click();
+  assert.ok(await dialog.isVisible(), "free play asks first");
+  await seite.getByRole("button", { name: "Switch free play on" }).click();
+  assert.ok(await bis(async () => (await u.standin.lies("freiesSpiel")) === 1, 2000), "free play");
   await seite.close();
 });
 
-test("the page fits a phone held upright", async () => {
-  const seite = await u.browser.newPage();
-  await seite.setViewportSize({ width: 390, height: 844 });
-  await seite.goto(u.adresse + "/");
-  assert.ok(await bis(async () => (await text(seite, "attached")) === "attached"));
-  const breite = await seite.evaluate(() => document.documentElement.scrollWidth);
-  assert.ok(breite <= 390, `the page is ${breite} px wide`);
-  const knopf = await seite.getByRole("button", { name: "Pause" }).boundingBox();
-  assert.ok(knopf.height >= 40, "buttons large enough to touch");
+test("German and English: from the browser's languages, switched on the page, remembered", async () => {
+  // Values that stand still, with thousands and decimals.
+  await u.standin.befehl("set pause 1");
+  await new Promise((fertig) => setTimeout(fertig, 300));
+  for (const [name, wert] of [["gefahreneStrecke", 1234567], ["einnahmen", 1234.5], ["fahrstil", 92.5]])
+    assert.equal(await u.standin.befehl(`set ${name} ${wert}`), "ok");
+  const erwartet = {
+    de: { titel: "Omsi 2 Begleiter", status: "verbunden", knopf: "Weiter", strecke: "1.234.567",
+          einnahmen: "1.234,50", stil: "92,5", uhr: "15:04", strecke_name: "Strecke" },
+    en: { titel: "Omsi 2 companion", status: "attached", knopf: "Resume", strecke: "1,234,567",
+          einnahmen: "1,234.50", stil: "92.5", uhr: "3:04 PM", strecke_name: "Distance" },
+  };
+  const deutsch = await u.kontext({ locale: "de-DE" });
+  try {
+    for (const [sprache, kontext] of [["de", deutsch], ["en", u.browser]]) {
+      const e = erwartet[sprache];
+      const seite = await neueSeite("/", kontext);
+      assert.ok(await bis(async () => (await text(seite, "record.distance")) === e.strecke), sprache);
+      assert.equal(await seite.evaluate(() => document.documentElement.lang), sprache);
+      assert.equal(await seite.locator("h1").textContent(), e.titel);
+      assert.equal(await seite.title(), e.titel);
+      assert.equal(await text(seite, "attached"), e.status);
+      assert.equal(await text(seite, "record.takings"), e.einnahmen);
+      assert.equal(await text(seite, "record.driving_style"), e.stil);
+      assert.equal(await seite.getByRole("button", { name: e.knopf }).count(), 1);
+      assert.equal(await seite.evaluate(() => uhrzeit(new Date(2024, 0, 1, 15, 4))), e.uhr);
+      assert.match(await seite.locator("#einnahmen-seit").textContent(), /\d/);
+      // The overlay in the language its address names.
+      const overlay = await neueSeite(`/overlay?fields=record.distance&lang=${sprache}`, kontext);
+      assert.ok(await bis(async () => (await text(overlay, "record.distance")) === e.strecke), "overlay");
+      assert.equal(await overlay.locator(".name").textContent(), e.strecke_name);
+      await overlay.close();
+      await seite.close();
+    }
+    // Switched on the page to English, and still English after a reload.
+    const seite = await neueSeite("/", deutsch);
+    await seite.getByRole("combobox", { name: "Sprache" }).selectOption("en");
+    assert.equal(await seite.locator("h1").textContent(), "Omsi 2 companion");
+    assert.ok(await bis(async () => (await text(seite, "record.distance")) === "1,234,567"));
+    await seite.reload();
+    assert.ok(await bis(async () => (await text(seite, "record.distance")) === "1,234,567"), "remembered");
+    assert.equal(await seite.getByRole("combobox", { name: "Language" }).inputValue(), "en");
+    await seite.close();
+  } finally {
+    await deutsch.close();
+    await u.standin.befehl("set pause 0");
+  }
+});
+
+test("on the PC the page shows a QR code that decodes to its LAN address, and a hint until a phone came", async (t) => {
+  const info = await (await fetch(u.adresse + "/api/info")).json();
+  const seite = await neueSeite();
+  await seite.locator("#erreichen").waitFor();
+  if (!process.env.OMSI_TEST_LAN && info.addresses.length === 0) {
+    assert.match(await seite.locator("#codes").textContent(), /no network address but its own/);
+    t.skip("this machine has no LAN address and the test could make no network of its own");
+    return;
+  }
+  const lan = process.env.OMSI_TEST_LAN || info.addresses[0];
+  const erwartet = `http://${lan}:${u.port}/`;
+  assert.ok(info.addresses.includes(lan), JSON.stringify(info));
+  assert.ok(!info.addresses.some((a) => a.startsWith("127.")), "never loopback");
+  const bild = seite.locator(`#codes img[data-address="${lan}"]`);
+  await bild.waitFor();
+  assert.ok(await bis(() => bild.evaluate((b) => b.complete && b.naturalWidth > 0)), "code loaded");
+  assert.equal(await bild.getAttribute("alt"), `QR code for ${erwartet}`);
+  assert.equal(await seite.locator(`#codes a[href="${erwartet}"]`).count(), 1);
+  const datei = join(tmpdir(), `omsi-qr-${process.pid}.png`);
+  await bild.screenshot({ path: datei });
+  const { stdout } = await ausfuehren("zbarimg", ["--raw", "-q", datei]);
+  assert.equal(stdout.trim(), erwartet, "what the phone's camera reads");
+  // No QR code for an address that is not this machine's.
+  assert.equal((await fetch(u.adresse + "/api/qr?address=127.0.0.1")).status, 404);
+  assert.equal((await fetch(u.adresse + "/api/qr?address=192.0.2.77")).status, 404);
+
+  const hinweis = seite.locator("#hinweis");
+  assert.ok(await hinweis.isVisible(), "no other device yet: the hint");
+  assert.equal(await hinweis.locator('a[href="/docs/windows.md"]').count(), 1);
+  assert.equal((await fetch(u.adresse + "/docs/windows.md")).status, 200);
+  if (!process.env.OMSI_TEST_TELEFON) {
+    t.diagnostic("no phone on a network of its own: the hint's end is not tested");
+    return await seite.close();
+  }
+  // The PC under its own LAN address is no other device.
+  const unterLan = await u.browser.newPage();
+  await unterLan.goto(erwartet);
+  await unterLan.locator("#erreichen").waitFor();
+  assert.ok(await unterLan.locator("#hinweis").isVisible());
+  await unterLan.close();
+  // The phone opens the page; it gets no codes, and the PC no more hint.
+  const telefon = async (pfad) => (await ausfuehren("nsenter",
+      ["-t", process.env.OMSI_TEST_TELEFON, "-n", "node", "-e",
+       `fetch("${erwartet}${pfad}").then(async (r) => process.stdout.write(await r.text()))`])).stdout;
+  assert.match(await telefon(""), /<html/);
+  assert.equal(JSON.parse(await telefon("api/info")).this_device, false);
+  await seite.reload();
+  await seite.locator("#erreichen").waitFor();
+  assert.ok(await bis(async () => !(await hinweis.isVisible())), "the hint has gone");
+  assert.equal((await (await fetch(u.adresse + "/api/info")).json()).other_device_seen, true);
   await seite.close();
+});
+
+test("the manifest makes the page installable, its icons load in the sizes it states", async () => {
+  const seite = await neueSeite();
+  assert.equal(await seite.locator('link[rel="manifest"]').getAttribute("href"), "/manifest.webmanifest");
+  const antwort = await fetch(u.adresse + "/manifest.webmanifest");
+  assert.match(antwort.headers.get("content-type"), /^application\/manifest\+json/);
+  const manifest = await antwort.json();
+  assert.equal(manifest.display, "standalone");
+  assert.equal(manifest.start_url, "/");
+  for (const feld of ["name", "short_name", "theme_color", "background_color"])
+    assert.ok(manifest[feld], feld);
+  assert.deepEqual(manifest.icons.map((i) => i.sizes), ["any", "192x192", "512x512"]);
+  for (const symbol of manifest.icons) {
+    const groesse = await seite.evaluate((src) => new Promise((fertig) => {
+      const bild = new Image();
+      bild.onload = () => fertig(`${bild.naturalWidth}x${bild.naturalHeight}`);
+      bild.onerror = () => fertig("error");
+      bild.src = src;
+    }), symbol.src);
+    assert.notEqual(groesse, "error", symbol.src);
+    if (symbol.sizes !== "any") assert.equal(groesse, symbol.sizes, symbol.src);
+    const datei = await fetch(u.adresse + symbol.src);
+    assert.equal(datei.headers.get("content-type").split(";")[0], symbol.type, symbol.src);
+  }
+  // Chromium's own reading: the manifest parses without a fault and nothing
+  // stands in the way of installing the page.
+  const cdp = await u.browser.newCDPSession(seite);
+  const gelesen = await cdp.send("Page.getAppManifest");
+  assert.deepEqual(gelesen.errors, []);
+  // The test's browser profile is a private one, which installs nothing: that
+  // one finding is the profile's, not the page's.
+  const { installabilityErrors } = await cdp.send("Page.getInstallabilityErrors");
+  assert.deepEqual(installabilityErrors.filter((f) => f.errorId !== "in-incognito"), []);
+  await seite.close();
+});
+
+test("on a phone held upright nothing scrolls sideways and every button is a thumb high", async () => {
+  const telefon = await u.kontext({ locale: "de-DE", viewport: { width: 390, height: 844 },
+                                    isMobile: true, hasTouch: true });
+  try {
+    const seite = await neueSeite("/", telefon);
+    assert.ok(await angebunden(seite));
+    await seite.locator("#baukasten summary").click();
+    await seite.locator("#bau-felder li").first().waitFor();
+    for (const karte of [".fahrt", ".befehle", ".akte"]) {
+      const kasten = await seite.locator(karte).boundingBox();
+      assert.ok(kasten.x >= 0 && kasten.x + kasten.width <= 390, `${karte} within the screen`);
+    }
+    const breite = await seite.evaluate(() => document.documentElement.scrollWidth);
+    assert.ok(breite <= 390, `the page is ${breite} px wide`);
+    const klein = await seite.$$eval("button, select, summary, input", (alle) => alle
+        .filter((e) => e.getClientRects().length && e.type !== "checkbox")
+        .map((e) => [e.textContent.trim() || e.getAttribute("aria-label") || e.id, e.getBoundingClientRect().height])
+        .filter(([, hoehe]) => hoehe < 44));
+    assert.deepEqual(klein, []);
+    // A checkbox is tapped through its label, which is as high.
+    const zeile = await seite.locator("#bau-felder label").first().boundingBox();
+    assert.ok(zeile.height >= 44, `label ${zeile.height} px`);
+    await seite.close();
+  } finally {
+    await telefon.close();
+  }
+});
+
+test("the overlay builder makes an address whose overlay shows the chosen fields in their order", async () => {
+  const kontext = await u.kontext();
+  await kontext.grantPermissions(["clipboard-read", "clipboard-write"], { origin: u.adresse });
+  try {
+    const seite = await neueSeite("/", kontext);
+    await seite.getByText("Build an overlay").click();
+    for (const pfad of await seite.$$eval("#bau-felder input:checked", (e) => e.map((x) => x.dataset.feld)))
+      await seite.locator(`#bau-felder input[data-feld="${pfad}"]`).uncheck();
+    await seite.getByRole("checkbox", { name: "Trip", exact: true }).check();
+    await seite.getByRole("checkbox", { name: "Takings" }).check();
+    // Takings up above the trip, by keyboard: the focus stays on the button.
+    await seite.getByRole("button", { name: "Move Takings up" }).focus();
+    const abstand = await seite.$$eval("#bau-felder input", (e) => {
+      const felder = e.map((x) => x.dataset.feld);
+      return felder.indexOf("record.takings") - felder.indexOf("trip.trip");
+    });
+    for (let i = 0; i < abstand; i++) await seite.keyboard.press("Enter");
+    await seite.getByRole("checkbox", { name: "Show labels" }).uncheck();
+    await seite.getByRole("combobox", { name: "Language of the overlay" }).selectOption("de");
+    const adresse = await seite.getByRole("textbox", { name: "Address for the browser source" }).inputValue();
+    assert.equal(adresse, `${u.adresse}/overlay?fields=record.takings,trip.trip&labels=0&lang=de`);
+    // The preview is that overlay, live.
+    assert.equal(await seite.locator("#bau-vorschau").getAttribute("src"), adresse);
+    const vorschau = seite.frameLocator("#bau-vorschau");
+    assert.ok(await bis(async () => (await vorschau.locator('[data-field="trip.trip"]').textContent()) !== "–"));
+    await seite.getByRole("button", { name: "Copy address" }).click();
+    assert.ok(await bis(async () => (await seite.locator("#bau-meldung").textContent()) === "Address copied."));
+    assert.equal(await seite.evaluate(() => navigator.clipboard.readText()), adresse);
+
+    const overlay = await kontext.newPage();
+    await overlay.goto(adresse);
+    assert.deepEqual(await overlay.$$eval("[data-field]", (e) => e.map((x) => x.dataset.field)),
+                     ["record.takings", "trip.trip"]);
+    assert.equal(await overlay.locator(".name").count(), 0);
+    assert.ok(await bis(async () => /^\d[\d.]*,\d\d$/.test(await text(overlay, "record.takings"))), "German");
+    await seite.close();
+    await overlay.close();
+  } finally {
+    await kontext.close();
+  }
+});
+
+test("axe-core finds nothing serious on the page, the builder, the question, the overlay", async () => {
+  const deutsch = await u.kontext({ locale: "de-DE" });
+  try {
+    const seite = await neueSeite("/", deutsch);
+    assert.ok(await angebunden(seite));
+    await seite.locator("#baukasten summary").click();
+    await seite.locator("#bau-felder li").first().waitFor();
+    await seite.locator("#codes img, #codes p").first().waitFor();
+    assert.deepEqual(await barrieren(seite), [], "page with its builder open");
+    await seite.getByRole("button", { name: "Freies Spiel", exact: true }).click();
+    assert.deepEqual(await barrieren(seite), [], "the confirm step");
+    await seite.keyboard.press("Escape");
+    const overlay = await neueSeite("/overlay", deutsch);
+    assert.ok(await bis(() => overlay.evaluate(() => document.body.dataset.state === "attached")));
+    assert.deepEqual(await barrieren(overlay), [], "overlay");
+    await overlay.close();
+    await seite.close();
+  } finally {
+    await deutsch.close();
+  }
 });
 
 test("the overlay shows the chosen fields, changing, on a transparent background", async () => {
-  const seite = await u.browser.newPage();
-  await seite.goto(u.adresse + "/overlay?fields=record.distance,trip.line&labels=0");
+  const seite = await neueSeite("/overlay?fields=record.distance,trip.line&labels=0");
   const pfade = await seite.$$eval("[data-field]", (e) => e.map((x) => x.dataset.field));
   assert.deepEqual(pfade, ["record.distance", "trip.line"]);
   assert.equal(await seite.locator(".name").count(), 0);
@@ -85,22 +334,28 @@ test("the overlay shows the chosen fields, changing, on a transparent background
 test("a page and an overlay that met a full house come back by themselves", async () => {
   // Every stream place taken, as by 32 overlays and phones.
   const gehalten = [];
-  for (;;) {
-    const halt = new AbortController();
-    const antwort = await fetch(u.adresse + "/api/events", { signal: halt.signal });
-    if (antwort.status !== 200) {
-      assert.equal(antwort.status, 503);
-      assert.equal(antwort.headers.get("retry-after"), "5");
-      break;
+  const nehmen = async () => {
+    for (;;) {
+      const halt = new AbortController();
+      const antwort = await fetch(u.adresse + "/api/events", { signal: halt.signal });
+      if (antwort.status !== 200) {
+        assert.equal(antwort.status, 503);
+        assert.equal(antwort.headers.get("retry-after"), "5");
+        return;
+      }
+      gehalten.push(halt);
+      assert.ok(gehalten.length <= 64, "no limit on streams");
     }
-    gehalten.push(halt);
-    assert.ok(gehalten.length <= 64, "no limit on streams");
-  }
-  const seite = await u.browser.newPage();
-  await seite.goto(u.adresse + "/");
-  const overlay = await u.browser.newPage();
-  await overlay.goto(u.adresse + "/overlay");
-  assert.ok(await bis(async () => (await text(seite, "attached")) === "reconnecting"), "reconnecting");
+  };
+  await nehmen();
+  // The stream of a page closed just before may hold its place a moment
+  // longer, and free it for the page below: that place is taken too.
+  await new Promise((fertig) => setTimeout(fertig, 500));
+  await nehmen();
+  const seite = await neueSeite();
+  const overlay = await neueSeite("/overlay");
+  assert.ok(await bis(async () => (await status(seite)) === "reconnecting"), "reconnecting");
+  assert.equal(await text(seite, "attached"), "reconnecting");
   assert.equal(await seite.evaluate(() => document.body.dataset.verbindung), "getrennt");
   const blass = await seite.locator('main [data-field="record.distance"]').evaluate(
       (e) => Number(getComputedStyle(e).opacity));
@@ -109,7 +364,7 @@ test("a page and an overlay that met a full house come back by themselves", asyn
   await new Promise((fertig) => setTimeout(fertig, 2000));
   for (const halt of gehalten) halt.abort();
   // The back-off has grown to a few seconds by now; both try again alone.
-  assert.ok(await bis(async () => (await text(seite, "attached")) === "attached", 20000), "page back");
+  assert.ok(await bis(async () => (await status(seite)) === "attached", 20000), "page back");
   assert.equal(await seite.evaluate(() => document.body.dataset.verbindung), "offen");
   assert.ok(await bis(() => overlay.evaluate(() => document.body.dataset.state === "attached"), 20000),
             "overlay back");

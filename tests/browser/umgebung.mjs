@@ -1,9 +1,11 @@
 // What the browser tests run against: the stand-in simulator in drive mode,
 // the polling thread and the web front on a free port (omsi-web-host), and
-// Debian's Chromium driven by Playwright. Every process started here is
+// Debian's Chromium driven by Playwright, in English unless a test opens a
+// context of its own in another language. Every process started here is
 // ended by schliessen().
 import { spawn } from "node:child_process";
-import { mkdtempSync, rmSync } from "node:fs";
+import { mkdtempSync, readFileSync, rmSync } from "node:fs";
+import { createRequire } from "node:module";
 import { createServer } from "node:net";
 import { tmpdir } from "node:os";
 import { join, resolve } from "node:path";
@@ -28,6 +30,17 @@ function freierPort() {
       server.close(() => fertig(port));
     });
   });
+}
+
+const AXE = readFileSync(createRequire(import.meta.url).resolve("axe-core/axe.min.js"), "utf8");
+
+// axe-core's findings of impact serious or critical on `seite`, as
+// "rule: element" lines.
+export async function barrieren(seite) {
+  await seite.evaluate(AXE);
+  const ergebnis = await seite.evaluate(() => axe.run(document, { resultTypes: ["violations"] }));
+  return ergebnis.violations.filter((v) => v.impact === "serious" || v.impact === "critical")
+      .flatMap((v) => v.nodes.map((n) => `${v.id}: ${n.target.join(" ")}`));
 }
 
 export const warte = (ms) => new Promise((fertig) => setTimeout(fertig, ms));
@@ -100,18 +113,19 @@ export async function starten() {
     }
   }, 10000);
   if (!laeuft) throw new Error("the web front did not attach to the stand-in");
-  umgebung.profil = mkdtempSync(join(tmpdir(), "omsi-chromium-"));
-  umgebung.browser = await chromium.launchPersistentContext(umgebung.profil, {
+  umgebung.chromium = await chromium.launch({
     executablePath: CHROMIUM, headless: true, args: CHROMIUM_SCHALTER,
   });
+  umgebung.kontext = (optionen = {}) => umgebung.chromium.newContext({ locale: "en-US", ...optionen });
+  umgebung.browser = await umgebung.kontext();
   return umgebung;
 }
 
 export async function schliessen(umgebung) {
   if (!umgebung) return;
-  await umgebung.browser?.close();
+  await umgebung.chromium?.close();
   if (umgebung.host) await beenden(umgebung.host);
   await umgebung.standin?.beenden();
-  for (const ordner of [umgebung.profil, umgebung.verzeichnis])
+  for (const ordner of [umgebung.verzeichnis])
     if (ordner) rmSync(ordner, { recursive: true, force: true });
 }

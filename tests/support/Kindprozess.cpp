@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <stdexcept>
 
 Kindprozess::Kindprozess(std::vector<std::string> argumente, std::string verzeichnis,
@@ -92,16 +93,22 @@ bool Kindprozess::laeuft() {
   return false;
 }
 
+// Drawn below the range the system hands out to connections (32768 and up)
+// and above the test's own ports (tests/support/Systemcodes.h): a port the
+// system picked would be free only until a test beside this one opens a
+// connection, which may be given it.
 int freierPort() {
-  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t laenge = sizeof a;
-  ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-  ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &laenge);
-  ::close(fd);
-  return ntohs(a.sin_port);
+  static std::minstd_rand zufall(static_cast<unsigned>(::getpid()));
+  for (;;) {
+    const int port = 26000 + static_cast<int>(zufall() % 6700);
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(static_cast<std::uint16_t>(port));
+    const bool frei = ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
+    ::close(fd);
+    if (frei) return port;
+  }
 }
 
 int offeneDeskriptoren(pid_t pid) {

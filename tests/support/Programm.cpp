@@ -39,6 +39,8 @@ void Konsole::einordnen(const std::string& zeile) {
     fehler_.push_back(zeile);
   else if (zeile.starts_with("logbook: "))
     fahrtenbuch_.push_back(zeile);
+  else if (zeile.starts_with("savePlugin.cfg: skipped on restore "))
+    uebersprungen_.push_back(zeile);
   else
     fremde_.push_back(zeile);
 }

@@ -34,6 +34,8 @@ class Konsole {
   const std::vector<std::string>& fehler() const { return fehler_; }
   // "logbook: ...", whole: the logbook's word on a fault of its file
   const std::vector<std::string>& fahrtenbuch() const { return fahrtenbuch_; }
+  // "savePlugin.cfg: skipped on restore ...", whole
+  const std::vector<std::string>& uebersprungen() const { return uebersprungen_; }
   // Every other line, each in brackets on a line of its own.
   std::string fremde() const;
 
@@ -45,6 +47,7 @@ class Konsole {
   int geschlossen_ = 0;
   std::vector<std::string> fehler_;
   std::vector<std::string> fahrtenbuch_;
+  std::vector<std::string> uebersprungen_;
   std::vector<std::string> fremde_;
 };
 

@@ -26,7 +26,8 @@ constexpr auto kEndfrist = std::chrono::seconds(2);
 std::vector<std::string> argumente(const Standin::Optionen& o) {
   char basis[32];
   std::snprintf(basis, sizeof basis, "0x%x", static_cast<unsigned>(o.basis));
-  std::vector<std::string> a{OMSI_STANDIN_PFAD, "--basis", basis, "--titel", o.titel};
+  std::vector<std::string> a{OMSI_STANDIN_PFAD, "--basis", basis,  "--titel",
+                             o.titel,           "--modul", o.modul};
   if (!o.fenster) a.emplace_back("--ohne-fenster");
   if (o.fahren) a.emplace_back("--fahren");
   if (o.fahren && o.tempo != 1) {

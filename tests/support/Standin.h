@@ -20,6 +20,9 @@ class Standin : public StandinZugriff {
     bool fahren = false;
     std::string titel = "Omsi 2";
     unsigned tempo = 1;  // drive mode this many times faster
+    // The file name of its image: a process with the window but without
+    // the simulator's module when it is another.
+    std::string modul = "Omsi.exe";
   };
 
   // Starts omsi-standin and waits until it reports "bereit". Throws

@@ -40,6 +40,12 @@ std::map<std::string, unsigned> StandinZugriff::fokus() {
   return felder;
 }
 
+std::string StandinZugriff::pruefsumme() {
+  const std::string antwort = befehl("pruefsumme");
+  if (antwort.rfind("ok ", 0) != 0) throw std::runtime_error("pruefsumme: " + antwort);
+  return antwort.substr(3);
+}
+
 void StandinZugriff::setzeAkte(const FahrerakteWerte& werte) {
   for (int i = 0; i < kFahrerakteZeilen; ++i) setze(kFahrerakte[i].name, werte[i]);
 }

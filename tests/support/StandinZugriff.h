@@ -27,6 +27,10 @@ class StandinZugriff {
   // The fields of the "fokus" reply by name ("fokus", "altdruck", ...).
   std::map<std::string, unsigned> fokus();
 
+  // The checksum over its image and its readable blocks ("pruefsumme"):
+  // the same while nobody wrote there.
+  std::string pruefsumme();
+
   // The driver record's fifteen values, by the names of the program's own
   // record table.
   void setzeAkte(const FahrerakteWerte& werte);

@@ -17,6 +17,16 @@ std::uint8_t* alsZeiger(std::uint64_t adresse) {
   return reinterpret_cast<std::uint8_t*>(static_cast<std::uintptr_t>(adresse));
 }
 
+// Every block page is one page of this size, on both systems.
+constexpr std::size_t kBlockSeite = 0x1000;
+
+void fnvWeiter(std::uint64_t& summe, std::span<const std::uint8_t> bytes) {
+  for (std::uint8_t b : bytes) {
+    summe ^= b;
+    summe *= 0x100000001B3ull;
+  }
+}
+
 }  // namespace
 
 Abbild::Abbild(std::uint32_t basis, std::uint64_t bereich, std::uint64_t seitenAbstand)
@@ -142,5 +152,17 @@ void Abbild::zaehlerSetzen(Zaehler z) {
 }
 
 void Abbild::zaehlerwurzel(std::uint32_t ziel) { zeigerSchreiben(kZeigerZaehler, ziel); }
+
+std::uint64_t Abbild::pruefsumme() const {
+  std::uint64_t summe = 0xCBF29CE484222325ull;
+  for (std::span<const std::uint8_t> bereich : modulBereiche()) fnvWeiter(summe, bereich);
+  for (Seite s : kBloecke) {
+    // A page given back or closed cannot be read here, nor from outside.
+    if (s == Seite::zaehler && (zustand_ == Zaehler::weg || zustand_ == Zaehler::gesperrt))
+      continue;
+    fnvWeiter(summe, {alsZeiger(seitenAdresse(s)), kBlockSeite});
+  }
+  return summe;
+}
 
 }  // namespace standin

@@ -9,8 +9,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "Werte.h"
 
@@ -58,6 +60,12 @@ class Abbild {
   // Writes `ziel` into the root pointer of the counter block, as is.
   void zaehlerwurzel(std::uint32_t ziel);
 
+  // A checksum (64-bit FNV-1a) over every byte of the image that a program
+  // could reach at a module offset and of the block pages that can be read
+  // now: it changes with any byte written there from outside, or through
+  // set, so a test can tell that a program wrote nowhere at all.
+  std::uint64_t pruefsumme() const;
+
  protected:
   // `basis`: where the image starts; its places from the lowest root pointer
   // to the last collision byte must be writable. `bereich`: where the block
@@ -77,6 +85,9 @@ class Abbild {
   virtual void seiteFreigeben(Seite s) = 0;
   // Read-write again, or no access at all.
   virtual void seiteSchuetzen(Seite s, bool zugaenglich) = 0;
+  // The image's bytes that a checksum covers: every part of it that a
+  // module offset of our program can reach and that this process can read.
+  virtual std::vector<std::span<const std::uint8_t>> modulBereiche() const = 0;
 
  private:
   std::uint64_t blockAdresse(Seite s) const;

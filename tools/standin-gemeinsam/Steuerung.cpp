@@ -32,8 +32,12 @@ constexpr const char* kNichtDa = "fehler block nicht lesbar";
 
 }  // namespace
 
-Steuerung::Steuerung(Abbild& abbild, Fenster* fenster, Auskuenfte auskuenfte)
-    : abbild_(abbild), fenster_(fenster), auskuenfte_(std::move(auskuenfte)) {}
+Steuerung::Steuerung(Abbild& abbild, Fenster* fenster, Auskuenfte auskuenfte,
+                     Anweisungen anweisungen)
+    : abbild_(abbild),
+      fenster_(fenster),
+      auskuenfte_(std::move(auskuenfte)),
+      anweisungen_(std::move(anweisungen)) {}
 
 std::string Steuerung::antworten(std::string_view zeile) {
   const auto w = woerter(zeile);
@@ -48,6 +52,7 @@ std::string Steuerung::antworten(std::string_view zeile) {
   if (befehl == "fokus" && n == 1) return fokus();
   if (befehl == "namen" && n == 1) return namen();
   if (befehl == "basis" && n == 1) return "ok " + hexText(abbild_.basis());
+  if (befehl == "pruefsumme" && n == 1) return "ok " + hexText(abbild_.pruefsumme());
   if (befehl == "quit" && n <= 2) {
     if (n == 2) {
       char* ende = nullptr;
@@ -61,6 +66,9 @@ std::string Steuerung::antworten(std::string_view zeile) {
   }
   if (const auto auskunft = auskuenfte_.find(befehl); auskunft != auskuenfte_.end() && n == 1) {
     return auskunft->second();
+  }
+  if (const auto anweisung = anweisungen_.find(befehl); anweisung != anweisungen_.end() && n == 2) {
+    return anweisung->second(w[1]);
   }
   return "fehler unbekannter befehl " + std::string(zeile);
 }

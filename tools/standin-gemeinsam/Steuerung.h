@@ -15,12 +15,17 @@ namespace standin {
 // Requests of one word that the stand-in's system answers by itself, e.g.
 // "pid" or "modul", each with the function that gives the whole reply.
 using Auskuenfte = std::map<std::string, std::function<std::string()>, std::less<>>;
+// Requests of a word and one argument that only one stand-in's system
+// carries out (e.g. "umbenennen NAME"), each with the function that does it
+// and gives the whole reply.
+using Anweisungen =
+    std::map<std::string, std::function<std::string(std::string_view)>, std::less<>>;
 
 // Answers requests against the memory and (if there is one) the window.
 // Does not own them; both must outlive it. Main thread only.
 class Steuerung {
  public:
-  Steuerung(Abbild& abbild, Fenster* fenster, Auskuenfte auskuenfte);
+  Steuerung(Abbild& abbild, Fenster* fenster, Auskuenfte auskuenfte, Anweisungen anweisungen = {});
 
   // The reply to one request line, without the newline: "ok ..." on success,
   // "fehler <reason>" otherwise. After "quit", beendet() is true, and
@@ -41,6 +46,7 @@ class Steuerung {
   Abbild& abbild_;
   Fenster* fenster_;
   Auskuenfte auskuenfte_;
+  Anweisungen anweisungen_;
   bool beendet_ = false;
   int code_ = 0;
 };

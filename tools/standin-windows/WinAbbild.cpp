@@ -53,6 +53,23 @@ void* alsZeiger(std::uint64_t adresse) {
 
 }  // namespace
 
+// The array of the module places, and every section of the image that the
+// program itself never writes (code, constants): a module offset of our
+// program may land in any of them, while the writable rest changes as this
+// program runs.
+std::vector<std::span<const std::uint8_t>> WinAbbild::modulBereiche() const {
+  std::vector<std::span<const std::uint8_t>> bereiche{{gModul, kModulBereich}};
+  const auto* bild = reinterpret_cast<const std::uint8_t*>(::GetModuleHandleA(nullptr));
+  const auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(bild);
+  const auto* nt = reinterpret_cast<const IMAGE_NT_HEADERS*>(bild + dos->e_lfanew);
+  const IMAGE_SECTION_HEADER* abschnitt = IMAGE_FIRST_SECTION(nt);
+  for (WORD i = 0; i < nt->FileHeader.NumberOfSections; ++i, ++abschnitt) {
+    if ((abschnitt->Characteristics & IMAGE_SCN_MEM_WRITE) != 0) continue;
+    bereiche.push_back({bild + abschnitt->VirtualAddress, abschnitt->Misc.VirtualSize});
+  }
+  return bereiche;
+}
+
 void WinAbbild::Freigeber::operator()(void* seite) const { ::VirtualFree(seite, 0, MEM_RELEASE); }
 
 WinAbbild::WinAbbild() : Abbild(modulBasis(), kBereichAdresse, kSeitenAbstand) {

@@ -24,6 +24,7 @@ class WinAbbild : public Abbild {
   void seiteAnlegen(Seite s) override;
   void seiteFreigeben(Seite s) override;
   void seiteSchuetzen(Seite s, bool zugaenglich) override;
+  std::vector<std::span<const std::uint8_t>> modulBereiche() const override;
 
  private:
   struct Freigeber {

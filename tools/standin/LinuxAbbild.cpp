@@ -82,6 +82,11 @@ void LinuxAbbild::seiteSchuetzen(Seite s, bool zugaenglich) {
            zugaenglich ? PROT_READ | PROT_WRITE : PROT_NONE);
 }
 
+// The whole file: every module offset that can be written lies in it.
+std::vector<std::span<const std::uint8_t>> LinuxAbbild::modulBereiche() const {
+  return {{modul_.daten(), kModulGroesse}};
+}
+
 // A real game process has a few thousand mappings: most (libraries, heaps)
 // above its image, some below it. They alternate in protection or have gaps
 // so the kernel keeps them apart.

@@ -25,6 +25,7 @@ class LinuxAbbild : public Abbild {
   void seiteAnlegen(Seite s) override;
   void seiteFreigeben(Seite s) override;
   void seiteSchuetzen(Seite s, bool zugaenglich) override;
+  std::vector<std::span<const std::uint8_t>> modulBereiche() const override;
 
  private:
   void modulAnlegen(const std::string& modulDatei);

@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "Arbeitsverzeichnis.h"
+
 namespace standin {
 namespace {
 
@@ -15,7 +17,8 @@ constexpr std::uint64_t kGrenze = 0x100000000ull - 0x470000;
 
 void hilfeZeigen() {
   std::fputs(
-      "omsi-standin [--basis 0xADR] [--titel TEXT] [--ohne-fenster] [--fahren [--tempo N]]\n"
+      "omsi-standin [--basis 0xADR] [--titel TEXT] [--modul NAME] [--ohne-fenster]\n"
+      "             [--fahren [--tempo N]]\n"
       "Stands in for the bus simulator: an \"Omsi.exe\" image in memory, an\n"
       "X11 window, and a line protocol on stdin/stdout (see README.md).\n",
       stderr);
@@ -49,6 +52,12 @@ std::optional<Optionen> optionenLesen(int argc, char** argv) {
       o.basis = *basis;
     } else if (arg == "--titel" && hatWert) {
       o.titel = argv[++i];
+    } else if (arg == "--modul" && hatWert) {
+      o.modul = argv[++i];
+      if (!dateinameGueltig(o.modul)) {
+        std::fprintf(stderr, "omsi-standin: --modul %s: need a bare file name\n", o.modul.c_str());
+        return std::nullopt;
+      }
     } else if (arg == "--ohne-fenster") {
       o.fenster = false;
     } else if (arg == "--fahren") {

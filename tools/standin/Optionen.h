@@ -13,6 +13,7 @@ struct Optionen {
   bool fahren = false;             // change position and counters every 100 ms
   unsigned tempo = 1;              // drive this many times faster (steps 100 ms / tempo apart)
   std::string titel = "Omsi 2";    // window title
+  std::string modul = "Omsi.exe";  // file name of the image, as the module list shows it
 };
 
 // Reads argv. Returns the options, or nothing after printing the reason (or

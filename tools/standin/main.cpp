@@ -71,7 +71,7 @@ int main(int argc, char** argv) {
   try {
     // The image is complete before the window appears: a program finds the
     // simulator by its window and must then find its memory as well.
-    standin::Arbeitsverzeichnis verzeichnis("Omsi.exe");
+    standin::Arbeitsverzeichnis verzeichnis(optionen->modul);
     standin::LinuxAbbild abbild(optionen->basis, verzeichnis.datei());
     std::unique_ptr<standin::Anzeige> anzeige;
     try {
@@ -85,7 +85,10 @@ int main(int argc, char** argv) {
     standin::Steuerung steuerung(
         abbild, anzeige.get(),
         {{"pid", [pid = "ok " + std::to_string(getpid())] { return pid; }},
-         {"modul", [modul = "ok " + verzeichnis.datei()] { return modul; }}});
+         {"modul", [&verzeichnis] { return "ok " + verzeichnis.datei(); }}},
+        {{"umbenennen", [&verzeichnis](std::string_view neu) {
+            return verzeichnis.umbenennen(neu) ? "ok" : "fehler umbenennen " + std::string(neu);
+          }}});
     const auto bereit = standin::bereitZeile(static_cast<std::uint64_t>(getpid()), abbild.basis());
     if (!standin::zeileSchreiben(STDOUT_FILENO, bereit)) return 1;
     laufen(steuerung, anzeige.get(), fahrt);

@@ -2,9 +2,9 @@
 // line, plots per day, one trip's detail with its events, and the trip
 // being driven now, which grows with the live event stream. Every value sits
 // in an element whose data-field names it (and data-value holds it raw).
+// Texts, numbers and times in the page's language (sprache.js).
 "use strict";
 
-const SPRACHE = document.documentElement.lang || "en";
 const SEITE = 50;
 // The running counts a trip's differences hold.
 const LAUFEND = ["stops", "late", "early", "distance", "accidents", "hit_and_run",
@@ -15,44 +15,31 @@ let laufende = null;  // /api/logbook/current's trip
 let live = null;      // the newest state of the event stream
 let laufendeGeholt = 0;
 
-function texteSchreiben() {
-  for (const element of document.querySelectorAll("[data-text]")) {
-    const text = TEXTE[element.dataset.text];
-    if (typeof text === "string") element.textContent = text;
-  }
-  for (const element of document.querySelectorAll("[data-unit]"))
-    element.textContent = TEXTE.units[element.dataset.unit] || "";
+// A name from one of the logbook's lists of texts (states, reasons, kinds,
+// sources), or the raw value where the list has none.
+function benannt(liste, wert) {
+  const schluessel = `buch.${liste}.${wert}`;
+  const text = t(schluessel);
+  return text === schluessel ? String(wert) : text;
 }
 
-function ersetzen(vorlage, werte) {
-  return vorlage.replace(/\{(\w+)\}/g, (_, name) => werte[name]);
-}
-
-function zahlText(wert, stellen) {
-  return Number(wert).toLocaleString(SPRACHE, { minimumFractionDigits: stellen, maximumFractionDigits: stellen });
-}
-
-function zeitText(utc) {
-  const d = new Date(utc);
-  const z = (n) => String(n).padStart(2, "0");
-  return `${d.getFullYear()}-${z(d.getMonth() + 1)}-${z(d.getDate())} ${z(d.getHours())}:${z(d.getMinutes())}`;
-}
+const zeitText = (utc) => datumUhrzeit(new Date(utc));
 
 // A value as the page shows it, by the last name of its path.
 function formatiert(schluessel, wert) {
   if (wert === undefined || wert === null) return "–";
   switch (schluessel) {
-    case "distance": return zahlText(wert / 1000, 1);
-    case "takings": case "takings_per_km": return zahlText(wert, 2);
-    case "late_per_trip": return zahlText(wert, 2);
-    case "punctuality": return zahlText(wert * 100, 1);
+    case "distance": return zahl(wert / 1000, 1);
+    case "takings": case "takings_per_km": return zahl(wert, 2);
+    case "late_per_trip": return zahl(wert, 2);
+    case "punctuality": return zahl(wert * 100, 1);
     case "started": case "ended": case "time": return zeitText(wert);
-    case "end_reason": return TEXTE.end_reasons[wert] || String(wert);
-    case "timetable": return wert ? TEXTE.on : TEXTE.off;
-    case "kind": return TEXTE.kinds[wert] || String(wert);
-    case "source": return TEXTE.sources[wert] || String(wert);
-    case "state": return TEXTE.states[wert] || String(wert);
-    default: return typeof wert === "number" ? Math.round(wert).toLocaleString(SPRACHE) : String(wert);
+    case "end_reason": return benannt("grund", wert);
+    case "timetable": return t(wert ? "wert.an" : "wert.aus");
+    case "kind": return benannt("art", wert);
+    case "source": return benannt("quelle", wert);
+    case "state": return benannt("zustand", wert);
+    default: return typeof wert === "number" ? zahl(Math.round(wert)) : String(wert);
   }
 }
 
@@ -103,13 +90,14 @@ function fahrtenZeigen(antwort) {
     const ende = document.createElement("td");
     ende.dataset.field = "trip.end_reason";
     ende.dataset.value = JSON.stringify(fahrt.end_reason);
-    ende.textContent = fahrt.ended === null ? TEXTE.open : formatiert("end_reason", fahrt.end_reason);
+    ende.textContent = fahrt.ended === null ? t("buch.offen") : formatiert("end_reason", fahrt.end_reason);
     const knopfZelle = document.createElement("td");
     const knopf = document.createElement("button");
     knopf.type = "button";
     knopf.className = "details";
-    knopf.textContent = TEXTE.details;
-    knopf.setAttribute("aria-label", `${TEXTE.details}: ${TEXTE.line} ${fahrt.line}, ${zeitText(fahrt.started)}`);
+    knopf.textContent = t("buch.details");
+    knopf.setAttribute("aria-label",
+      `${t("buch.details")}: ${t("buch.linie")} ${fahrt.line}, ${zeitText(fahrt.started)}`);
     knopf.addEventListener("click", () => detailZeigen(fahrt.id));
     knopfZelle.append(knopf);
     zeile.append(ende, knopfZelle);
@@ -119,14 +107,15 @@ function fahrtenZeigen(antwort) {
     const zeile = document.createElement("tr");
     const leer = document.createElement("td");
     leer.colSpan = 12;
-    leer.textContent = TEXTE.no_trips;
+    leer.textContent = t("buch.keine-fahrten");
     zeile.append(leer);
     zeilen.push(zeile);
   }
   koerper.replaceChildren(...zeilen);
   const bis = Math.min(seite.ab + antwort.trips.length, seite.gesamt);
   const text = document.querySelector('[data-field="trips.page"]');
-  text.textContent = ersetzen(TEXTE.page, { von: seite.gesamt ? seite.ab + 1 : 0, bis, gesamt: seite.gesamt });
+  text.textContent = t("buch.seite", { von: zahl(seite.gesamt ? seite.ab + 1 : 0), bis: zahl(bis),
+    gesamt: zahl(seite.gesamt) });
   text.dataset.value = JSON.stringify(seite.gesamt);
   document.getElementById("neuer").disabled = seite.ab === 0;
   document.getElementById("aelter").disabled = bis >= seite.gesamt;
@@ -161,13 +150,13 @@ function balkenZeichnen(canvas, tage, wert, hoechstens, format, titel) {
   const { g, breite, hoehe } = leinwand(canvas);
   const stil = getComputedStyle(document.body);
   const rand = { links: 12, rechts: 12, oben: 24, unten: 22 };
-  const punkte = tage.filter((t) => wert(t) !== null);
+  const punkte = tage.filter((tag) => wert(tag) !== null);
   canvas.dataset.points = String(punkte.length);
   if (!punkte.length) {
-    canvas.setAttribute("aria-label", `${titel}: ${TEXTE.plot_empty}`);
+    canvas.setAttribute("aria-label", `${titel}: ${t("buch.bild.leer")}`);
     g.fillStyle = stil.getPropertyValue("--leise");
     g.font = "14px system-ui, sans-serif";
-    g.fillText(TEXTE.plot_empty, rand.links, hoehe / 2);
+    g.fillText(t("buch.bild.leer"), rand.links, hoehe / 2);
     return;
   }
   const max = Math.max(hoechstens, ...punkte.map(wert), 1e-9);
@@ -188,66 +177,72 @@ function balkenZeichnen(canvas, tage, wert, hoechstens, format, titel) {
   g.fillStyle = stil.getPropertyValue("--text");
   g.font = "13px system-ui, sans-serif";
   g.fillText(format(max), rand.links, 16);
-  g.fillText(tage[0].day, rand.links, hoehe - 6);
-  const letzter = tage[tage.length - 1].day;
+  g.fillText(kalendertag(tage[0].day), rand.links, hoehe - 6);
+  const letzter = kalendertag(tage[tage.length - 1].day);
   g.fillText(letzter, breite - rand.rechts - g.measureText(letzter).width, hoehe - 6);
   const bester = punkte.reduce((a, b) => (wert(b) > wert(a) ? b : a));
-  canvas.setAttribute("aria-label", ersetzen(TEXTE.plot_summary,
-    { titel, tage: punkte.length, hoechstens: format(wert(bester)), tag: bester.day }));
+  canvas.setAttribute("aria-label", t("buch.bild.inhalt",
+    { titel, tage: zahl(punkte.length), hoechstens: format(wert(bester)), tag: kalendertag(bester.day) }));
 }
 
 let tageZuletzt = [];
 function tageZeichnen(tage = tageZuletzt) {
   tageZuletzt = tage;
-  balkenZeichnen(document.getElementById("einnahmenTage"), tage, (t) => t.takings, 0,
-    (w) => zahlText(w, 2), TEXTE.takings_per_day);
-  balkenZeichnen(document.getElementById("puenktlichkeitTage"), tage, (t) => t.punctuality, 1,
-    (w) => zahlText(w * 100, 0) + " %", TEXTE.punctuality_per_day);
+  balkenZeichnen(document.getElementById("einnahmenTage"), tage, (tag) => tag.takings, 0,
+    (w) => zahl(w, 2), t("buch.einnahmen-je-tag"));
+  balkenZeichnen(document.getElementById("puenktlichkeitTage"), tage, (tag) => tag.punctuality, 1,
+    (w) => zahl(w * 100, 0) + " %", t("buch.puenktlichkeit-je-tag"));
 }
+
+let detailZuletzt = null;  // the trip whose detail is open, as fetched
 
 async function detailZeigen(id) {
   try {
-    const antwort = await holen(`/api/logbook/trips/${id}`);
-    const detail = document.getElementById("detail");
-    felderFuellen(detail, "detail", antwort.trip);
-    const liste = document.getElementById("ereignisse");
-    const eintraege = antwort.events.map((e) => {
-      const eintrag = document.createElement("li");
-      eintrag.dataset.field = "event";
-      eintrag.dataset.kind = e.kind;
-      const zeit = document.createElement("span");
-      zeit.dataset.field = "event.time";
-      feldSetzen(zeit, e.time);
-      const art = document.createElement("strong");
-      art.dataset.field = "event.kind";
-      feldSetzen(art, e.kind);
-      eintrag.append(zeit, " ", art);
-      if (e.source) {
-        const herkunft = document.createElement("span");
-        herkunft.dataset.field = "event.source";
-        feldSetzen(herkunft, e.source);
-        eintrag.append(" (", herkunft, ")");
-      }
-      if (e.increase !== null) {
-        const zahl = document.createElement("span");
-        zahl.dataset.field = "event.count";
-        feldSetzen(zahl, e.count);
-        eintrag.append(" #", zahl);
-      }
-      return eintrag;
-    });
-    if (!eintraege.length) {
-      const leer = document.createElement("li");
-      leer.textContent = TEXTE.no_events;
-      eintraege.push(leer);
-    }
-    liste.replaceChildren(...eintraege);
-    detail.hidden = false;
+    detailSchreiben(await holen(`/api/logbook/trips/${id}`));
+    document.getElementById("detail").hidden = false;
     document.getElementById("detail-titel").scrollIntoView({ block: "nearest" });
     document.getElementById("schliessen").focus();
   } catch (fehler) {
-    meldung(`${TEXTE.unavailable}: ${fehler.message}`);
+    meldung(`${t("buch.nicht-lesbar")}: ${fehler.message}`);
   }
+}
+
+function detailSchreiben(antwort) {
+  detailZuletzt = antwort;
+  const detail = document.getElementById("detail");
+  felderFuellen(detail, "detail", antwort.trip);
+  const liste = document.getElementById("ereignisse");
+  const eintraege = antwort.events.map((e) => {
+    const eintrag = document.createElement("li");
+    eintrag.dataset.field = "event";
+    eintrag.dataset.kind = e.kind;
+    const zeit = document.createElement("span");
+    zeit.dataset.field = "event.time";
+    feldSetzen(zeit, e.time);
+    const art = document.createElement("strong");
+    art.dataset.field = "event.kind";
+    feldSetzen(art, e.kind);
+    eintrag.append(zeit, " ", art);
+    if (e.source) {
+      const herkunft = document.createElement("span");
+      herkunft.dataset.field = "event.source";
+      feldSetzen(herkunft, e.source);
+      eintrag.append(" (", herkunft, ")");
+    }
+    if (e.increase !== null) {
+      const anzahl = document.createElement("span");
+      anzahl.dataset.field = "event.count";
+      feldSetzen(anzahl, e.count);
+      eintrag.append(" #", anzahl);
+    }
+    return eintrag;
+  });
+  if (!eintraege.length) {
+    const leer = document.createElement("li");
+    leer.textContent = t("buch.keine-ereignisse");
+    eintraege.push(leer);
+  }
+  liste.replaceChildren(...eintraege);
 }
 
 function filterParameter() {
@@ -276,7 +271,7 @@ async function laden() {
     tageZeichnen(tage.days);
     meldung("");
   } catch (fehler) {
-    meldung(`${TEXTE.unavailable}: ${fehler.message}`);
+    meldung(`${t("buch.nicht-lesbar")}: ${fehler.message}`);
   }
 }
 
@@ -333,7 +328,7 @@ async function laufendeHolen() {
     if (vorher && (!laufende || vorher.started !== laufende.started)) laden();
     laufendeZeigen();
   } catch (fehler) {
-    meldung(`${TEXTE.unavailable}: ${fehler.message}`);
+    meldung(`${t("buch.nicht-lesbar")}: ${fehler.message}`);
   }
 }
 
@@ -346,7 +341,14 @@ function neuerZustand(zustand) {
   if (abweichend && Date.now() - laufendeGeholt > 1000) laufendeHolen();
 }
 
-texteSchreiben();
+texteAnwenden();
+sprachwahlVerbinden(document.getElementById("sprache"));
+// Another language: what the page wrote itself is written again in it.
+addEventListener("sprachwechsel", () => {
+  laden();
+  laufendeHolen();
+  if (detailZuletzt) detailSchreiben(detailZuletzt);
+});
 filterFormular();
 document.getElementById("neuer").addEventListener("click", () => {
   seite.ab = Math.max(0, seite.ab - SEITE);
@@ -358,6 +360,7 @@ document.getElementById("aelter").addEventListener("click", () => {
 });
 document.getElementById("schliessen").addEventListener("click", () => {
   document.getElementById("detail").hidden = true;
+  detailZuletzt = null;
 });
 addEventListener("resize", () => tageZeichnen());
 laden();

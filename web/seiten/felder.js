@@ -1,38 +1,48 @@
-// What every live value is called, its unit and how it is written: one
-// table for the page and the overlay. Keys are JSON paths of /api/state.
+// Every live value, its unit and how it is written: one table for the page,
+// the overlay and the overlay builder. Keys are JSON paths of /api/state;
+// the names are texts of web/seiten/sprache.js ("feld." and the path).
 "use strict";
 
 const FELDER = {
-  "trip.line": { label: "Line", format: "int" },
-  "trip.block": { label: "Block", format: "int" },
-  "trip.trip": { label: "Trip", format: "int" },
-  "trip.timetable": { label: "Timetable", format: "onoff" },
-  "position.x": { label: "x", unit: "m", format: "fix1" },
-  "position.y": { label: "y", unit: "m", format: "fix1" },
-  "position.tile": { label: "Tile", format: "int" },
-  "position.zeile45": { label: "Value 45", format: "fix2" },
-  "position.zeile47": { label: "Value 47", format: "fix2" },
-  "record.stops": { label: "Stops served", format: "int" },
-  "record.late": { label: "Late", format: "int" },
-  "record.early": { label: "Early", format: "int" },
-  "record.distance": { label: "Distance", unit: "m", format: "int" },
-  "record.accidents": { label: "Accidents", format: "int" },
-  "record.hit_and_run": { label: "Hit and run", format: "int" },
-  "record.serious_accidents": { label: "Serious accidents", format: "int" },
-  "record.injured_pedestrians": { label: "Injured pedestrians", format: "int" },
-  "record.tickets": { label: "Tickets sold", format: "int" },
-  "record.takings": { label: "Takings", format: "fix2" },
-  "record.comfort1": { label: "Comfort 1", format: "int" },
-  "record.comfort2": { label: "Comfort 2", format: "int" },
-  "record.ticket_rating1": { label: "Ticket sales 1", format: "int" },
-  "record.ticket_rating2": { label: "Ticket sales 2", format: "int" },
-  "record.driving_style": { label: "Driving style", unit: "%", format: "fix1" },
-  "switches.collisions_off": { label: "Collisions off", format: "onoff" },
-  "switches.free_play": { label: "Free play", format: "onoff" },
-  "session": { label: "Session", format: "text" },
-  "age_ms": { label: "Age", unit: "ms", format: "int" },
-  "attached": { label: "Simulator", format: "status" },
+  "trip.line": { format: "int" },
+  "trip.block": { format: "int" },
+  "trip.trip": { format: "int" },
+  "trip.timetable": { format: "onoff" },
+  "position.x": { unit: "m", format: "fix1" },
+  "position.y": { unit: "m", format: "fix1" },
+  "position.tile": { format: "int" },
+  "position.zeile45": { format: "fix2" },
+  "position.zeile47": { format: "fix2" },
+  "record.stops": { format: "int" },
+  "record.late": { format: "int" },
+  "record.early": { format: "int" },
+  "record.distance": { unit: "m", format: "int" },
+  "record.accidents": { format: "int" },
+  "record.hit_and_run": { format: "int" },
+  "record.serious_accidents": { format: "int" },
+  "record.injured_pedestrians": { format: "int" },
+  "record.tickets": { format: "int" },
+  "record.takings": { format: "fix2" },
+  "record.comfort1": { format: "int" },
+  "record.comfort2": { format: "int" },
+  "record.ticket_rating1": { format: "int" },
+  "record.ticket_rating2": { format: "int" },
+  "record.driving_style": { unit: "%", format: "fix1" },
+  "switches.collisions_off": { format: "onoff" },
+  "switches.free_play": { format: "onoff" },
+  "session": { format: "text" },
+  "age_ms": { format: "int" },
+  "attached": { format: "status" },
 };
+
+// What the overlay shows when its address names no fields.
+const OVERLAY_VORGABE = ["trip.line", "trip.trip", "record.stops", "record.distance", "record.takings"];
+
+// A field's name in the page's language (web/seiten/sprache.js); an
+// unknown path is its own name.
+function feldName(pfad) {
+  return FELDER[pfad] ? t("feld." + pfad) : pfad;
+}
 
 // The value at a dotted path of the state, or undefined.
 function wertBei(zustand, pfad) {
@@ -42,22 +52,24 @@ function wertBei(zustand, pfad) {
 // A state older than this counts as stale although the simulator is attached.
 const VERALTET_MS = 1000;
 
-// `verbunden`: true while the stream is open, "reconnecting" after it
+// What the status shows, as a key of its own ("attached", "not-attached",
+// "stale", "reconnecting", "no-connection"), whatever the language:
+// `verbunden` is true while the stream is open, "reconnecting" after it
 // failed, false before the first connection.
-function statusText(zustand, verbunden) {
+function statusSchluessel(zustand, verbunden) {
   if (verbunden === "reconnecting") return "reconnecting";
-  if (!verbunden) return "no connection";
-  if (!zustand.attached) return "not attached";
+  if (!verbunden) return "no-connection";
+  if (!zustand.attached) return "not-attached";
   return zustand.age_ms > VERALTET_MS ? "stale" : "attached";
 }
 
 function formatieren(pfad, wert) {
   if (wert === undefined || wert === null) return "–";
   switch ((FELDER[pfad] || {}).format) {
-    case "int": return Math.round(wert).toLocaleString("en-US");
-    case "fix1": return Number(wert).toFixed(1);
-    case "fix2": return Number(wert).toFixed(2);
-    case "onoff": return wert ? "on" : "off";
+    case "int": return zahl(Math.round(wert));
+    case "fix1": return zahl(Number(wert), 1);
+    case "fix2": return zahl(Number(wert), 2);
+    case "onoff": return t(wert ? "wert.an" : "wert.aus");
     default: return String(wert);
   }
 }
@@ -66,10 +78,10 @@ function formatieren(pfad, wert) {
 function felderSchreiben(wurzel, zustand, verbunden) {
   for (const element of wurzel.querySelectorAll("[data-field]")) {
     const pfad = element.dataset.field;
-    const text = pfad === "attached" ? statusText(zustand, verbunden)
-                                     : formatieren(pfad, wertBei(zustand, pfad));
+    const status = pfad === "attached" ? statusSchluessel(zustand, verbunden) : null;
+    const text = status ? t("status." + status) : formatieren(pfad, wertBei(zustand, pfad));
     if (element.textContent !== text) element.textContent = text;
-    if (pfad === "attached") element.dataset.state = text.replace(" ", "-");
+    if (status) element.dataset.state = status;
   }
 }
 

@@ -1,13 +1,12 @@
 // The overlay for streaming software: the fields named in ?fields=, large,
-// on a transparent background.
+// on a transparent background, their names (unless ?labels=0) and numbers
+// in the language of ?lang= (see web/seiten/sprache.js).
 "use strict";
-
-const VORGABE = ["trip.line", "trip.trip", "record.stops", "record.distance", "record.takings"];
 
 function gewaehlteFelder() {
   const parameter = new URLSearchParams(location.search);
   const liste = (parameter.get("fields") || "").split(",").map((f) => f.trim()).filter((f) => f);
-  return { felder: liste.length ? liste : VORGABE, namen: parameter.get("labels") !== "0" };
+  return { felder: liste.length ? liste : OVERLAY_VORGABE, namen: parameter.get("labels") !== "0" };
 }
 
 function aufbauen() {
@@ -19,7 +18,7 @@ function aufbauen() {
     if (namen) {
       const name = document.createElement("span");
       name.className = "name";
-      name.textContent = (FELDER[pfad] || { label: pfad }).label;
+      name.textContent = feldName(pfad);
       zeile.append(name);
     }
     const wert = document.createElement("span");
@@ -38,15 +37,18 @@ function aufbauen() {
   }
 }
 
+texteAnwenden();
 aufbauen();
 let zustand = { attached: false };
 let verbunden = false;
+function zeigen() {
+  felderSchreiben(document, zustand, verbunden);
+  document.body.dataset.state = statusSchluessel(zustand, verbunden);
+}
 stromOeffnen((neu) => {
   zustand = neu;
-  felderSchreiben(document, zustand, verbunden);
-  document.body.dataset.state = statusText(zustand, verbunden).replace(" ", "-");
+  zeigen();
 }, (offen) => {
   verbunden = offen;
-  felderSchreiben(document, zustand, verbunden);
-  document.body.dataset.state = statusText(zustand, verbunden).replace(" ", "-");
+  zeigen();
 });

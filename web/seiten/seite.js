@@ -13,7 +13,8 @@ function akteAufbauen() {
     if (!pfad.startsWith("record.")) continue;
     const zeile = document.createElement("div");
     const name = document.createElement("dt");
-    name.textContent = feld.label;
+    name.dataset.text = "feld." + pfad;
+    name.textContent = feldName(pfad);
     const wert = document.createElement("dd");
     const zahl = document.createElement("span");
     zahl.dataset.field = pfad;
@@ -99,6 +100,9 @@ function einnahmenZeichnen() {
   g.fillStyle = getComputedStyle(document.body).getPropertyValue("--text");
   g.font = "14px system-ui, sans-serif";
   g.fillText(formatieren("record.takings", max), 16, 20);
+  const seit = document.getElementById("einnahmen-seit");
+  const text = t("karte.einnahmen.seit", { zeit: uhrzeit(new Date(einnahmen[0].t)) });
+  if (seit.textContent !== text) seit.textContent = text;
 }
 
 function merken(neu) {
@@ -134,51 +138,109 @@ function zeichnen() {
 
 async function befehlSenden(knopf) {
   const meldung = document.getElementById("meldung");
+  const befehl = knopf.textContent;
   knopf.disabled = true;
   try {
     const antwort = await fetch("/api/" + knopf.dataset.command, { method: "POST" });
-    meldung.textContent = antwort.ok ? knopf.textContent + ": sent" : knopf.textContent + ": refused (" + antwort.status + ")";
+    meldung.textContent = antwort.ok ? t("befehl.gesendet", { befehl })
+                                     : t("befehl.abgelehnt", { befehl, status: antwort.status });
   } catch (fehler) {
-    meldung.textContent = knopf.textContent + ": no connection";
+    meldung.textContent = t("befehl.keine-verbindung", { befehl });
   } finally {
     knopf.disabled = false;
   }
 }
 
-async function adressenZeigen() {
-  const liste = document.getElementById("adressen");
-  try {
-    const info = await (await fetch("/api/info")).json();
-    if (!info.addresses.length) {
-      const eintrag = document.createElement("li");
-      eintrag.textContent = "This computer has no network address: connect it to the network first.";
-      liste.replaceChildren(eintrag);
-      return;
-    }
-    liste.replaceChildren(...info.addresses.map((adresse) => {
-      const eintrag = document.createElement("li");
-      const link = document.createElement("a");
-      link.href = link.textContent = "http://" + adresse + ":" + info.port + "/";
-      eintrag.append(link);
-      return eintrag;
-    }));
-  } catch (fehler) {
-    liste.replaceChildren();
-  }
+// Collisions off and free play last until the simulator is restarted: they
+// are asked about once more; the others act at the first tap.
+function befehlGeben(knopf) {
+  if (!("confirm" in knopf.dataset)) return befehlSenden(knopf);
+  const dialog = document.getElementById("bestaetigen");
+  document.getElementById("frage").textContent = t("frage." + knopf.dataset.command);
+  document.getElementById("ja").textContent = t("frage." + knopf.dataset.command + ".ja");
+  dialog.returnValue = "";
+  dialog.onclose = () => {
+    if (dialog.returnValue === "ja") befehlSenden(knopf);
+    else document.getElementById("meldung").textContent = t("befehl.abgebrochen", { befehl: knopf.textContent });
+    knopf.focus();
+  };
+  dialog.showModal();
 }
 
+// What /api/info said last, for a change of language.
+let info = null;
+
+function codesZeigen() {
+  const codes = document.getElementById("codes");
+  if (!info) {
+    const fehler = document.createElement("p");
+    fehler.textContent = t("handy.fehler");
+    codes.replaceChildren(fehler);
+    return;
+  }
+  document.getElementById("scannen").hidden = info.addresses.length === 0;
+  if (!info.addresses.length) {
+    const keine = document.createElement("p");
+    keine.textContent = t("handy.keine");
+    codes.replaceChildren(keine);
+    return;
+  }
+  codes.replaceChildren(...info.addresses.map((adresse) => {
+    const url = "http://" + adresse + ":" + info.port + "/";
+    const figur = document.createElement("figure");
+    const bild = document.createElement("img");
+    bild.src = "/api/qr?address=" + encodeURIComponent(adresse);
+    bild.alt = t("handy.code", { adresse: url });
+    bild.dataset.address = adresse;
+    const link = document.createElement("a");
+    link.href = link.textContent = url;
+    const unter = document.createElement("figcaption");
+    unter.append(link);
+    figur.append(bild, unter);
+    return figur;
+  }));
+}
+
+// On the PC the page shows how to reach it from a phone, and until a phone
+// (or any other device) has opened it, what to check when it cannot.
+// Asked again when the stream comes back and when the page is looked at
+// again, never on a timer.
+async function erreichbarkeitZeigen() {
+  try {
+    info = await (await fetch("/api/info")).json();
+  } catch (fehler) {
+    info = null;
+  }
+  const aufDemRechner = !info || info.this_device;
+  document.getElementById("erreichen").hidden = !aufDemRechner;
+  document.getElementById("hinweis").hidden = !aufDemRechner || !info || info.other_device_seen;
+  if (aufDemRechner) codesZeigen();
+}
+
+texteAnwenden();
 akteAufbauen();
 zeigen();
 for (const knopf of document.querySelectorAll("button[data-command]"))
-  knopf.addEventListener("click", () => befehlSenden(knopf));
+  knopf.addEventListener("click", () => befehlGeben(knopf));
+sprachwahlVerbinden(document.getElementById("sprache"));
+addEventListener("sprachwechsel", () => {
+  zeigen();
+  zeichnen();
+  if (info) codesZeigen();
+});
 addEventListener("resize", zeichnen);
-adressenZeigen();
+document.addEventListener("visibilitychange", () => {
+  if (document.visibilityState === "visible") erreichbarkeitZeigen();
+});
+baukastenAufbauen();
+erreichbarkeitZeigen();
 stromOeffnen((neu) => {
   zustand = neu;
   merken(neu);
   zeigen();
   zeichnen();
 }, (offen) => {
+  if (offen === true && verbunden !== true && verbunden !== false) erreichbarkeitZeigen();
   verbunden = offen;
   zeigen();
 });

@@ -17,4 +17,7 @@ bool portBelegt(int code) { return code == EADDRINUSE; }
 
 unsigned long eigeneProzessId() { return static_cast<unsigned long>(::getpid()); }
 
-std::string eigenerPort() { return std::to_string(20000 + eigeneProzessId() % 20000); }
+// Below the range the system hands out to connections (32768 and up on
+// Linux, 49152 and up on Windows): a test elsewhere that opens a thousand
+// connections never takes it by chance.
+std::string eigenerPort() { return std::to_string(20000 + eigeneProzessId() % 6000); }

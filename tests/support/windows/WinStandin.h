@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <filesystem>
 #include <string>
 
 #include "StandinZugriff.h"
@@ -16,9 +17,14 @@ class WinStandin : public StandinZugriff {
     bool fahren = false;
     bool fenster = true;
     std::string titel = "Omsi 2";
+    // The name of its program file, which is its main module's name: a
+    // copy under another name is a process with the window but without the
+    // simulator's module.
+    std::string modul = "Omsi.exe";
   };
 
-  // Starts Omsi.exe and waits until it reports "bereit". Throws
+  // Starts Omsi.exe (a copy of it in a folder of its own, named `modul`,
+  // when that is another name) and waits until it reports "bereit". Throws
   // std::runtime_error when it fails or takes longer than 20 s.
   explicit WinStandin(const Optionen& o);
   WinStandin();
@@ -34,6 +40,12 @@ class WinStandin : public StandinZugriff {
   bool laeuft() const { return prozess_.laeuft(); }
 
  private:
+  // The folder of a renamed copy, removed once the process has ended.
+  struct Kopie {
+    std::filesystem::path ordner;
+    ~Kopie();
+  };
+  Kopie kopie_;
   WinProzess prozess_;
   DWORD pid_ = 0;
   std::uint32_t basis_ = 0;
