@@ -13,7 +13,6 @@ namespace {
 using namespace std::chrono_literals;
 
 constexpr int kStops = 0;
-constexpr int kLate = 1;
 constexpr int kDistance = 3;
 constexpr int kAccidents = 4;
 constexpr int kTakings = 9;

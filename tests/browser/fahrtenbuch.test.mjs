@@ -134,10 +134,12 @@ test("the trip being driven grows with the live stream", async () => {
   await seite.close();
 });
 
-test("the page fits a phone held upright", async () => {
+test("the live page links to it, and it fits a phone held upright", async () => {
   const seite = await u.browser.newPage();
   await seite.setViewportSize({ width: 390, height: 844 });
-  await seite.goto(u.adresse + "/logbook");
+  await seite.goto(u.adresse + "/");
+  await seite.getByRole("link", { name: "Logbook", exact: true }).click();
+  await seite.waitForURL(u.adresse + "/logbook");
   assert.ok(await bis(async () => (await seite.locator("#fahrten tr[data-trip-id]").count()) > 0));
   const breite = await seite.evaluate(() => document.documentElement.scrollWidth);
   assert.ok(breite <= 390, `the page is ${breite} px wide`);
