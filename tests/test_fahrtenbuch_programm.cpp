@@ -406,8 +406,8 @@ TEST_F(Logbuch, TheRoutesFollowTheWebFrontsRules) {
   const HttpAntwort kopf = http(port, "HEAD", "/api/logbook/trips");
   EXPECT_EQ(kopf.status, 200);
   EXPECT_TRUE(kopf.koerper.empty());
-  for (const char* pfad : {"/logbook", "/fahrtenbuch.js", "/sprache.js",
-                           "/fahrtenbuch.css", "/api/logbook/sessions", "/api/logbook/days"})
+  for (const char* pfad : {"/logbook", "/fahrtenbuch.js", "/sprache.js", "/fahrtenbuch.css",
+                           "/api/logbook/sessions", "/api/logbook/days"})
     EXPECT_EQ(status(pfad), 200) << pfad;
   // No file yet: an empty logbook, none created by reading it.
   EXPECT_EQ(get("/api/logbook/trips")["total"], 0);

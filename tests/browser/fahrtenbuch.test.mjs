@@ -170,8 +170,10 @@ test("in German: German texts, numbers and times, the switch remembered, nothing
     const stunde = String(utc.getHours()).padStart(2, "0");
     const minute = String(utc.getMinutes()).padStart(2, "0");
     assert.match(zeit, new RegExp(`^\\d{2}\\.\\d{2}\\.\\d{2,4}, ${stunde}:${minute}$`), zeit);
-    const puenktlich = seite.locator('#linien [data-field="summary.punctuality"]').first();
-    assert.match(await puenktlich.textContent(), /^\d+,\d$/);
+    // Late stops per trip: a number on every line (punctuality has none
+    // where no stop was served yet).
+    const jeFahrt = seite.locator('#linien [data-field="summary.late_per_trip"]').first();
+    assert.match(await jeFahrt.textContent(), /^\d+,\d\d$/);
 
     await zeile.locator("button.details").click();
     assert.ok(await bis(() => seite.locator("#detail").isVisible()), "detail shown");
