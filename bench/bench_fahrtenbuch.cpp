@@ -121,7 +121,7 @@ void cpu(benchmark::State& state, const char* pfad) {
   }
 }
 
-void BM_CpuMitFahrtenbuch(benchmark::State& state) { cpu(state, OMSI_PROGRAMM); }
+void BM_CpuMitFahrtenbuch(benchmark::State& state) { cpu(state, OMSI_PROGRAMM_MIT_FAHRTENBUCH); }
 void BM_CpuOhneFahrtenbuch(benchmark::State& state) { cpu(state, OMSI_PROGRAMM_OHNE_FAHRTENBUCH); }
 
 // Polling passes in this process against the driving stand-in, with the

@@ -130,7 +130,7 @@ void fahren(benchmark::State& state, const char* programm) {
   }
 }
 
-void BM_SicherungBeiFahrt(benchmark::State& state) { fahren(state, OMSI_PROGRAMM); }
+void BM_SicherungBeiFahrt(benchmark::State& state) { fahren(state, OMSI_PROGRAMM_MIT_SICHERUNG); }
 void BM_OhneSicherungBeiFahrt(benchmark::State& state) {
   fahren(state, OMSI_PROGRAMM_OHNE_SICHERUNG);
 }

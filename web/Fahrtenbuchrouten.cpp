@@ -172,6 +172,18 @@ const char* lageText(Fahrtenbuch::Lage lage) {
   return "read_only";
 }
 
+// A route whose answer is one table, under `name`, that `lesen` reads.
+template <typename Lesen>
+Antwort tabellenAntwort(const Anfrage& anfrage, const char* name, Lesen lesen) {
+  Leser leser;
+  Parameter p;
+  if (auto fehler = vorbereiten(anfrage, leser, p)) return *fehler;
+  Tabelle t;
+  const int code = lesen(leser, p, t);
+  if (code != SQLITE_OK) return nichtLesbar(code);
+  return ausJson({{name, tabelleJson(t)}});
+}
+
 }  // namespace
 
 Antwort fahrtenAntwort(const Anfrage& anfrage, Verteiler&) {
@@ -221,33 +233,21 @@ Antwort fahrtAntwort(const Anfrage& anfrage, Verteiler&) {
 }
 
 Antwort sitzungenAntwort(const Anfrage& anfrage, Verteiler&) {
-  Leser leser;
-  Parameter p;
-  if (auto fehler = vorbereiten(anfrage, leser, p)) return *fehler;
-  Tabelle t;
-  const int code = leser.sitzungen(p.anzahl, p.ab, t);
-  if (code != SQLITE_OK) return nichtLesbar(code);
-  return ausJson({{"sessions", tabelleJson(t)}});
+  return tabellenAntwort(anfrage, "sessions", [](Leser& leser, const Parameter& p, Tabelle& t) {
+    return leser.sitzungen(p.anzahl, p.ab, t);
+  });
 }
 
 Antwort linienAntwort(const Anfrage& anfrage, Verteiler&) {
-  Leser leser;
-  Parameter p;
-  if (auto fehler = vorbereiten(anfrage, leser, p)) return *fehler;
-  Tabelle t;
-  const int code = leser.linien(p.filter, t);
-  if (code != SQLITE_OK) return nichtLesbar(code);
-  return ausJson({{"lines", tabelleJson(t)}});
+  return tabellenAntwort(anfrage, "lines", [](Leser& leser, const Parameter& p, Tabelle& t) {
+    return leser.linien(p.filter, t);
+  });
 }
 
 Antwort tageAntwort(const Anfrage& anfrage, Verteiler&) {
-  Leser leser;
-  Parameter p;
-  if (auto fehler = vorbereiten(anfrage, leser, p)) return *fehler;
-  Tabelle t;
-  const int code = leser.tage(p.filter, t);
-  if (code != SQLITE_OK) return nichtLesbar(code);
-  return ausJson({{"days", tabelleJson(t)}});
+  return tabellenAntwort(anfrage, "days", [](Leser& leser, const Parameter& p, Tabelle& t) {
+    return leser.tage(p.filter, t);
+  });
 }
 
 Antwort laufendeAntwort(const Anfrage&, Verteiler&) {

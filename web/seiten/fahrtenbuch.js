@@ -134,17 +134,6 @@ function linienZeigen(antwort) {
   liste.replaceChildren(...antwort.lines.map((l) => Object.assign(document.createElement("option"), { value: l.line })));
 }
 
-function leinwand(canvas) {
-  const dichte = window.devicePixelRatio || 1;
-  const breite = canvas.clientWidth, hoehe = canvas.clientHeight;
-  canvas.width = Math.round(breite * dichte);
-  canvas.height = Math.round(hoehe * dichte);
-  const g = canvas.getContext("2d");
-  g.setTransform(dichte, 0, 0, dichte, 0, 0);
-  g.clearRect(0, 0, breite, hoehe);
-  return { g, breite, hoehe };
-}
-
 // Bars of `wert(tag)` per day, scaled to `hoechstens` (at least the largest).
 function balkenZeichnen(canvas, tage, wert, hoechstens, format, titel) {
   const { g, breite, hoehe } = leinwand(canvas);

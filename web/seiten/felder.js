@@ -115,3 +115,18 @@ function stromOeffnen(neu, verbindung) {
   };
   oeffnen();
 }
+
+// A canvas made ready to draw on in CSS pixels, sharp at the screen's pixel
+// density, and cleared: its 2D context and its size.
+function leinwand(canvas) {
+  const dichte = window.devicePixelRatio || 1;
+  const breite = canvas.clientWidth, hoehe = canvas.clientHeight;
+  if (canvas.width !== Math.round(breite * dichte) || canvas.height !== Math.round(hoehe * dichte)) {
+    canvas.width = Math.round(breite * dichte);
+    canvas.height = Math.round(hoehe * dichte);
+  }
+  const g = canvas.getContext("2d");
+  g.setTransform(dichte, 0, 0, dichte, 0, 0);
+  g.clearRect(0, 0, breite, hoehe);
+  return { g, breite, hoehe };
+}

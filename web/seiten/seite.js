@@ -26,20 +26,6 @@ function akteAufbauen() {
   }
 }
 
-function leinwand(id) {
-  const canvas = document.getElementById(id);
-  const dichte = window.devicePixelRatio || 1;
-  const breite = canvas.clientWidth, hoehe = canvas.clientHeight;
-  if (canvas.width !== Math.round(breite * dichte)) {
-    canvas.width = Math.round(breite * dichte);
-    canvas.height = Math.round(hoehe * dichte);
-  }
-  const g = canvas.getContext("2d");
-  g.setTransform(dichte, 0, 0, dichte, 0, 0);
-  g.clearRect(0, 0, breite, hoehe);
-  return { g, breite, hoehe };
-}
-
 // Maps values in [min, max] onto [rand, laenge - rand].
 function skala(min, max, laenge, rand) {
   const spanne = Math.max(max - min, 1e-9);
@@ -47,7 +33,7 @@ function skala(min, max, laenge, rand) {
 }
 
 function spurZeichnen() {
-  const { g, breite, hoehe } = leinwand("spur");
+  const { g, breite, hoehe } = leinwand(document.getElementById("spur"));
   if (spur.length === 0) return;
   const xs = spur.map((p) => p.x), ys = spur.map((p) => p.y);
   let minX = Math.min(...xs), maxX = Math.max(...xs), minY = Math.min(...ys), maxY = Math.max(...ys);
@@ -81,7 +67,7 @@ function spurZeichnen() {
 }
 
 function einnahmenZeichnen() {
-  const { g, breite, hoehe } = leinwand("einnahmen");
+  const { g, breite, hoehe } = leinwand(document.getElementById("einnahmen"));
   if (einnahmen.length === 0) return;
   const t0 = einnahmen[0].t, t1 = Math.max(einnahmen[einnahmen.length - 1].t, t0 + 60000);
   const max = Math.max(...einnahmen.map((p) => p.wert), 1);

@@ -1,8 +1,10 @@
-// omsi-server with the driver record's checkpoint switched off, and nothing
-// else changed: the baseline of the benchmark that measures what the
-// checkpoint costs. Built with the benchmarks only; the shipped program has
-// no way to switch the checkpoint off.
+// omsi-server as the benchmarks' baselines need it: the polling loop, the
+// file thread and both fronts, with the logbook (OMSI_MIT_FAHRTENBUCH) and
+// the driver record's checkpoint (OMSI_MIT_SICHERUNG) each on or off, and
+// nothing else changed. Built with the benchmarks only, once per pair of
+// switches a benchmark compares; the shipped program always keeps both.
 #include <cstdio>
+#include <memory>
 #include <thread>
 
 #include "MemoryTestzugang.h"
@@ -22,12 +24,12 @@ int main() {
     return 1;
   }
   plattform::arbeitsverzeichnisAusSystemordner();
-  fahrtbeobachterSetzen(std::make_shared<Fahrtenbuch>());
+  if constexpr (OMSI_MIT_FAHRTENBUCH) fahrtbeobachterSetzen(std::make_shared<Fahrtenbuch>());
 
   std::thread server(&ServerOmsi::ServerStarten);
   std::thread web(&WebOmsi::WebStarten);
   Memory abfrageKopie = Memory::getInstance();
-  MemoryTestzugang::sicherungAbschalten(abfrageKopie);
+  if constexpr (!OMSI_MIT_SICHERUNG) MemoryTestzugang::sicherungAbschalten(abfrageKopie);
   std::thread abfrage([kopie = abfrageKopie]() mutable { kopie.SpeicherLesenThread(); });
   std::thread dateien([kopie = Memory::getInstance()]() mutable { kopie.DateiLesenThread(); });
   Datenmanager::setHaltestellen(-1);
