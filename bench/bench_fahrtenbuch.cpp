@@ -11,7 +11,6 @@
 #include <chrono>
 #include <filesystem>
 #include <memory>
-#include <random>
 #include <thread>
 
 #include "Kindprozess.h"
@@ -19,11 +18,10 @@
 #include "Latenzen.h"
 #include "Prozesszeit.h"
 #include "TempVerzeichnis.h"
+#include "VolleDatei.h"
 #include "WebKlient.h"
 #include "core/Datenmanager.h"
 #include "fahrtenbuch/Fahrtenbuch.h"
-#include "fahrtenbuch/Schema.h"
-#include "fahrtenbuch/Schreiber.h"
 #include "simulator/Fahrtbeobachter.h"
 #include "simulator/Memory.h"
 #include "support/Standin.h"
@@ -163,37 +161,7 @@ struct ZehntausendFahrten {
   std::unique_ptr<Kindprozess> host;
 
   ZehntausendFahrten() {
-    int code = SQLITE_OK;
-    Datenbank db =
-        Datenbank::oeffnen(kDatei, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr, code);
-    int version = 0;
-    db.ausfuehren("PRAGMA journal_mode = WAL");
-    schemaEinrichten(db, version);
-    std::mt19937 zufall(21);
-    Aenderungen a;
-    const Sitzungskennung sitzung{4711, 1, "bench"};
-    a.sitzungen.push_back({sitzung, Zeitpunkt{}, Zeitpunkt{}, Sitzungsende::geschlossen});
-    const Zeitpunkt anfang = std::chrono::system_clock::now() - std::chrono::hours(24 * 100);
-    FahrerakteWerte akte{};
-    for (int i = 0; i < 10000; ++i) {
-      Fahrt f;
-      f.sitzung = sitzung;
-      f.beginn = anfang + std::chrono::minutes(14 * i);
-      f.stand = f.beginn + std::chrono::minutes(12);
-      f.ende = Fahrtende::gewechselt;
-      f.anfangsstelle.linie = f.endstelle.linie = 1 + static_cast<int>(zufall() % 10);
-      f.anfangsstelle.trip = i;
-      f.anfang = akte;
-      akte[0] += 10 + zufall() % 10;
-      akte[1] += zufall() % 3;
-      akte[3] += 5000 + zufall() % 5000;
-      akte[8] += 20 + zufall() % 20;
-      akte[9] += 40.5;
-      f.jetzt = akte;
-      a.fahrten.push_back(f);
-    }
-    aenderungenSchreiben(db, a);
-    db.ausfuehren("PRAGMA wal_checkpoint(TRUNCATE)");
+    volleDateiSchreiben(kDatei, 10000);
     host = std::make_unique<Kindprozess>(
         std::vector<std::string>{OMSI_WEB_HOST, std::to_string(port)}, "", false);
   }

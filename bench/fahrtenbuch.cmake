@@ -9,7 +9,7 @@ if(TARGET omsi-web-host AND TARGET omsi_web_klient AND TARGET omsi_standin_suppo
 
   add_executable(bench_fahrtenbuch bench_fahrtenbuch.cpp)
   target_link_libraries(bench_fahrtenbuch PRIVATE omsi_bench_netz omsi_web_klient omsi_test_support
-    omsi_standin_support omsi_test_dateien omsi_fahrtenbuch)
+    omsi_standin_support omsi_test_dateien omsi_fahrtenbuch omsi_test_volle_datei)
   target_compile_definitions(bench_fahrtenbuch PRIVATE
     OMSI_PROGRAMM="$<TARGET_FILE:omsi-server>"
     OMSI_PROGRAMM_MIT_FAHRTENBUCH="$<TARGET_FILE:omsi-server-zwilling>"

@@ -23,10 +23,16 @@ if(TARGET omsi_standin_support)
     LABELS threaded LOCK xdisplay)
 endif()
 
+# A file of many trips, for this suite and the benchmarks.
+add_library(omsi_test_volle_datei STATIC support/VolleDatei.cpp)
+target_include_directories(omsi_test_volle_datei PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/support)
+target_link_libraries(omsi_test_volle_datei PUBLIC omsi_fahrtenbuch)
+
 # Against the stand-in, behind the web front of omsi-web-host.
 if(TARGET omsi-web-host AND TARGET omsi_standin_support)
   omsi_test(test_fahrtenbuch_programm SOURCES test_fahrtenbuch_programm.cpp
     LIBS omsi_web_klient omsi_test_support omsi_standin_support omsi_test_dateien omsi_fahrtenbuch
+      omsi_test_volle_datei
     LOCK xdisplay)
   target_compile_definitions(test_fahrtenbuch_programm PRIVATE
     OMSI_WEB_HOST="$<TARGET_FILE:omsi-web-host>"

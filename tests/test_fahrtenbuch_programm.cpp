@@ -3,11 +3,14 @@
 // block and trip while it drives, a new drive, the server killed mid-trip
 // and started again, a simulator restarted with its record restored, a
 // folder that turns read-only, the CSV read back by Python's csv module,
-// and the routes' rules.
+// the routes' rules, and large answers to a few clients at a time.
 #include <gtest/gtest.h>
 
+#include <poll.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -18,6 +21,7 @@
 #include "GesperrterOrt.h"
 #include "Kindprozess.h"
 #include "TempVerzeichnis.h"
+#include "VolleDatei.h"
 #include "Warten.h"
 #include "WebKlient.h"
 #include "fahrtenbuch/Datenbank.h"
@@ -415,3 +419,40 @@ TEST_F(Logbuch, TheRoutesFollowTheWebFrontsRules) {
 }
 
 }  // namespace
+
+// Large answers (here the CSV of 2,000 trips, about 600 KB) go to a few
+// connections at a time: four clients that ask for it and never read hold
+// the places while they are connected, a fifth is told to come back
+// (503 with Retry-After) instead of the front holding yet another copy,
+// and once they have gone the CSV is served whole again.
+TEST_F(Logbuch, LargeAnswersGoToAFewClientsAtATimeTheRestAreToldToComeBack) {
+  volleDateiSchreiben(kDatei, 2000);
+  starten();
+  const std::string anfrage =
+      "GET /api/logbook/trips.csv HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port) + "\r\n\r\n";
+  std::vector<int> langsame;
+  for (int i = 0; i < 4; ++i) {
+    langsame.push_back(tcpVerbinden(port, 1024));
+    ASSERT_EQ(::send(langsame.back(), anfrage.data(), anfrage.size(), MSG_NOSIGNAL),
+              static_cast<ssize_t>(anfrage.size()));
+    // Its answer has begun: the place is taken.
+    pollfd p{langsame.back(), POLLIN, 0};
+    ASSERT_EQ(::poll(&p, 1, 10000), 1) << "no answer to slow client " << i;
+  }
+  const HttpAntwort abgewiesen = http(port, "GET", "/api/logbook/trips.csv");
+  EXPECT_EQ(abgewiesen.status, 503);
+  EXPECT_NE(abgewiesen.kopf.find("Retry-After: 5"), std::string::npos) << abgewiesen.kopf;
+  EXPECT_EQ(abgewiesen.json(), (Json{{"ok", false}, {"error", "too many large answers at once"}}));
+  // Small answers are not held up.
+  EXPECT_EQ(get("/api/logbook/trips?limit=1")["total"], 2000);
+
+  for (const int fd : langsame) ::close(fd);
+  HttpAntwort csv;
+  EXPECT_TRUE(bis(
+      [&] {
+        csv = http(port, "GET", "/api/logbook/trips.csv");
+        return csv.status == 200;
+      },
+      5s));
+  EXPECT_EQ(std::count(csv.koerper.begin(), csv.koerper.end(), '\n'), 2001);
+}

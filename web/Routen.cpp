@@ -184,6 +184,12 @@ Antwort stromVoll() {
   return antwort;
 }
 
+Antwort ausgelastet() {
+  Antwort antwort = fehlerAntwort(503, "too many large answers at once");
+  antwort.kopf.emplace_back("Retry-After", "5");
+  return antwort;
+}
+
 std::string ereignisText(std::string_view json, bool erstes) {
   std::string text = erstes ? "retry: 2000\ndata: " : "data: ";
   text.append(json);

@@ -49,6 +49,9 @@ Antwort jsonAntwort(std::string koerper, int status = 200);
 Antwort fehlerAntwort(int status, std::string_view text);
 // The answer for a stream beyond the last place: 503 with Retry-After.
 Antwort stromVoll();
+// The answer for a large answer beyond those the front writes at once: 503
+// with Retry-After.
+Antwort ausgelastet();
 // The bytes of a stream's event (the first one also sets the client's
 // reconnection delay) and of its sign of life.
 std::string ereignisText(std::string_view json, bool erstes);

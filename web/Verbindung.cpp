@@ -34,6 +34,14 @@ constexpr std::size_t kAbklingenHoechstens = 1 << 20;
 constexpr int kHoechstensInFolge = 8;
 // How often the watch looks at the connections while there are any.
 constexpr auto kWachtakt = std::chrono::milliseconds(250);
+// An answer this large gets a send buffer of its own: the small one every
+// connection starts with holds one segment of loopback's 64 KiB, and each
+// would wait for the receiver's delayed acknowledgement (2.9 MiB of CSV took
+// 1.2 s on this machine instead of 0.08 s). At most kHoechstensGross
+// connections hold one at a time; another is told to come back.
+constexpr std::size_t kGrosseAntwort = 256 * 1024;
+constexpr int kHoechstensGross = 4;
+constexpr int kGrosserSendepuffer = 1 << 20;
 
 bool istLesefehler(const boost::system::error_code& fehler) {
   return fehler.category() == http::make_error_code(http::error::bad_method).category();
@@ -115,6 +123,7 @@ Verbindung::Verbindung(tcp::socket socket, Gemeinsam& gemeinsam)
       vonDiesemRechner_(vonDiesemRechner(socket_)) {}
 
 Verbindung::~Verbindung() {
+  if (gross_) --gemeinsam_.grosseAntworten;
   gemeinsam_.austragen(platz_);
   gemeinsam_.plaetze.release();
 }
@@ -264,6 +273,16 @@ void Verbindung::ausfuehren() {
 }
 
 void Verbindung::antworten(Antwort antwort, bool behalten) {
+  if (antwort.koerper.size() > kGrosseAntwort && !gross_) {
+    if (gemeinsam_.grosseAntworten >= kHoechstensGross) {
+      antwort = ausgelastet();
+    } else {
+      gross_ = true;
+      ++gemeinsam_.grosseAntworten;
+      error_code egal;
+      socket_.set_option(net::socket_base::send_buffer_size(kGrosserSendepuffer), egal);
+    }
+  }
   auto& a = antwort_.emplace(static_cast<http::status>(antwort.status), 11);
   if (!antwort.typ.empty()) a.set(http::field::content_type, antwort.typ);
   for (const auto& [name, wert] : antwort.kopf) a.set(name, wert);

@@ -51,6 +51,10 @@ class Gemeinsam {
   // A client on another device has opened a page or a stream: the page on
   // the PC stops telling how to reach it from a phone.
   bool andererBesucht = false;
+  // Connections that were given a large answer (the logbook's CSV, a long
+  // page of trips) and still exist: each may hold its answer, and a send
+  // buffer large enough for it, until it ends.
+  int grosseAntworten = 0;
 
   // Hands the Verteiler's newest event to every open stream.
   void stroemeAnstossen();
@@ -135,6 +139,7 @@ class Verbindung : public std::enable_shared_from_this<Verbindung> {
   int inFolge_ = 0;            // requests read at once in a row
   bool abgelaufen_ = false;
   bool zu_ = false;
+  bool gross_ = false;           // counted in Gemeinsam::grosseAntworten
   const bool vonDiesemRechner_;  // see Anfrage
 
   // Only while the connection is an event stream.
