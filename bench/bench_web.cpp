@@ -116,7 +116,8 @@ bool zustandHolen(plattform::Socket& socket, const std::string& anfrage) {
 
 // Each round trip alternates with one of the same bytes to a bare echo, so
 // that both see the same load. With `abstand`, the requests come that far
-// apart: more than a push period, so that every one reads the simulator.
+// apart: more than a push period, so that every one reads the simulator;
+// the echo's then too, so that both pay for waking a process that slept.
 void zustandRundreise(benchmark::State& state, std::chrono::milliseconds abstand) {
   Aufbau a;
   if (!a.angebunden()) return state.SkipWithError("not attached");
@@ -135,6 +136,7 @@ void zustandRundreise(benchmark::State& state, std::chrono::milliseconds abstand
       start = Latenzen::Uhr::now();
     }
     latenzen.messen(start);
+    if (abstand.count() > 0) std::this_thread::sleep_for(abstand);
     start = Latenzen::Uhr::now();
     if (!rundreise(basis, anfrage, anfrage.size())) return state.SkipWithError("echo lost");
     echoLatenzen.messen(start);

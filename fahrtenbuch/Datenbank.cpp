@@ -20,9 +20,26 @@ int Datenbank::ausfuehren(const char* sql) {
 
 std::string Datenbank::fehlertext() const { return db_ ? sqlite3_errmsg(db_.get()) : "not open"; }
 
-Anweisung::Anweisung(const Datenbank& db, std::string_view sql) {
+Anweisung& Datenbank::vorbereitet(const std::string& sql) {
+  const auto da = behalten_.find(sql);
+  if (da != behalten_.end()) {
+    da->second.leeren();
+    return da->second;
+  }
+  Anweisung neu(db_.get(), sql, true);
+  if (neu.code() != SQLITE_OK) {
+    misslungen_ = std::make_unique<Anweisung>(std::move(neu));
+    return *misslungen_;
+  }
+  return behalten_.emplace(sql, std::move(neu)).first->second;
+}
+
+Anweisung::Anweisung(const Datenbank& db, std::string_view sql) : Anweisung(db.roh(), sql, false) {}
+
+Anweisung::Anweisung(sqlite3* db, std::string_view sql, bool behalten) {
   sqlite3_stmt* roh = nullptr;
-  code_ = sqlite3_prepare_v2(db.roh(), sql.data(), static_cast<int>(sql.size()), &roh, nullptr);
+  code_ = sqlite3_prepare_v3(db, sql.data(), static_cast<int>(sql.size()),
+                             behalten ? SQLITE_PREPARE_PERSISTENT : 0, &roh, nullptr);
   stmt_.reset(roh);
 }
 
@@ -42,6 +59,11 @@ void Anweisung::bindenNichts(int nummer) { sqlite3_bind_null(stmt_.get(), nummer
 int Anweisung::schritt() { return stmt_ ? sqlite3_step(stmt_.get()) : code_; }
 
 void Anweisung::zuruecksetzen() { sqlite3_reset(stmt_.get()); }
+
+void Anweisung::leeren() {
+  sqlite3_reset(stmt_.get());
+  sqlite3_clear_bindings(stmt_.get());
+}
 
 int Anweisung::spalten() const { return sqlite3_column_count(stmt_.get()); }
 

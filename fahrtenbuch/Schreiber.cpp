@@ -85,8 +85,7 @@ Schluessel schluessel(const Sitzungskennung& k) {
 
 int sitzungenSchreiben(Datenbank& db, const std::vector<Sitzung>& sitzungen,
                        std::map<Schluessel, std::int64_t>& ids) {
-  Anweisung a(
-      db,
+  Anweisung& a = db.vorbereitet(
       "INSERT INTO sessions (pid, start_mark, system_run, first_seen, last_seen, ended) "
       "VALUES (?1, ?2, ?3, ?4, ?5, ?6) ON CONFLICT (pid, start_mark, system_run) "
       "DO UPDATE SET last_seen = max(last_seen, excluded.last_seen), ended = excluded.ended "
@@ -115,7 +114,7 @@ int sitzungenSchreiben(Datenbank& db, const std::vector<Sitzung>& sitzungen,
 int fahrtenSchreiben(Datenbank& db, const std::vector<Fahrt>& fahrten,
                      const std::map<Schluessel, std::int64_t>& ids) {
   static const std::string sql = fahrtSql();
-  Anweisung a(db, sql);
+  Anweisung& a = db.vorbereitet(sql);
   if (a.code() != SQLITE_OK) return a.code();
   for (const Fahrt& f : fahrten) {
     const auto id = ids.find(schluessel(f.sitzung));
@@ -131,10 +130,10 @@ int fahrtenSchreiben(Datenbank& db, const std::vector<Fahrt>& fahrten,
 
 int ereignisseSchreiben(Datenbank& db, const std::vector<Ereignis>& ereignisse,
                         const std::map<Schluessel, std::int64_t>& ids) {
-  Anweisung a(db,
-              "INSERT INTO events (key, session_id, trip_started, time, kind, source, count, "
-              "increase, x, y, tile) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11) "
-              "ON CONFLICT (key) DO NOTHING");
+  Anweisung& a = db.vorbereitet(
+      "INSERT INTO events (key, session_id, trip_started, time, kind, source, count, "
+      "increase, x, y, tile) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11) "
+      "ON CONFLICT (key) DO NOTHING");
   if (a.code() != SQLITE_OK) return a.code();
   for (const Ereignis& e : ereignisse) {
     std::vector<Wert> w(11);
