@@ -83,30 +83,76 @@ Schluessel schluessel(const Sitzungskennung& k) {
   return {k.prozessId, k.startmarke, k.systemlauf};
 }
 
-int sitzungenSchreiben(Datenbank& db, const std::vector<Sitzung>& sitzungen,
-                       std::map<Schluessel, std::int64_t>& ids) {
-  Anweisung& a = db.vorbereitet(
+// A session's row id: the row there is, or a new one with all of the
+// session. `neu` says which. Reads before any write where the session is
+// known, so that the trips' statement is the transaction's first write: a
+// statement after another write keeps a journal of its own, whose memory,
+// freed after every commit, the allocator gave back to the system and took
+// again each time (half the logbook's CPU while driving).
+int sitzungenFinden(Datenbank& db, const std::vector<Sitzung>& sitzungen,
+                    std::map<Schluessel, std::int64_t>& ids, std::vector<bool>& neu) {
+  Anweisung& suchen = db.vorbereitet(
+      "SELECT id FROM sessions WHERE pid = ?1 AND start_mark = ?2 AND system_run = ?3");
+  if (suchen.code() != SQLITE_OK) return suchen.code();
+  Anweisung& anlegen = db.vorbereitet(
       "INSERT INTO sessions (pid, start_mark, system_run, first_seen, last_seen, ended) "
-      "VALUES (?1, ?2, ?3, ?4, ?5, ?6) ON CONFLICT (pid, start_mark, system_run) "
-      "DO UPDATE SET last_seen = max(last_seen, excluded.last_seen), ended = excluded.ended "
-      "RETURNING id");
-  if (a.code() != SQLITE_OK) return a.code();
+      "VALUES (?1, ?2, ?3, ?4, ?5, ?6) RETURNING id");
+  if (anlegen.code() != SQLITE_OK) return anlegen.code();
+  neu.clear();
   for (const Sitzung& s : sitzungen) {
+    suchen.leeren();
+    suchen.binden(1, std::int64_t{s.kennung.prozessId});
+    suchen.binden(2, static_cast<std::int64_t>(s.kennung.startmarke));
+    suchen.binden(3, std::string_view(s.kennung.systemlauf));
+    int code = suchen.schritt();
+    neu.push_back(code == SQLITE_DONE);
+    if (code == SQLITE_ROW) {
+      ids[schluessel(s.kennung)] = suchen.ganz(0);
+      suchen.zuruecksetzen();
+      continue;
+    }
+    if (code != SQLITE_DONE) return code;
+    anlegen.leeren();
+    anlegen.binden(1, std::int64_t{s.kennung.prozessId});
+    anlegen.binden(2, static_cast<std::int64_t>(s.kennung.startmarke));
+    anlegen.binden(3, std::string_view(s.kennung.systemlauf));
+    anlegen.binden(4, std::string_view(utcText(s.erstesMal)));
+    anlegen.binden(5, std::string_view(utcText(s.letztesMal)));
+    if (s.ende)
+      anlegen.binden(6, std::string_view(sitzungsendeText(*s.ende)));
+    else
+      anlegen.bindenNichts(6);
+    code = anlegen.schritt();
+    if (code != SQLITE_ROW) return code;
+    ids[schluessel(s.kennung)] = anlegen.ganz(0);
+    code = anlegen.schritt();
+    if (code != SQLITE_DONE) return code;
+  }
+  suchen.zuruecksetzen();
+  return SQLITE_OK;
+}
+
+// The sessions that were there already: seen until now, and how they ended.
+int sitzungenNachtragen(Datenbank& db, const std::vector<Sitzung>& sitzungen,
+                        const std::vector<bool>& neu) {
+  Anweisung& a = db.vorbereitet(
+      "UPDATE sessions SET last_seen = max(last_seen, ?4), ended = ?5 "
+      "WHERE pid = ?1 AND start_mark = ?2 AND system_run = ?3");
+  if (a.code() != SQLITE_OK) return a.code();
+  for (std::size_t i = 0; i < sitzungen.size(); ++i) {
+    if (neu[i]) continue;
+    const Sitzung& s = sitzungen[i];
+    a.leeren();
     a.binden(1, std::int64_t{s.kennung.prozessId});
     a.binden(2, static_cast<std::int64_t>(s.kennung.startmarke));
     a.binden(3, std::string_view(s.kennung.systemlauf));
-    a.binden(4, std::string_view(utcText(s.erstesMal)));
-    a.binden(5, std::string_view(utcText(s.letztesMal)));
+    a.binden(4, std::string_view(utcText(s.letztesMal)));
     if (s.ende)
-      a.binden(6, std::string_view(sitzungsendeText(*s.ende)));
+      a.binden(5, std::string_view(sitzungsendeText(*s.ende)));
     else
-      a.bindenNichts(6);
-    int code = a.schritt();
-    if (code != SQLITE_ROW) return code;
-    ids[schluessel(s.kennung)] = a.ganz(0);
-    code = a.schritt();
+      a.bindenNichts(5);
+    const int code = a.schritt();
     if (code != SQLITE_DONE) return code;
-    a.zuruecksetzen();
   }
   return SQLITE_OK;
 }
@@ -168,9 +214,11 @@ int aenderungenSchreiben(Datenbank& db, const Aenderungen& a) {
   int code = db.ausfuehren("BEGIN IMMEDIATE");
   if (code != SQLITE_OK) return code;
   std::map<Schluessel, std::int64_t> ids;
-  code = sitzungenSchreiben(db, a.sitzungen, ids);
+  std::vector<bool> neu;
+  code = sitzungenFinden(db, a.sitzungen, ids, neu);
   if (code == SQLITE_OK) code = fahrtenSchreiben(db, a.fahrten, ids);
   if (code == SQLITE_OK) code = ereignisseSchreiben(db, a.ereignisse, ids);
+  if (code == SQLITE_OK) code = sitzungenNachtragen(db, a.sitzungen, neu);
   if (code == SQLITE_OK) code = db.ausfuehren("COMMIT");
   // A failed COMMIT may leave the transaction open (a lock not granted):
   // it is rolled back, so the next attempt starts afresh.
