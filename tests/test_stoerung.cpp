@@ -561,6 +561,7 @@ TEST_F(RefusingDirectory, AnAcknowledgementPathThatIsADirectoryStillSwitchesColl
 TEST_F(RefusingDirectory, AReadOnlyDirectoryKeepsThePreviousRecordWhole) {
   EigenesDateisystem platte(verzeichnis.pfad() / "platte", "size=64k");
   if (!platte.gemountet()) GTEST_SKIP() << "mounting a tmpfs needs root";
+  fahrtenbuchDaneben(verzeichnis.pfad() / "platte");
   const fs::path datei = verzeichnis.pfad() / "platte" / kDatei;
   Programm programm(verzeichnis.pfad() / "platte");
   const Akte a = muster(3);
@@ -591,6 +592,7 @@ TEST_F(RefusingDirectory, AReadOnlyDirectoryKeepsThePreviousRecordWhole) {
 TEST_F(RefusingDirectory, ARestoredRecordFileGoesOnceItCanBeDeleted) {
   EigenesDateisystem platte(verzeichnis.pfad() / "platte", "size=64k");
   if (!platte.gemountet()) GTEST_SKIP() << "mounting a tmpfs needs root";
+  fahrtenbuchDaneben(verzeichnis.pfad() / "platte");
   const fs::path datei = verzeichnis.pfad() / "platte" / kDatei;
   auto programm = std::make_unique<Programm>(verzeichnis.pfad() / "platte");
   Akte a = muster(6);
@@ -620,6 +622,7 @@ TEST_F(RefusingDirectory, ARestoredRecordFileGoesOnceItCanBeDeleted) {
 TEST_F(RefusingDirectory, ARecordThatCannotBeDeletedIsWrittenBackOnlyOnce) {
   EigenesDateisystem platte(verzeichnis.pfad() / "platte", "size=64k");
   if (!platte.gemountet()) GTEST_SKIP() << "mounting a tmpfs needs root";
+  fahrtenbuchDaneben(verzeichnis.pfad() / "platte");
   Programm programm(verzeichnis.pfad() / "platte");
   Akte a = muster(5);
   standin.setzeAkte(a);
@@ -649,6 +652,7 @@ TEST(PendingSave, ARecordThatCannotBeSavedWhenTheSimulatorClosesReachesTheDiskLa
     const fs::path ordner = verzeichnis.pfad() / "ort";
     GesperrterOrt ort(ordner, art);
     if (!ort.moeglich()) GTEST_SKIP() << "mounting a tmpfs needs root";
+    fahrtenbuchDaneben(ordner);
     SCOPED_TRACE(ort.name());
     auto standin = std::make_unique<Standin>();
     Programm programm(ordner);

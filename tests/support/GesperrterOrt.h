@@ -8,6 +8,16 @@
 #include <filesystem>
 #include <memory>
 
+// The logbook of a program run in `ordner` kept beside it, in a folder of
+// its own, through a link SQLite follows: a tmpfs holding a file open for
+// writing cannot be made read-only, and what a refusing directory does to
+// the logbook is the logbook's own tests' (test_fahrtenbuch_*).
+inline void fahrtenbuchDaneben(const std::filesystem::path& ordner) {
+  const std::filesystem::path daneben = ordner.string() + "-fahrtenbuch";
+  std::filesystem::create_directories(daneben);
+  std::filesystem::create_symlink(daneben / "fahrtenbuch.sqlite", ordner / "fahrtenbuch.sqlite");
+}
+
 // A tmpfs of its own at `pfad` (created), unmounted at the end.
 class EigenesDateisystem {
  public:
