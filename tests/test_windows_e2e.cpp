@@ -15,6 +15,7 @@
 
 #include "TempVerzeichnis.h"
 #include "Warten.h"
+#include "WinKlient.h"
 #include "WinProzess.h"
 #include "WinStandin.h"
 #include "files/Fahrerakte.h"
@@ -29,23 +30,7 @@ constexpr char kPort[] = "4041";
 constexpr char kKonsole[] = "konsole.txt";
 
 // One request on a connection of its own; the reply, or "" when none came.
-std::string frage(const std::string& anfrage) {
-  plattform::Socket s;
-  bis([&] { return (s = plattform::verbinden("127.0.0.1", kPort)).gueltig(); }, 20s);
-  if (!s.gueltig()) return "<no connection>";
-  if (plattform::senden(s, anfrage.data(), anfrage.size()) != static_cast<long>(anfrage.size())) {
-    return "<send failed>";
-  }
-  // "fahrerakte" may wait up to 4 s for the first record.
-  std::string antwort;
-  char puffer[1024];
-  for (int frist = 6000; plattform::lesbarWarten(s, frist) == 1; frist = 150) {
-    const long n = plattform::empfangen(s, puffer, sizeof puffer);
-    if (n <= 0) break;
-    antwort.append(puffer, static_cast<std::size_t>(n));
-  }
-  return antwort;
-}
+std::string frage(const std::string& anfrage) { return frage4041(anfrage); }
 
 // The fields of a "fahrerakte" reply: stops, late, early, distance,
 // accidents, ..., comfort 1 (index 10), ...

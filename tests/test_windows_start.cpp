@@ -15,6 +15,7 @@
 
 #include "TempVerzeichnis.h"
 #include "Warten.h"
+#include "WinKlient.h"
 #include "WinProzess.h"
 #include "WinStandin.h"
 #include "files/Fahrerakte.h"
@@ -34,21 +35,7 @@ constexpr char kReg[] = "C:\\windows\\system32\\reg.exe";
 enum Eintrag { kLiveSeite = 1, kFahrtenbuch = 2, kMitWindows = 3, kBeenden = 4 };
 const FahrerakteWerte kAkte = {7, 2, 1, 1234, 0, 0, 0, 0, 14, 25.5, 100, 0, 0, 100, 91.5};
 
-std::string frage(const std::string& anfrage) {
-  plattform::Socket s;
-  bis([&] { return (s = plattform::verbinden("127.0.0.1", "4041")).gueltig(); }, 10s);
-  if (!s.gueltig() ||
-      plattform::senden(s, anfrage.data(), anfrage.size()) != static_cast<long>(anfrage.size()))
-    return "";
-  std::string antwort;
-  char puffer[1024];
-  for (int frist = 6000; plattform::lesbarWarten(s, frist) == 1; frist = 150) {
-    const long n = plattform::empfangen(s, puffer, sizeof puffer);
-    if (n <= 0) break;
-    antwort.append(puffer, static_cast<std::size_t>(n));
-  }
-  return antwort;
-}
+std::string frage(const std::string& anfrage) { return frage4041(anfrage, 10s); }
 
 std::string antwortText(const FahrerakteWerte& akte) {
   std::string text;

@@ -6,14 +6,15 @@ if(WIN32 AND TARGET omsi-standin-windows)
     support/TempVerzeichnis.cpp
     support/windows/WinProzess.cpp
     support/StandinZugriff.cpp
-    support/windows/WinStandin.cpp)
+    support/windows/WinStandin.cpp
+    support/windows/WinKlient.cpp)
   target_include_directories(omsi_test_windows PUBLIC
     ${CMAKE_CURRENT_SOURCE_DIR}/support ${CMAKE_CURRENT_SOURCE_DIR}/support/windows)
   target_compile_definitions(omsi_test_windows PUBLIC
     OMSI_STANDIN_WINDOWS_PFAD="$<TARGET_FILE:omsi-standin-windows>"
     OMSI_SERVER_WINDOWS_PFAD="$<TARGET_FILE:omsi-server>"
     OMSI_SERVER_KONSOLE_WINDOWS_PFAD="$<TARGET_FILE:omsi-server-konsole>")
-  target_link_libraries(omsi_test_windows PUBLIC omsi_files user32)
+  target_link_libraries(omsi_test_windows PUBLIC omsi_files omsi_plattform user32)
   add_dependencies(omsi_test_windows omsi-standin-windows omsi-server omsi-server-konsole)
 
   # The platform layer against the stand-in, one program per module. Windows
