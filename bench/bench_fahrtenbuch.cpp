@@ -97,14 +97,15 @@ void BM_WachstumFahrtAlleZehnMinuten(benchmark::State& state) { wachstum(state, 
 void BM_WachstumFahrtJedeMinute(benchmark::State& state) { wachstum(state, 1); }
 
 // The program while the stand-in drives (a trip change every 20 s), its
-// CPU share over OMSI_BENCH_CPU_SEKUNDEN (60 by default).
+// CPU share over OMSI_BENCH_CPU_SEKUNDEN (180 by default: the difference
+// sought is a fifth of what the two programs' shares swing by in a minute).
 void cpu(benchmark::State& state, const char* pfad) {
   Standin standin(Standin::Optionen{.fahren = true});
   standin.setze("haltestellen", 1);
   TempVerzeichnis verzeichnis;
   Kindprozess programm({pfad}, verzeichnis.pfad().string(), false);
   if (!angebunden()) return state.SkipWithError("not attached");
-  const int dauer = zahlAusUmgebung("OMSI_BENCH_CPU_SEKUNDEN", 60);
+  const int dauer = zahlAusUmgebung("OMSI_BENCH_CPU_SEKUNDEN", 180);
   for (auto _ : state) {
     const double vorher = cpuNanosekunden(programm.pid());
     const auto start = std::chrono::steady_clock::now();
