@@ -83,6 +83,14 @@ Schluessel schluessel(const Sitzungskennung& k) {
   return {k.prozessId, k.startmarke, k.systemlauf};
 }
 
+// A session's key as the statements' ?1, ?2 and ?3.
+void kennungBinden(Anweisung& a, const Sitzungskennung& k) {
+  a.leeren();
+  a.binden(1, std::int64_t{k.prozessId});
+  a.binden(2, static_cast<std::int64_t>(k.startmarke));
+  a.binden(3, std::string_view(k.systemlauf));
+}
+
 // A session's row id: the row there is, or a new one with all of the
 // session. `neu` says which. Reads before any write where the session is
 // known, so that the trips' statement is the transaction's first write: a
@@ -100,10 +108,7 @@ int sitzungenFinden(Datenbank& db, const std::vector<Sitzung>& sitzungen,
   if (anlegen.code() != SQLITE_OK) return anlegen.code();
   neu.clear();
   for (const Sitzung& s : sitzungen) {
-    suchen.leeren();
-    suchen.binden(1, std::int64_t{s.kennung.prozessId});
-    suchen.binden(2, static_cast<std::int64_t>(s.kennung.startmarke));
-    suchen.binden(3, std::string_view(s.kennung.systemlauf));
+    kennungBinden(suchen, s.kennung);
     int code = suchen.schritt();
     neu.push_back(code == SQLITE_DONE);
     if (code == SQLITE_ROW) {
@@ -112,10 +117,7 @@ int sitzungenFinden(Datenbank& db, const std::vector<Sitzung>& sitzungen,
       continue;
     }
     if (code != SQLITE_DONE) return code;
-    anlegen.leeren();
-    anlegen.binden(1, std::int64_t{s.kennung.prozessId});
-    anlegen.binden(2, static_cast<std::int64_t>(s.kennung.startmarke));
-    anlegen.binden(3, std::string_view(s.kennung.systemlauf));
+    kennungBinden(anlegen, s.kennung);
     anlegen.binden(4, std::string_view(utcText(s.erstesMal)));
     anlegen.binden(5, std::string_view(utcText(s.letztesMal)));
     if (s.ende)
@@ -142,10 +144,7 @@ int sitzungenNachtragen(Datenbank& db, const std::vector<Sitzung>& sitzungen,
   for (std::size_t i = 0; i < sitzungen.size(); ++i) {
     if (neu[i]) continue;
     const Sitzung& s = sitzungen[i];
-    a.leeren();
-    a.binden(1, std::int64_t{s.kennung.prozessId});
-    a.binden(2, static_cast<std::int64_t>(s.kennung.startmarke));
-    a.binden(3, std::string_view(s.kennung.systemlauf));
+    kennungBinden(a, s.kennung);
     a.binden(4, std::string_view(utcText(s.letztesMal)));
     if (s.ende)
       a.binden(5, std::string_view(sitzungsendeText(*s.ende)));
