@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -258,6 +259,28 @@ TEST_F(Web, IconsAreServedAsTheyAreAndQrCodesOnlyForThisMachinesAddresses) {
   Ereignisstrom strom(port);
   ASSERT_TRUE(strom.naechstes(5s));
   EXPECT_EQ(http(port, "GET", "/api/info").json()["other_device_seen"], false);
+}
+
+// The guides the page links to are served as they are committed, every
+// one of them, so a link from the page or from one guide to another works
+// without the internet.
+TEST_F(Web, EveryGuideUnderDocsIsServedByteForByte) {
+  std::vector<std::filesystem::path> guides;
+  for (const auto& eintrag : std::filesystem::directory_iterator(std::string(OMSI_QUELLE) + "/docs"))
+    if (eintrag.path().extension() == ".md") guides.push_back(eintrag.path());
+  ASSERT_FALSE(guides.empty());
+  for (const auto& guide : guides) {
+    const std::string pfad = "/docs/" + guide.filename().string();
+    const HttpAntwort a = http(port, "GET", pfad);
+    EXPECT_EQ(a.status, 200) << pfad;
+    EXPECT_NE(a.kopf.find("Content-Type: text/plain; charset=utf-8\r\n"), std::string::npos)
+        << pfad << "\n"
+        << a.kopf;
+    std::ifstream datei(guide, std::ios::binary);
+    const std::string inhalt((std::istreambuf_iterator<char>(datei)), {});
+    EXPECT_TRUE(a.koerper == inhalt) << pfad << " differs from the committed file";
+  }
+  EXPECT_EQ(http(port, "GET", "/docs/no-such-guide.md").status, 404);
 }
 
 TEST_F(Web, BadInputGetsItsStatusAndASilentClientHoldsNobody) {
