@@ -92,7 +92,7 @@ def link_fehler(wurzel, datei, ziel):
         return "no such file"
     if fragment and zieldatei.suffix == ".md":
         if urllib.parse.unquote(fragment).lower() not in anker_von(zieldatei.resolve()):
-            return f"no heading with the anchor #{fragment} in {zieldatei.relative_to(wurzel)}"
+            return f"no heading with the anchor #{fragment} in {zieldatei.resolve().relative_to(wurzel)}"
     return None
 
 
