@@ -1,7 +1,7 @@
 # What users download, made by `cpack` in a build of the programs:
 #  - Windows (the MinGW build): a zip with the server (windowless, and the
 #    same for the console), the command-line client, the README and the
-#    Windows guide;
+#    guides;
 #  - Linux: a .deb (`cpack -G DEB`) with both programs in /usr/bin, the
 #    systemd user unit, the README and the guides in /usr/share/doc, its
 #    dependencies computed by dpkg-shlibdeps.
@@ -11,10 +11,12 @@ set(CPACK_STRIP_FILES ON)
 # cpack installs what the build made, without building everything first
 # (the test build's packaging test runs while its tests do).
 set(CMAKE_SKIP_INSTALL_ALL_DEPENDENCY ON)
+# The guides and the README's pictures beside the README, as it links them.
+file(GLOB omsi_doku CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/docs/*.md ${PROJECT_SOURCE_DIR}/docs/*.png)
 if(WIN32)
   install(TARGETS omsi-server omsi-server-konsole omsi-client RUNTIME DESTINATION .)
   install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION .)
-  install(FILES ${PROJECT_SOURCE_DIR}/docs/windows.md DESTINATION docs)
+  install(FILES ${omsi_doku} DESTINATION docs)
   set(CPACK_GENERATOR ZIP)
   set(CPACK_PACKAGE_NAME omsi-begleiter)
   set(CPACK_PACKAGE_FILE_NAME omsi-begleiter-windows-x86_64)
@@ -26,9 +28,7 @@ else()
   install(FILES ${PROJECT_SOURCE_DIR}/paket/omsi-server.service DESTINATION lib/systemd/user)
   install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/paket/copyright
     DESTINATION ${doku})
-  install(FILES ${PROJECT_SOURCE_DIR}/docs/linux.md ${PROJECT_SOURCE_DIR}/docs/windows.md
-    ${PROJECT_SOURCE_DIR}/docs/web-seite.png ${PROJECT_SOURCE_DIR}/docs/web-telefon.png
-    DESTINATION ${doku}/docs)
+  install(FILES ${omsi_doku} DESTINATION ${doku}/docs)
   # Debian keeps a package's changelog compressed.
   set(changelog ${PROJECT_BINARY_DIR}/paket/changelog.gz)
   file(MAKE_DIRECTORY ${PROJECT_BINARY_DIR}/paket)

@@ -265,18 +265,19 @@ TEST_F(Web, IconsAreServedAsTheyAreAndQrCodesOnlyForThisMachinesAddresses) {
 // one of them, so a link from the page or from one guide to another works
 // without the internet.
 TEST_F(Web, EveryGuideUnderDocsIsServedByteForByte) {
-  std::vector<std::filesystem::path> guides;
-  for (const auto& eintrag : std::filesystem::directory_iterator(std::string(OMSI_QUELLE) + "/docs"))
-    if (eintrag.path().extension() == ".md") guides.push_back(eintrag.path());
-  ASSERT_FALSE(guides.empty());
-  for (const auto& guide : guides) {
-    const std::string pfad = "/docs/" + guide.filename().string();
+  std::vector<std::filesystem::path> anleitungen;
+  for (const auto& eintrag :
+       std::filesystem::directory_iterator(std::string(OMSI_QUELLE) + "/docs"))
+    if (eintrag.path().extension() == ".md") anleitungen.push_back(eintrag.path());
+  ASSERT_FALSE(anleitungen.empty());
+  for (const auto& anleitung : anleitungen) {
+    const std::string pfad = "/docs/" + anleitung.filename().string();
     const HttpAntwort a = http(port, "GET", pfad);
     EXPECT_EQ(a.status, 200) << pfad;
     EXPECT_NE(a.kopf.find("Content-Type: text/plain; charset=utf-8\r\n"), std::string::npos)
         << pfad << "\n"
         << a.kopf;
-    std::ifstream datei(guide, std::ios::binary);
+    std::ifstream datei(anleitung, std::ios::binary);
     const std::string inhalt((std::istreambuf_iterator<char>(datei)), {});
     EXPECT_TRUE(a.koerper == inhalt) << pfad << " differs from the committed file";
   }
