@@ -2,8 +2,10 @@
 """Checks the README and the guides under docs/ the way a reader follows them:
 every relative link (Markdown links and pictures, HTML src and href) names a
 file that exists, and a link with a #fragment into a Markdown file names a
-heading there (its GitHub-style anchor). The README must also keep the two
-set-up commands, ./run and ./test, as commands of their own.
+heading there (its GitHub-style anchor). The program's pages (web/seiten/)
+may link to the guides it serves under /docs/: each such link must name one.
+The README must also keep the two set-up commands, ./run and ./test, as
+commands of their own.
 
 Usage: links-pruefen.py [ROOT]   (default: this repository)
 
@@ -121,6 +123,16 @@ def main():
             fehler = link_fehler(wurzel, datei, ziel)
             ergebnis(fehler and f"broken link {ziel}: {fehler}",
                      f"{datei.relative_to(wurzel)}:{nummer}")
+
+    # The pages the program serves link to the guides under /docs/, which
+    # it serves from docs/: each such link must name a guide that exists.
+    for seite in sorted((wurzel / "web" / "seiten").glob("*.html")):
+        for nummer, zeile in enumerate(seite.read_text(encoding="utf-8").splitlines(), 1):
+            for m in HTML.finditer(zeile):
+                if m.group(1).startswith("/docs/"):
+                    fehler = link_fehler(wurzel, seite, m.group(1))
+                    ergebnis(fehler and f"broken link {m.group(1)}: {fehler}",
+                             f"{seite.relative_to(wurzel)}:{nummer}")
 
     # The set-up on a fresh machine: each command on a line of its own in
     # a code block of the README.
