@@ -20,6 +20,7 @@
 #include "platform/Infobereich.h"
 #include "platform/Instanzsperre.h"
 #include "platform/Kindprogramm.h"
+#include "platform/Zuteiler.h"
 #include "server/ServerOmsi.h"
 #include "simulator/Anbindungsstatus.h"
 #include "simulator/Fahrtbeobachter.h"
@@ -137,6 +138,9 @@ int omsiServer(int argc, char** argv, Oberflaeche oberflaeche) {
   // A second copy (started twice by hand, or by hand beside an autostart)
   // would switch the simulator back every pass and race the first over its
   // files: it leaves before it attaches or touches a file.
+  // Before any thread of the server starts: the allocator's hold on freed
+  // memory bounded for a program that runs for days.
+  plattform::zuteilerBegrenzen();
   const plattform::Instanzsperre sperre("omsi-server");
   std::unique_ptr<plattform::Kindprogramm> spiel;
   if (!o.befehl.empty()) {

@@ -374,4 +374,41 @@ TEST(LogbookWithoutFile, ReadsAsEmpty) {
   EXPECT_FALSE(std::filesystem::exists(kDatei)) << "reading creates nothing";
 }
 
+// A thread's reader is kept from request to request, and reads the file
+// the name means now: one that came to be after the first read, one
+// written since, one put in the place of the first (kept aside as damaged).
+TEST(ThreadsReader, ReadsTheFileTheNameMeansNow) {
+  TempVerzeichnis verzeichnis;
+  auto gesamt = [] {
+    int code = SQLITE_ERROR;
+    Leser& l = Leser::fuerDiesenThread(kDatei, code);
+    EXPECT_EQ(code, SQLITE_OK);
+    std::int64_t n = -1;
+    Tabelle t;
+    EXPECT_EQ(l.fahrten({}, 10, 0, n, t), SQLITE_OK);
+    return n;
+  };
+  auto schreiben = [](Datenbank& db, int minute) {
+    const Sitzungskennung k{4711, 99, "lauf"};
+    Aenderungen a;
+    a.sitzungen = {sitzung(k)};
+    a.fahrten = {fahrt(k, minute, 62, 10, 2, 1, 5000, 36.0f)};
+    ASSERT_EQ(aenderungenSchreiben(db, a), SQLITE_OK) << db.fehlertext();
+  };
+  EXPECT_EQ(gesamt(), 0);
+  {
+    Datenbank db = oeffnen();
+    schreiben(db, 0);
+    EXPECT_EQ(gesamt(), 1) << "the file came to be";
+    schreiben(db, 60);
+    EXPECT_EQ(gesamt(), 2) << "written since";
+  }
+  std::filesystem::rename(kDatei, std::string(kDatei) + ".defekt");
+  Datenbank db = oeffnen();
+  for (int minute : {0, 60, 120}) schreiben(db, minute);
+  EXPECT_EQ(gesamt(), 3) << "another file in its place";
+  std::filesystem::remove(kDatei);
+  EXPECT_EQ(gesamt(), 0) << "no file";
+}
+
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include "fahrtenbuch/Abfragen.h"
 #include "fahrtenbuch/Fahrtenbuch.h"
+#include "platform/Zuteiler.h"
 #include "web/Abfrageparameter.h"
 #include "web/Routen.h"
 
@@ -100,14 +101,25 @@ Antwort nichtLesbar(int code) {
   return fehlerAntwort(503, std::string("logbook unavailable: ") + sqlite3_errstr(code));
 }
 
-// Opens the logbook and reads the parameters; an answer when either fails.
-std::optional<Antwort> vorbereiten(const Anfrage& anfrage, Leser& leser, Parameter& p) {
+// This thread's reader of the logbook (kept from request to request), and
+// the parameters read; an answer when either fails.
+std::optional<Antwort> vorbereiten(const Anfrage& anfrage, Leser*& leser, Parameter& p) {
   int code = SQLITE_OK;
-  leser = Leser::oeffnen(Fahrtenbuch::kDatei, code);
+  leser = &Leser::fuerDiesenThread(Fahrtenbuch::kDatei, code);
   if (code != SQLITE_OK) return nichtLesbar(code);
-  p = lesen(anfrage, leser);
+  p = lesen(anfrage, *leser);
   if (!p.fehler.empty()) return fehlerAntwort(400, p.fehler);
   return std::nullopt;
+}
+
+// An answer read from the file. What building it freed is given back to
+// the system once it is built (the answer itself is the web front's to
+// free): the allocator would keep it otherwise.
+template <typename Bauen>
+Antwort gelesen(Bauen bauen) {
+  Antwort antwort = bauen();
+  plattform::zuteilerFreigeben();
+  return antwort;
 }
 
 Json akteJson(const std::optional<FahrerakteWerte>& akte) {
@@ -175,24 +187,27 @@ const char* lageText(Fahrtenbuch::Lage lage) {
 // A route whose answer is one table, under `name`, that `lesen` reads.
 template <typename Lesen>
 Antwort tabellenAntwort(const Anfrage& anfrage, const char* name, Lesen lesen) {
-  Leser leser;
-  Parameter p;
-  if (auto fehler = vorbereiten(anfrage, leser, p)) return *fehler;
-  Tabelle t;
-  const int code = lesen(leser, p, t);
-  if (code != SQLITE_OK) return nichtLesbar(code);
-  return ausJson({{name, tabelleJson(t)}});
+  return gelesen([&] {
+    Leser* leser = nullptr;
+    Parameter p;
+    if (auto fehler = vorbereiten(anfrage, leser, p)) return *fehler;
+    Tabelle t;
+    const int code = lesen(*leser, p, t);
+    if (code != SQLITE_OK) return nichtLesbar(code);
+    // Moved into its place: a braced list would copy the whole table.
+    Json j;
+    j[name] = tabelleJson(t);
+    return ausJson(j);
+  });
 }
 
-}  // namespace
-
-Antwort fahrtenAntwort(const Anfrage& anfrage, Verteiler&) {
-  Leser leser;
+Antwort fahrtenLesen(const Anfrage& anfrage) {
+  Leser* leser = nullptr;
   Parameter p;
   if (auto fehler = vorbereiten(anfrage, leser, p)) return *fehler;
   std::int64_t gesamt = 0;
   Tabelle t;
-  const int code = leser.fahrten(p.filter, p.anzahl, p.ab, gesamt, t);
+  const int code = leser->fahrten(p.filter, p.anzahl, p.ab, gesamt, t);
   if (code != SQLITE_OK) return nichtLesbar(code);
   Json j;
   j["total"] = gesamt;
@@ -202,12 +217,12 @@ Antwort fahrtenAntwort(const Anfrage& anfrage, Verteiler&) {
   return ausJson(j);
 }
 
-Antwort fahrtenCsvAntwort(const Anfrage& anfrage, Verteiler&) {
-  Leser leser;
+Antwort csvLesen(const Anfrage& anfrage) {
+  Leser* leser = nullptr;
   Parameter p;
   if (auto fehler = vorbereiten(anfrage, leser, p)) return *fehler;
   Antwort a;
-  const int code = leser.csv(p.filter, a.koerper);
+  const int code = leser->csv(p.filter, a.koerper);
   if (code != SQLITE_OK) return nichtLesbar(code);
   a.typ = "text/csv; charset=utf-8; header=present";
   a.kopf.emplace_back("Content-Disposition", "attachment; filename=\"logbook.csv\"");
@@ -215,21 +230,35 @@ Antwort fahrtenCsvAntwort(const Anfrage& anfrage, Verteiler&) {
   return a;
 }
 
-Antwort fahrtAntwort(const Anfrage& anfrage, Verteiler&) {
-  Leser leser;
+Antwort fahrtLesen(const Anfrage& anfrage) {
+  Leser* leser = nullptr;
   Parameter p;
   if (auto fehler = vorbereiten(anfrage, leser, p)) return *fehler;
   const std::string nummer = anfrage.pfad.substr(anfrage.pfad.rfind('/') + 1);
   const std::optional<std::int64_t> id = ganzzahl(nummer);
   if (!id) return fehlerAntwort(404, "not found");
   Tabelle fahrt, ereignisse;
-  const int code = leser.fahrt(*id, fahrt, ereignisse);
+  const int code = leser->fahrt(*id, fahrt, ereignisse);
   if (code != SQLITE_OK) return nichtLesbar(code);
   if (fahrt.zeilen.empty()) return fehlerAntwort(404, "no such trip");
   Json j;
   j["trip"] = zeileJson(fahrt.namen, fahrt.zeilen[0]);
   j["events"] = tabelleJson(ereignisse);
   return ausJson(j);
+}
+
+}  // namespace
+
+Antwort fahrtenAntwort(const Anfrage& anfrage, Verteiler&) {
+  return gelesen([&] { return fahrtenLesen(anfrage); });
+}
+
+Antwort fahrtenCsvAntwort(const Anfrage& anfrage, Verteiler&) {
+  return gelesen([&] { return csvLesen(anfrage); });
+}
+
+Antwort fahrtAntwort(const Anfrage& anfrage, Verteiler&) {
+  return gelesen([&] { return fahrtLesen(anfrage); });
 }
 
 Antwort sitzungenAntwort(const Anfrage& anfrage, Verteiler&) {
