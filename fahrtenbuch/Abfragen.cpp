@@ -228,8 +228,12 @@ Leser Leser::oeffnen(const std::string& datei, int& code) {
   leser.db_ = Datenbank::oeffnen(da ? datei : ":memory:", SQLITE_OPEN_READWRITE, nullptr, code);
   if (code != SQLITE_OK) return leser;
   // The writer holds its lock only for a commit; a reader waits that long
-  // at most, never for another program that holds the file.
-  leser.db_.ausfuehren("PRAGMA busy_timeout = 200; PRAGMA query_only = 1");
+  // at most, never for another program that holds the file. A kept reader
+  // keeps its page cache too: bounded to 512 KiB (SQLite's default is 2 MiB
+  // a connection), the rest of a large file is read again from the
+  // system's cache.
+  leser.db_.ausfuehren(
+      "PRAGMA busy_timeout = 200; PRAGMA query_only = 1; PRAGMA cache_size = -512");
   // A file just created whose tables are not there yet reads as empty.
   if (da) {
     Anweisung a(leser.db_, "SELECT COUNT(*) FROM sqlite_master WHERE name = 'trips'");

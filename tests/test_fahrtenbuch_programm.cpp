@@ -448,7 +448,7 @@ TEST_F(Logbuch, AnotherProgramWritingTheFileBesideTheServerBreaksNothing) {
   starten();
   ASSERT_TRUE(bis([&] { return fahrten().size() == 1; }, 10s));
   for (int i = 0; i < 3; ++i) {
-    // The server's readers open and close the file for every request.
+    // The server reads the file between the other program's writes.
     EXPECT_EQ(status("/api/logbook/trips"), 200);
     {
       int code = SQLITE_OK;
