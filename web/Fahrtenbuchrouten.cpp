@@ -10,6 +10,7 @@
 #include "platform/Zuteiler.h"
 #include "web/Abfrageparameter.h"
 #include "web/Routen.h"
+#include "web/Tabellenjson.h"
 
 namespace {
 
@@ -65,34 +66,6 @@ Parameter lesen(const Anfrage& anfrage, Leser& leser) {
   if (const auto n = zahlParameter(anfrage, "limit", 1, kSeiteHoechstens, p.fehler)) p.anzahl = *n;
   if (const auto n = zahlParameter(anfrage, "offset", 0, INT64_MAX, p.fehler)) p.ab = *n;
   return p;
-}
-
-Json wertJson(const Wert& wert) {
-  if (const auto* g = std::get_if<std::int64_t>(&wert)) return *g;
-  if (const auto* z = std::get_if<double>(&wert)) return *z;
-  if (const auto* t = std::get_if<std::string>(&wert)) return *t;
-  return nullptr;
-}
-
-// A row as an object, its dotted names as nested objects.
-Json zeileJson(const std::vector<std::string>& namen, const std::vector<Wert>& zeile) {
-  Json objekt = Json::object();
-  for (std::size_t i = 0; i < namen.size() && i < zeile.size(); ++i) {
-    Json* ziel = &objekt;
-    std::string_view name = namen[i];
-    for (std::size_t punkt; (punkt = name.find('.')) != std::string_view::npos;) {
-      ziel = &(*ziel)[std::string(name.substr(0, punkt))];
-      name.remove_prefix(punkt + 1);
-    }
-    (*ziel)[std::string(name)] = wertJson(zeile[i]);
-  }
-  return objekt;
-}
-
-Json tabelleJson(const Tabelle& t) {
-  Json liste = Json::array();
-  for (const std::vector<Wert>& zeile : t.zeilen) liste.push_back(zeileJson(t.namen, zeile));
-  return liste;
 }
 
 Antwort ausJson(const Json& inhalt) { return jsonAntwort(inhalt.dump()); }
@@ -194,10 +167,12 @@ Antwort tabellenAntwort(const Anfrage& anfrage, const char* name, Lesen lesen) {
     Tabelle t;
     const int code = lesen(*leser, p, t);
     if (code != SQLITE_OK) return nichtLesbar(code);
-    // Moved into its place: a braced list would copy the whole table.
-    Json j;
-    j[name] = tabelleJson(t);
-    return ausJson(j);
+    std::string text = "{";
+    jsonTextAnhaengen(text, name);
+    text += ':';
+    tabelleJsonAnhaengen(text, t);
+    text += '}';
+    return jsonAntwort(std::move(text));
   });
 }
 
@@ -209,12 +184,12 @@ Antwort fahrtenLesen(const Anfrage& anfrage) {
   Tabelle t;
   const int code = leser->fahrten(p.filter, p.anzahl, p.ab, gesamt, t);
   if (code != SQLITE_OK) return nichtLesbar(code);
-  Json j;
-  j["total"] = gesamt;
-  j["offset"] = p.ab;
-  j["limit"] = p.anzahl;
-  j["trips"] = tabelleJson(t);
-  return ausJson(j);
+  std::string text = "{\"total\":" + std::to_string(gesamt) +
+                     ",\"offset\":" + std::to_string(p.ab) +
+                     ",\"limit\":" + std::to_string(p.anzahl) + ",\"trips\":";
+  tabelleJsonAnhaengen(text, t);
+  text += '}';
+  return jsonAntwort(std::move(text));
 }
 
 Antwort csvLesen(const Anfrage& anfrage) {
@@ -241,10 +216,12 @@ Antwort fahrtLesen(const Anfrage& anfrage) {
   const int code = leser->fahrt(*id, fahrt, ereignisse);
   if (code != SQLITE_OK) return nichtLesbar(code);
   if (fahrt.zeilen.empty()) return fehlerAntwort(404, "no such trip");
-  Json j;
-  j["trip"] = zeileJson(fahrt.namen, fahrt.zeilen[0]);
-  j["events"] = tabelleJson(ereignisse);
-  return ausJson(j);
+  std::string text = "{\"trip\":";
+  zeileJsonAnhaengen(text, fahrt.namen, fahrt.zeilen[0]);
+  text += ",\"events\":";
+  tabelleJsonAnhaengen(text, ereignisse);
+  text += '}';
+  return jsonAntwort(std::move(text));
 }
 
 }  // namespace
