@@ -9,13 +9,15 @@
 #
 #   InstallerPruefen.sh BUILD WORK STANDIN RECORDER CPACK
 set -euo pipefail
-bau=$1 arbeit=$2 standin=$3 rekorder=$4 cpack=$5
+bau=$(realpath "$1") arbeit=$(realpath -m "$2") standin=$(realpath "$3") rekorder=$(realpath "$4")
+cpack=$5
 
 wine64=$(command -v wine64 || echo /usr/lib/wine/wine64)
 wineserver=$(command -v wineserver || echo /usr/lib/wine/wineserver)
 rm -rf "$arbeit"
 mkdir -p "$arbeit"
-export WINEPREFIX=$arbeit/prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+# Wine would run its own netsh in place of the recorder.
+export WINEPREFIX=$arbeit/prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=;netsh.exe=n"
 
 fehler=0
 scheitern() {
@@ -38,9 +40,10 @@ bis() {
 }
 windows() { echo "Z:${1//\//\\}"; }
 
-standin_pid=
+standin_pid= server_pid=
 aufraeumen() {
   [ -n "$standin_pid" ] && kill "$standin_pid" 2>/dev/null
+  [ -n "$server_pid" ] && kill "$server_pid" 2>/dev/null
   "$wineserver" -k 2>/dev/null || true
 }
 trap aufraeumen EXIT
@@ -137,8 +140,19 @@ standin_beenden() {
 }
 server_starten() {
   (cd "$arbeit" && exec "$wine64" 'C:\Program Files\omsi-server\omsi-server.exe' --own-folder \
-    >"$arbeit/server.log" 2>&1 &)
+    >"$arbeit/server.log" 2>&1) &
+  server_pid=$!
 }
+# Whether the server has ended in order (exit code 0) within 30 s: only the
+# installer or uninstaller can have ended it, the stand-in runs on.
+server_beendet() {
+  local code=0
+  bis 30 beendet "$server_pid" || return 1
+  wait "$server_pid" || code=$?
+  server_pid=
+  [ "$code" = 0 ]
+}
+beendet() { ! kill -0 "$1" 2>/dev/null; }
 klient() { "$wine64" 'C:\Program Files\omsi-server\omsi-client.exe' "$@" 2>/dev/null | tr -d '\r'; }
 fahrerakte_ist() { [[ $(klient fahrerakte) == "$1####"* ]]; }
 haltestellen_sind() { [ "$(standin "get haltestellen")" = "ok $1" ]; }
@@ -161,11 +175,12 @@ echo "== a newer installer over the running server (no firewall service)"
 standin "set haltestellen 4712" >/dev/null
 bis 10 fahrerakte_ist 4712 || scheitern "the server did not read 4712"
 OMSI_BEFEHLSERGEBNIS=1 installieren "$neu_setup"
+server_beendet || scheitern "the upgrade did not end the server in order"
 punkt_hat 4712 ||
   scheitern "the upgrade's end of the server wrote no checkpoint with 4712"
 [ "$(reg_wert "$deinst" DisplayVersion)" = "$neu" ] || scheitern "DisplayVersion after the upgrade"
 eintraege=$("$wine64" reg query 'HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall' /s 2>/dev/null |
-  tr -d '\r' | grep -c "Omsi companion server" || true)
+  tr -d '\r' | grep -c "DisplayName *REG_SZ *Omsi companion server$" || true)
 [ "$eintraege" = 1 ] || scheitern "$eintraege entries in Apps & features"
 [ "$(reg_wert "$run" omsi-server)" = "$befehl_run" ] || scheitern "the upgrade changed the Run value"
 grep -q "add rule" "$protokoll" || scheitern "the upgrade made no firewall rules"
@@ -185,6 +200,7 @@ bis 10 fahrerakte_ist 4713 || scheitern "the server did not read 4713"
 "$wine64" 'C:\Program Files\omsi-server\uninstall.exe' /S || scheitern "the uninstaller ended with $?"
 # The uninstaller runs on from a copy of itself.
 bis 60 weg "$programm" || scheitern "the program folder stayed: $(ls -R "$programm")"
+server_beendet || scheitern "the uninstaller did not end the server in order"
 punkt_hat 4713 ||
   scheitern "the uninstaller's end of the server wrote no checkpoint with 4713"
 bis 10 weg "$menue" || scheitern "the Start-menu entry stayed"
