@@ -325,9 +325,10 @@ TEST_F(WindowsStart, AnInstalledCopyKeepsItsFilesInTheUsersDataFolder) {
     WinProzess server({programm().string(), f.argumente, f.start.string(), ""});
     EXPECT_TRUE(bis([&] { return fs::exists(f.ziel / "savePlugin.cfg.laufend"); }, 15s)) << f.name;
     server.toeten();
-    for (const fs::path& ordner : {daten, verzeichnis.pfad(), anderswo.pfad()})
-      if (ordner != f.ziel)
-        EXPECT_FALSE(fs::exists(ordner / "savePlugin.cfg.laufend")) << f.name << ": " << ordner;
+    for (const fs::path& ordner : {daten, verzeichnis.pfad(), anderswo.pfad()}) {
+      if (ordner == f.ziel) continue;
+      EXPECT_FALSE(fs::exists(ordner / "savePlugin.cfg.laufend")) << f.name << ": " << ordner;
+    }
   }
   fs::remove_all(daten);
 }
