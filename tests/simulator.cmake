@@ -30,6 +30,10 @@ if(TARGET omsi_standin_support)
     LIBS omsi_simulator omsi_standin_support omsi_test_dateien LOCK xdisplay)
 endif()
 if(TARGET omsi_standin_support)
+  omsi_test(test_anbindungsgrund SOURCES test_anbindungsgrund.cpp
+    LIBS omsi_simulator omsi_standin_support omsi_test_dateien LOCK xdisplay)
+endif()
+if(TARGET omsi_standin_support)
   omsi_test(test_abfrage SOURCES test_abfrage.cpp
     LIBS omsi_simulator omsi_standin_support omsi_test_dateien LOCK xdisplay)
 endif()
