@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <chrono>
 #include <filesystem>
 #include <functional>
@@ -168,6 +169,41 @@ TEST(Anbindungsgrund, YamasScopeNamesItsOwnFix) {
             plattform::Zugriffshindernis::keines);
   ::kill(ziel, SIGKILL);
   ::waitpid(ziel, nullptr, 0);
+}
+
+// Every reason but reading links a section of this system's guide that
+// exists: a heading whose anchor (as GitHub makes it) is the link's.
+TEST(Anbindungsgrund, EveryReasonLinksASectionOfTheGuide) {
+  auto anker = [](const std::string& ueberschrift) {
+    std::string a;
+    for (char c : ueberschrift) {
+      if (std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-')
+        a += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+      else if (c == ' ')
+        a += '-';
+    }
+    return a;
+  };
+  for (int g = 0; g <= static_cast<int>(Anbindungsgrund::Liest); ++g) {
+    const auto grund = static_cast<Anbindungsgrund>(g);
+    const std::string abschnitt = grundAbschnitt(grund);
+    if (grund == Anbindungsgrund::Liest) {
+      EXPECT_EQ(abschnitt, "");
+      continue;
+    }
+    const std::size_t raute = abschnitt.find('#');
+    ASSERT_NE(raute, std::string::npos) << grundCode(grund);
+    std::ifstream datei(std::string(OMSI_DOCS) + "/" + abschnitt.substr(0, raute));
+    ASSERT_TRUE(datei) << abschnitt;
+    bool gefunden = false;
+    for (std::string zeile; std::getline(datei, zeile);) {
+      const std::size_t text = zeile.find_first_not_of('#');
+      if (text > 0 && text != std::string::npos && zeile[text] == ' ' &&
+          anker(zeile.substr(text + 1)) == abschnitt.substr(raute + 1))
+        gefunden = true;
+    }
+    EXPECT_TRUE(gefunden) << grundCode(grund) << ": no heading for " << abschnitt;
+  }
 }
 
 }  // namespace
