@@ -38,7 +38,7 @@ constexpr wchar_t kKlasse[] = L"OmsiServerInfobereich";
 // Wine's reg.exe, as `wine reg query` runs it.
 constexpr char kReg[] = "C:\\windows\\system32\\reg.exe";
 // The menu's entries, in their order (WM_COMMAND ids).
-enum Eintrag { kLiveSeite = 1, kFahrtenbuch = 2, kMitWindows = 3, kBeenden = 4 };
+enum Eintrag { kLiveSeite = 1, kFahrtenbuch = 2, kMitWindows = 3, kBeenden = 4, kSpiel = 5 };
 const FahrerakteWerte kAkte = {7, 2, 1, 1234, 0, 0, 0, 0, 14, 25.5, 100, 0, 0, 100, 91.5};
 
 std::string frage(const std::string& anfrage) { return frage4041(anfrage, 10s); }
@@ -150,7 +150,7 @@ TEST_F(WindowsStart, TheLaunchedGameIsServedItsRecordSavedAndItsExitCodeIsTheSer
   std::string gedient;
   ASSERT_TRUE(bis([&] { return (gedient = frage("fahrerakte")) == antwortText(kAkte); }, 15s))
       << gedient;
-  EXPECT_TRUE(bis([&] { return titel(fenster) == "Omsi companion server: attached"; }, 5s))
+  EXPECT_TRUE(bis([&] { return titel(fenster) == "Omsi companion server: Reading the game"; }, 5s))
       << titel(fenster);
 
   ASSERT_EQ(standin.befehl("quit 4"), "ok");
@@ -205,10 +205,10 @@ TEST_F(WindowsStart, TheTrayShowsTheAttachmentItsMenuOpensThePagesAndExitWritesT
   HWND fenster = nullptr;
   ASSERT_TRUE(bis([&] { return (fenster = infobereichVon(server.pid())) != nullptr; }, 10s))
       << "no window of the notification area";
-  EXPECT_EQ(titel(fenster), "Omsi companion server: not attached");
+  EXPECT_EQ(titel(fenster), "Omsi companion server: Game not running");
   WinStandin standin;
   standin.setzeAkte(kAkte);
-  EXPECT_TRUE(bis([&] { return titel(fenster) == "Omsi companion server: attached"; }, 10s))
+  EXPECT_TRUE(bis([&] { return titel(fenster) == "Omsi companion server: Reading the game"; }, 10s))
       << titel(fenster);
 
   ::PostMessageW(fenster, WM_COMMAND, kLiveSeite, 0);
@@ -218,6 +218,15 @@ TEST_F(WindowsStart, TheTrayShowsTheAttachmentItsMenuOpensThePagesAndExitWritesT
   EXPECT_TRUE(bis(
       [&] {
         return dateiInhalt(protokoll) == "http://127.0.0.1:4042/\nhttp://127.0.0.1:4042/logbook\n";
+      },
+      15s))
+      << dateiInhalt(protokoll);
+  // The menu's line of the reason opens the live page, which tells the fix.
+  ::PostMessageW(fenster, WM_COMMAND, kSpiel, 0);
+  EXPECT_TRUE(bis(
+      [&] {
+        return dateiInhalt(protokoll) ==
+               "http://127.0.0.1:4042/\nhttp://127.0.0.1:4042/logbook\nhttp://127.0.0.1:4042/\n";
       },
       15s))
       << dateiInhalt(protokoll);
