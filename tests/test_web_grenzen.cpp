@@ -22,7 +22,9 @@
 #include <thread>
 #include <vector>
 
+#include "VolleDatei.h"
 #include "WebHostTest.h"
+#include "fahrtenbuch/Datenbank.h"
 #include "support/Standin.h"
 
 using namespace std::chrono_literals;
@@ -84,6 +86,31 @@ class Roh {
 
 int statusVon(const std::string& antwort) {
   return antwort.rfind("HTTP/1.1 ", 0) == 0 ? std::stoi(antwort.substr(9, 3)) : 0;
+}
+
+// One answer on a kept connection, read to the end of its body (by its
+// Content-Length); its status, 0 when it did not come whole within 10 s.
+int antwortLesen(int fd) {
+  std::string daten;
+  const auto ende = Uhr::now() + 10s;
+  std::size_t kopfEnde = std::string::npos;
+  std::size_t laenge = 0;
+  while (Uhr::now() < ende) {
+    if (kopfEnde == std::string::npos && (kopfEnde = daten.find("\r\n\r\n")) != std::string::npos) {
+      const std::size_t feld = daten.find("Content-Length: ");
+      if (feld == std::string::npos || feld > kopfEnde) return 0;
+      laenge = std::stoul(daten.substr(feld + 16));
+    }
+    if (kopfEnde != std::string::npos && daten.size() >= kopfEnde + 4 + laenge)
+      return statusVon(daten);
+    pollfd p{fd, POLLIN, 0};
+    if (::poll(&p, 1, 1000) <= 0) continue;
+    char block[65536];
+    const ssize_t n = ::recv(fd, block, sizeof block, 0);
+    if (n <= 0) return 0;
+    daten.append(block, static_cast<std::size_t>(n));
+  }
+  return 0;
 }
 
 using WebGrenzen = WebHostTest;
@@ -189,6 +216,62 @@ TEST_F(WebGrenzen, ReadsUnderAForeignHostAreRefusedThePagesAreServed) {
   EXPECT_EQ(
       httpRoh(port, "GET / HTTP/1.1\r\nHost: evil.example\r\nConnection: close\r\n\r\n").status,
       200);
+}
+
+// Four clients that fetched the logbook's CSV whole and keep their
+// connections open hold no place for large answers: the next client is
+// served, not told to come back.
+TEST_F(WebGrenzen, ALargeAnswersPlaceIsHeldWhileItIsWrittenNotForTheConnection) {
+  volleDateiSchreiben("fahrtenbuch.sqlite", 2000);
+  const std::string anfrage =
+      "GET /api/logbook/trips.csv HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port) + "\r\n\r\n";
+  std::vector<int> behalten;
+  for (int i = 0; i < 4; ++i) {
+    behalten.push_back(tcpVerbinden(port));
+    ASSERT_EQ(::send(behalten.back(), anfrage.data(), anfrage.size(), MSG_NOSIGNAL),
+              static_cast<ssize_t>(anfrage.size()));
+    EXPECT_EQ(antwortLesen(behalten.back()), 200) << i;
+  }
+  const HttpAntwort fuenfte = http(port, "GET", "/api/logbook/trips.csv");
+  EXPECT_EQ(fuenfte.status, 200) << fuenfte.koerper.substr(0, 200);
+  // The four are still served on their connections.
+  for (const int fd : behalten) {
+    ASSERT_EQ(::send(fd, anfrage.data(), anfrage.size(), MSG_NOSIGNAL),
+              static_cast<ssize_t>(anfrage.size()));
+    EXPECT_EQ(antwortLesen(fd), 200);
+    ::close(fd);
+  }
+}
+
+// A route that throws (here on a logbook row whose text is not UTF-8, which
+// no JSON answer can carry) answers 500 with one console line; the front
+// serves every other request as before.
+class WebKonsole : public WebHostTest {
+ protected:
+  WebKonsole() : WebHostTest({}, true) {}
+};
+
+TEST_F(WebKonsole, ARouteThatThrowsAnswers500AndTheFrontGoesOn) {
+  volleDateiSchreiben("fahrtenbuch.sqlite", 1);
+  {
+    int code = SQLITE_OK;
+    Datenbank db = Datenbank::oeffnen("fahrtenbuch.sqlite", SQLITE_OPEN_READWRITE, nullptr, code);
+    ASSERT_EQ(code, SQLITE_OK);
+    ASSERT_EQ(db.ausfuehren("INSERT INTO sessions (pid, start_mark, system_run, first_seen, "
+                            "last_seen, ended) VALUES (9, 9, 'x', CAST(X'4AFC72' AS TEXT), 'a', "
+                            "'gone')"),
+              SQLITE_OK);
+  }
+  for (int i = 0; i < 2; ++i) {
+    const HttpAntwort a = http(port, "GET", "/api/logbook/sessions");
+    EXPECT_EQ(a.status, 500) << i;
+    EXPECT_EQ(a.json(), (Json{{"ok", false}, {"error", "internal error"}}));
+    const std::string zeile = host.zeile(2s).value_or("");
+    EXPECT_TRUE(zeile.starts_with("web front: GET /api/logbook/sessions failed: ")) << zeile;
+  }
+  EXPECT_EQ(http(port, "GET", "/api/state").status, 200);
+  EXPECT_EQ(http(port, "GET", "/api/logbook/trips?limit=1").json()["total"], 1);
+  EXPECT_EQ(http(port, "GET", "/").status, 200);
 }
 
 // The host with an accept that fails on request (SIGUSR1: the next five).

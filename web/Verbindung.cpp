@@ -9,6 +9,8 @@
 #include <boost/beast/http/error.hpp>
 #include <boost/beast/http/serializer.hpp>
 #include <boost/beast/http/write.hpp>
+#include <cstdio>
+#include <exception>
 #include <string_view>
 #include <utility>
 
@@ -42,6 +44,15 @@ constexpr auto kWachtakt = std::chrono::milliseconds(250);
 constexpr std::size_t kGrosseAntwort = 256 * 1024;
 constexpr int kHoechstensGross = 4;
 constexpr int kGrosserSendepuffer = 1 << 20;
+
+// A route that threw: the client is told, the console gets one line, and
+// the front goes on with every other request.
+Antwort gescheitert(const Anfrage& anfrage, const std::exception& fehler) {
+  std::printf("web front: %s %s failed: %s\n", anfrage.methode.c_str(), anfrage.pfad.c_str(),
+              fehler.what());
+  std::fflush(stdout);
+  return fehlerAntwort(500, "internal error");
+}
 
 bool istLesefehler(const boost::system::error_code& fehler) {
   return fehler.category() == http::make_error_code(http::error::bad_method).category();
@@ -253,23 +264,40 @@ void Verbindung::ausfuehren() {
   anfrage.vonDiesemRechner = vonDiesemRechner_;
   anfrage.andererBesucht = gemeinsam_.andererBesucht;
   const bool behalten = leser_->keep_alive();
-  Bearbeitung bearbeitung = bearbeiten(anfrage, gemeinsam_.verteiler);
+  Bearbeitung bearbeitung;
+  try {
+    bearbeitung = bearbeiten(anfrage, gemeinsam_.verteiler);
+  } catch (const std::exception& fehler) {
+    return antworten(gescheitert(anfrage, fehler), behalten);
+  }
   if (bearbeitung.besuch && !vonDiesemRechner_) gemeinsam_.andererBesucht = true;
   switch (bearbeitung.art) {
     case Bearbeitung::Art::Antwort:
       return antworten(std::move(bearbeitung.antwort), behalten);
     case Bearbeitung::Art::Arbeit:
-      return net::post(gemeinsam_.arbeiter, [selbst = shared_from_this(), behalten,
-                                             arbeit = std::move(bearbeitung.arbeit)] {
-        Antwort antwort = arbeit();
-        net::post(selbst->socket_.get_executor(),
-                  [selbst, behalten, antwort = std::move(antwort)]() mutable {
-                    if (!selbst->zu_) selbst->antworten(std::move(antwort), behalten);
-                  });
-      });
+      return arbeitGeben(std::move(anfrage), std::move(bearbeitung.arbeit), behalten);
     case Bearbeitung::Art::Strom:
       return stromBeginnen();
   }
+}
+
+// The worker hands its only reference to the connection back with the
+// answer: a connection always ends on the I/O thread, among the others.
+void Verbindung::arbeitGeben(Anfrage anfrage, std::function<Antwort()> arbeit, bool behalten) {
+  net::post(gemeinsam_.arbeiter, [selbst = shared_from_this(), anfrage = std::move(anfrage),
+                                  arbeit = std::move(arbeit), behalten]() mutable {
+    Antwort antwort;
+    try {
+      antwort = arbeit();
+    } catch (const std::exception& fehler) {
+      antwort = gescheitert(anfrage, fehler);
+    }
+    const auto ausfuehrer = selbst->socket_.get_executor();
+    net::post(ausfuehrer,
+              [selbst = std::move(selbst), behalten, antwort = std::move(antwort)]() mutable {
+                if (!selbst->zu_) selbst->antworten(std::move(antwort), behalten);
+              });
+  });
 }
 
 void Verbindung::antworten(Antwort antwort, bool behalten) {
@@ -313,12 +341,23 @@ void Verbindung::geschrieben(error_code fehler, bool behalten) {
   frist_ = Uhr::time_point::max();
   schreiber_.reset();
   antwort_.reset();
+  grossFreigeben();
   if (zu_) return;
   if (fehler) return beenden();
   if (!behalten) return auslaufen();
   // A request sent right behind the last one is read at once.
   if (puffer_.size() > 0) return lesen();
   warten();
+}
+
+// A large answer's place and send buffer are held while it is written, not
+// for as long as its client keeps the connection.
+void Verbindung::grossFreigeben() {
+  if (!gross_) return;
+  gross_ = false;
+  --gemeinsam_.grosseAntworten;
+  error_code egal;
+  socket_.set_option(net::socket_base::send_buffer_size(kSendepuffer), egal);
 }
 
 void Verbindung::beenden() {

@@ -17,6 +17,7 @@
 #include <boost/beast/http/string_body.hpp>
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <list>
 #include <memory>
 #include <optional>
@@ -32,6 +33,10 @@
 inline constexpr std::ptrdiff_t kHoechstensVerbindungen = 4096;
 // What a request, an answer or a silent connection may take.
 inline constexpr std::chrono::seconds kFrist{5};
+// What a connection may have waiting to be sent: a few seconds of events,
+// several times the largest page. A stream whose client stops reading fills
+// it soon and then ends after the write time-out.
+inline constexpr int kSendepuffer = 32 * 1024;
 
 class Verbindung;
 
@@ -51,9 +56,9 @@ class Gemeinsam {
   // A client on another device has opened a page or a stream: the page on
   // the PC stops telling how to reach it from a phone.
   bool andererBesucht = false;
-  // Connections that were given a large answer (the logbook's CSV, a long
-  // page of trips) and still exist: each may hold its answer, and a send
-  // buffer large enough for it, until it ends.
+  // Connections writing a large answer (the logbook's CSV, a long page of
+  // trips) now: each holds its answer, and a send buffer large enough for
+  // it, until the answer is written or the connection ends.
   int grosseAntworten = 0;
 
   // Hands the Verteiler's newest event to every open stream.
@@ -106,8 +111,10 @@ class Verbindung : public std::enable_shared_from_this<Verbindung> {
   void gelesen(error_code fehler);
   void lesefehler(error_code fehler);
   void ausfuehren();
+  void arbeitGeben(Anfrage anfrage, std::function<Antwort()> arbeit, bool behalten);
   void antworten(Antwort antwort, bool behalten);
   void geschrieben(error_code fehler, bool behalten);
+  void grossFreigeben();
 
   void stromBeginnen();
   void stromSenden(std::string text);
