@@ -22,6 +22,8 @@
 #include <thread>
 #include <vector>
 
+#include "Kindprozess.h"
+#include "TempVerzeichnis.h"
 #include "VolleDatei.h"
 #include "WebHostTest.h"
 #include "fahrtenbuch/Datenbank.h"
@@ -35,8 +37,15 @@ namespace {
 // A connection of the test's own, for requests sent in pieces.
 class Roh {
  public:
-  explicit Roh(int port, const char* adresse = "127.0.0.1")
+  // `quelle`: the address it connects from, when not the system's choice.
+  explicit Roh(int port, const char* adresse = "127.0.0.1", const char* quelle = nullptr)
       : fd_(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)) {
+    if (quelle != nullptr) {
+      sockaddr_in q{};
+      q.sin_family = AF_INET;
+      ::inet_pton(AF_INET, quelle, &q.sin_addr);
+      if (::bind(fd_, reinterpret_cast<sockaddr*>(&q), sizeof q) != 0) return;
+    }
     sockaddr_in a{};
     a.sin_family = AF_INET;
     a.sin_port = htons(static_cast<std::uint16_t>(port));
@@ -272,6 +281,67 @@ TEST_F(WebKonsole, ARouteThatThrowsAnswers500AndTheFrontGoesOn) {
   EXPECT_EQ(http(port, "GET", "/api/state").status, 200);
   EXPECT_EQ(http(port, "GET", "/api/logbook/trips?limit=1").json()["total"], 1);
   EXPECT_EQ(http(port, "GET", "/").status, 200);
+}
+
+// Another device (10.99.0.2, a second address of loopback in a network
+// namespace of the test's own, so the server sees it as another device's)
+// gets its share of streams and connections and no more; this machine's
+// own clients are served beside it all the while.
+TEST(WebAnteile, OneDeviceGetsItsShareAndThisMachineKeepsRoom) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root for a network namespace";
+  ASSERT_EQ(::unshare(CLONE_NEWNET), 0);
+  ASSERT_EQ(std::system("ip link set lo up && ip addr add 10.99.0.1/32 dev lo && "
+                        "ip addr add 10.99.0.2/32 dev lo"),
+            0);
+  TempVerzeichnis verzeichnis;
+  const int port = freierPort();
+  Kindprozess host({OMSI_WEB_HOST, std::to_string(port)}, "", false);
+  ASSERT_TRUE(bis([&] {
+    try {
+      return http(port, "GET", "/api/state").status == 200;
+    } catch (const std::exception&) {
+      return false;
+    }
+  }));
+  auto geraet = [&] { return std::make_unique<Roh>(port, "10.99.0.1", "10.99.0.2"); };
+  // A stream's first event, or the status of its refusal.
+  auto strom = [&](Roh& roh) {
+    if (!roh.senden("GET /api/events HTTP/1.1\r\nHost: 10.99.0.1\r\n\r\n")) return -1;
+    std::string gelesen;
+    for (const auto start = Uhr::now(); Uhr::now() - start < 3s;) {
+      gelesen += roh.lesenBisEnde(100ms);
+      if (gelesen.find("data: ") != std::string::npos) return 200;
+      if (gelesen.find("\r\n\r\n") != std::string::npos && statusVon(gelesen) != 200)
+        return statusVon(gelesen);
+    }
+    return 0;
+  };
+  std::vector<std::unique_ptr<Roh>> verbindungen;
+  for (int i = 0; i < 8; ++i) {
+    verbindungen.push_back(geraet());
+    ASSERT_EQ(strom(*verbindungen.back()), 200) << i;
+  }
+  Roh neunter(port, "10.99.0.1", "10.99.0.2");
+  EXPECT_EQ(strom(neunter), 503);
+  Ereignisstrom eigener(port);
+  EXPECT_TRUE(eigener.naechstes(3s)) << "this machine's stream was refused";
+
+  // The streams and the refused one are connections too: 256 in all.
+  for (int i = 9; i < 256; ++i) verbindungen.push_back(geraet());
+  Roh zuviel(port, "10.99.0.1", "10.99.0.2");
+  ASSERT_TRUE(zuviel.verbunden());
+  bool zu = false;
+  zuviel.senden("GET /api/state HTTP/1.1\r\nHost: 10.99.0.1\r\n\r\n");
+  EXPECT_EQ(zuviel.lesenBisEnde(2s, &zu), "");
+  EXPECT_TRUE(zu) << "the 257th connection of one device was served";
+  EXPECT_EQ(http(port, "GET", "/api/state").status, 200);
+  // A place given back is the device's again.
+  verbindungen.pop_back();
+  EXPECT_TRUE(bis([&] {
+    Roh wieder(port, "10.99.0.1", "10.99.0.2");
+    return wieder.senden("GET /api/state HTTP/1.1\r\nHost: 10.99.0.1\r\n\r\n") &&
+           statusVon(wieder.lesenBisEnde(1s)) == 200;
+  }));
 }
 
 // The host with an accept that fails on request (SIGUSR1: the next five).

@@ -69,6 +69,11 @@ bool vonDiesemRechner(const tcp::socket& socket) {
   return fern.is_loopback() || fern == nah;
 }
 
+net::ip::address fernVon(const tcp::socket& socket) {
+  boost::system::error_code fehler;
+  return socket.remote_endpoint(fehler).address();
+}
+
 }  // namespace
 
 Gemeinsam::Gemeinsam(net::io_context& ein, Verteiler& verteiler, net::thread_pool& arbeiter,
@@ -115,6 +120,7 @@ void Gemeinsam::wachen() {
 
 struct Verbindung::Strom {
   std::shared_ptr<Verteiler::Platz> platz;
+  Zulassung::Karte karte;  // its place among the streams of its address
   http::response<http::empty_body> kopf;
   std::optional<http::response_serializer<http::empty_body>> kopfSchreiber;
   // The first event's deadline, then the next sign of life's.
@@ -131,6 +137,7 @@ Verbindung::Verbindung(tcp::socket socket, Gemeinsam& gemeinsam)
       gemeinsam_(gemeinsam),
       platz_(gemeinsam.eintragen(this)),
       puffer_(kPufferGrenze),
+      fern_(fernVon(socket_)),
       vonDiesemRechner_(vonDiesemRechner(socket_)) {}
 
 Verbindung::~Verbindung() {
@@ -140,10 +147,15 @@ Verbindung::~Verbindung() {
 }
 
 void Verbindung::starten() {
+  // A host that holds its share already is let go at once.
+  karte_ = gemeinsam_.verbindungen.nehmen(fern_, vonDiesemRechner_);
+  if (!karte_) return beenden();
   // The synchronous calls below return at once instead of waiting; the
   // asynchronous ones are as ever.
-  error_code egal;
-  socket_.non_blocking(true, egal);
+  error_code fehler;
+  socket_.non_blocking(true, fehler);
+  // Without it the first read below would wait for the client.
+  if (fehler) return beenden();
   warten();
 }
 
@@ -365,7 +377,11 @@ void Verbindung::beenden() {
   zu_ = true;
   error_code egal;
   frist_ = Uhr::time_point::max();
-  if (strom_) strom_->platz.reset();
+  if (strom_) {
+    strom_->platz.reset();
+    strom_->karte = Zulassung::Karte();
+  }
+  karte_ = Zulassung::Karte();
   socket_.shutdown(tcp::socket::shutdown_both, egal);
   socket_.close(egal);
 }
@@ -393,10 +409,12 @@ void Verbindung::abklingen(std::size_t bisher) {
 // Verteiler has one newer than the stream (it may have been asleep), or
 // after two periods from the store.
 void Verbindung::stromBeginnen() {
-  std::shared_ptr<Verteiler::Platz> platz = gemeinsam_.verteiler.anmelden();
+  Zulassung::Karte karte = gemeinsam_.stroeme.nehmen(fern_, vonDiesemRechner_);
+  std::shared_ptr<Verteiler::Platz> platz = karte ? gemeinsam_.verteiler.anmelden() : nullptr;
   if (platz == nullptr) return antworten(stromVoll(), leser_->keep_alive());
   strom_ = std::make_unique<Strom>();
   strom_->platz = std::move(platz);
+  strom_->karte = std::move(karte);
   strom_->gesehen = gemeinsam_.verteiler.letztes()->nummer;
   strom_->kopf = http::response<http::empty_body>(http::status::ok, 11);
   strom_->kopf.set(http::field::content_type, "text/event-stream");

@@ -26,13 +26,21 @@
 #include <vector>
 
 #include "web/Anfrageleser.h"
+#include "web/Routen.h"
 #include "web/Verteiler.h"
+#include "web/Zulassung.h"
 
 // Connections served at once; more wait in the listen backlog until one
 // ends. Each idle one costs well under a kilobyte.
 inline constexpr std::ptrdiff_t kHoechstensVerbindungen = 4096;
 // What a request, an answer or a silent connection may take.
 inline constexpr std::chrono::seconds kFrist{5};
+// The shares of one address of another device, and the places the others
+// together leave to this machine's own clients.
+inline constexpr std::size_t kVerbindungenJeAdresse = 256;
+inline constexpr std::size_t kStroemeJeAdresse = 8;
+inline constexpr std::size_t kVerbindungenVorbehalten = 64;
+inline constexpr std::size_t kStroemeVorbehalten = 4;
 // What a connection may have waiting to be sent: a few seconds of events,
 // several times the largest page. A stream whose client stops reading fills
 // it soon and then ends after the write time-out.
@@ -60,6 +68,9 @@ class Gemeinsam {
   // trips) now: each holds its answer, and a send buffer large enough for
   // it, until the answer is written or the connection ends.
   int grosseAntworten = 0;
+  Zulassung verbindungen{
+      {kHoechstensVerbindungen, kVerbindungenJeAdresse, kVerbindungenVorbehalten}};
+  Zulassung stroeme{{kHoechstensStroeme, kStroemeJeAdresse, kStroemeVorbehalten}};
 
   // Hands the Verteiler's newest event to every open stream.
   void stroemeAnstossen();
@@ -146,8 +157,10 @@ class Verbindung : public std::enable_shared_from_this<Verbindung> {
   int inFolge_ = 0;            // requests read at once in a row
   bool abgelaufen_ = false;
   bool zu_ = false;
-  bool gross_ = false;           // counted in Gemeinsam::grosseAntworten
-  const bool vonDiesemRechner_;  // see Anfrage
+  bool gross_ = false;                   // counted in Gemeinsam::grosseAntworten
+  const boost::asio::ip::address fern_;  // the client's address
+  const bool vonDiesemRechner_;          // see Anfrage
+  Zulassung::Karte karte_;               // its place among the connections
 
   // Only while the connection is an event stream.
   struct Strom;
