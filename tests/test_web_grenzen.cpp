@@ -252,6 +252,76 @@ TEST_F(WebGrenzen, ALargeAnswersPlaceIsHeldWhileItIsWrittenNotForTheConnection) 
   }
 }
 
+// What a client that takes `jeZehntel` bytes every 100 ms for at most
+// `lesen`, and then nothing for a while, gets of the CSV:
+// the body's length as announced and as received before the connection
+// ended.
+struct Empfangen {
+  std::size_t angekuendigt = 0;
+  std::size_t erhalten = 0;
+  Uhr::duration dauer{};
+};
+Empfangen csvLangsam(int port, std::size_t jeZehntel, Uhr::duration lesen) {
+  const int fd = tcpVerbinden(port, 16 * 1024);
+  const std::string anfrage =
+      "GET /api/logbook/trips.csv HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port) +
+      "\r\nConnection: close\r\n\r\n";
+  ::send(fd, anfrage.data(), anfrage.size(), MSG_NOSIGNAL);
+  Empfangen e;
+  std::string daten;
+  const auto start = Uhr::now();
+  std::vector<char> block(jeZehntel);
+  bool zu = false;
+  auto lesenEinmal = [&](int warten) {
+    pollfd p{fd, POLLIN, 0};
+    if (::poll(&p, 1, warten) <= 0) return;
+    const ssize_t n = ::recv(fd, block.data(), block.size(), 0);
+    if (n <= 0) {
+      zu = true;
+      return;
+    }
+    daten.append(block.data(), static_cast<std::size_t>(n));
+  };
+  while (!zu && Uhr::now() - start < lesen) {
+    lesenEinmal(100);
+    std::this_thread::sleep_for(100ms);
+  }
+  // What is left: nothing taken for 8 s, then everything still there.
+  if (!zu) std::this_thread::sleep_for(8s);
+  for (const auto ende = Uhr::now() + 10s; !zu && Uhr::now() < ende;) lesenEinmal(1000);
+  e.dauer = Uhr::now() - start;
+  ::close(fd);
+  const std::size_t kopfEnde = daten.find("\r\n\r\n");
+  const std::size_t feld = daten.find("Content-Length: ");
+  if (kopfEnde == std::string::npos || feld == std::string::npos) return e;
+  e.angekuendigt = std::stoul(daten.substr(feld + 16));
+  e.erhalten = daten.size() - kopfEnde - 4;
+  return e;
+}
+
+// A large answer to a client that takes it slowly but steadily (about
+// 150 KB/s, 20 s for 3 MB of CSV) is written whole: its deadline measures
+// progress, not the whole answer. One that stops taking is cut.
+TEST_F(WebGrenzen, ASlowSteadyReaderGetsALargeAnswerWholeOneThatStopsIsCut) {
+  volleDateiSchreiben("fahrtenbuch.sqlite", 10000);
+  const auto vorher = Uhr::now();
+  EXPECT_EQ(http(port, "GET", "/api/logbook/trips.csv").status, 200);
+  std::printf(
+      "the CSV at full speed: %lld ms\n",
+      static_cast<long long>(
+          std::chrono::duration_cast<std::chrono::milliseconds>(Uhr::now() - vorher).count()));
+  Empfangen stetig, stehend;
+  std::thread t([&] { stehend = csvLangsam(port, 15 * 1024, 300ms); });
+  stetig = csvLangsam(port, 15 * 1024, 60s);
+  t.join();
+  EXPECT_GT(stetig.angekuendigt, 2'000'000u);
+  EXPECT_EQ(stetig.erhalten, stetig.angekuendigt);
+  EXPECT_GT(stetig.dauer, 12s) << "the reader was not slow";
+  EXPECT_GT(stehend.angekuendigt, 2'000'000u);
+  EXPECT_LT(stehend.erhalten, stehend.angekuendigt) << "a reader that stopped got it all";
+  EXPECT_EQ(http(port, "GET", "/api/state").status, 200);
+}
+
 // A route that throws (here on a logbook row whose text is not UTF-8, which
 // no JSON answer can carry) answers 500 with one console line; the front
 // serves every other request as before.

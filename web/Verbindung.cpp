@@ -43,7 +43,7 @@ constexpr auto kWachtakt = std::chrono::milliseconds(250);
 // connections hold one at a time; another is told to come back.
 constexpr std::size_t kGrosseAntwort = 256 * 1024;
 constexpr int kHoechstensGross = 4;
-constexpr int kGrosserSendepuffer = 1 << 20;
+constexpr int kGrosserSendepuffer = 256 * 1024;
 
 // A route that threw: the client is told, the console gets one line, and
 // the front goes on with every other request.
@@ -343,10 +343,20 @@ void Verbindung::antworten(Antwort antwort, bool behalten) {
   if (schreiber.is_done() || fehler != net::error::would_block)
     return geschrieben(fehler, behalten);
   fristSetzen(kFrist);
-  http::async_write(socket_, schreiber,
-                    [selbst = shared_from_this(), behalten](error_code fehler, std::size_t) {
-                      selbst->geschrieben(fehler, behalten);
-                    });
+  weiterSchreiben(behalten);
+}
+
+// The rest of an answer, as the client takes it: each part it takes gives
+// the next kFrist, so a phone on weak WiFi that needs minutes for a large
+// answer gets it whole, and one that stops taking is cut kFrist later.
+void Verbindung::weiterSchreiben(bool behalten) {
+  http::async_write_some(socket_, *schreiber_,
+                         [selbst = shared_from_this(), behalten](error_code fehler, std::size_t) {
+                           if (fehler || selbst->schreiber_->is_done())
+                             return selbst->geschrieben(fehler, behalten);
+                           selbst->fristSetzen(kFrist);
+                           selbst->weiterSchreiben(behalten);
+                         });
 }
 
 void Verbindung::geschrieben(error_code fehler, bool behalten) {

@@ -1,7 +1,8 @@
 // One connection of the web front, served on the front's I/O thread with
 // Beast: requests read with their limits enforced as the bytes arrive
 // (web/Anfrageleser.h), each whole request within kFrist of its first byte,
-// answers written within kFrist, a silent connection closed after kFrist;
+// an answer cut when its client takes nothing of it for kFrist, a silent
+// connection closed after kFrist;
 // an event stream pushed to for as long as its client reads. Work that may
 // wait (a window) runs on the worker threads, so no client holds up
 // another. An idle connection holds its socket and a small buffer.
@@ -124,6 +125,7 @@ class Verbindung : public std::enable_shared_from_this<Verbindung> {
   void ausfuehren();
   void arbeitGeben(Anfrage anfrage, std::function<Antwort()> arbeit, bool behalten);
   void antworten(Antwort antwort, bool behalten);
+  void weiterSchreiben(bool behalten);
   void geschrieben(error_code fehler, bool behalten);
   void grossFreigeben();
 
