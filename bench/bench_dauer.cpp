@@ -6,8 +6,8 @@
 // holds 2,000 trips. The resident memory after the whole run
 // (OMSI_BENCH_DAUER_SEKUNDEN, 600 by default) against that after its first
 // minute (or half the run, when it is shorter than two), each the median of
-// the ten seconds up to it. Uses the real
-// ports 4041 and 4042: never run beside the tests.
+// the ten seconds up to it. Uses the real ports 4041 and 4042: never run
+// beside the tests.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
