@@ -5,8 +5,9 @@
 // and the simulator (the stand-in) started anew every 20 s; the logbook
 // holds 2,000 trips. The resident memory after the whole run
 // (OMSI_BENCH_DAUER_SEKUNDEN, 600 by default) against that after its first
-// minute (or half the run, when it is shorter than two). Uses the real
-// ports 4041 and 4042: never run beside the tests.
+// minute (or half the run, when it is shorter than two), each the median of
+// the ten seconds up to it. Uses the real ports 4041 and 4042: never run
+// beside the tests.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -101,6 +102,16 @@ void stromLesen(Last& last) {
   while (!last.halt && std::chrono::steady_clock::now() < ende) strom.naechstes(500ms);
 }
 
+// The resident memory at second `bis`: the median of the ten samples up to
+// it, so that one large answer being built at that moment does not decide.
+double median(std::vector<long> proben, int bis) {
+  const auto ende = proben.begin() + bis;
+  const auto anfang = ende - std::min(10, bis);
+  std::vector<long> fenster(anfang, ende);
+  std::nth_element(fenster.begin(), fenster.begin() + fenster.size() / 2, fenster.end());
+  return static_cast<double>(fenster[fenster.size() / 2]);
+}
+
 void BM_Dauerlast(benchmark::State& state) {
   const int dauer = std::max(20, zahlAusUmgebung("OMSI_BENCH_DAUER_SEKUNDEN", 600));
   const int bezug = std::min(60, dauer / 2);
@@ -121,17 +132,18 @@ void BM_Dauerlast(benchmark::State& state) {
     last.dazu(befehleSenden);
     for (int i = 0; i < 4; ++i) last.dazu([&] { stromLesen(last); });
     const auto anfang = std::chrono::steady_clock::now();
+    std::vector<long> proben;  // one a second
     for (int sekunde = 1; sekunde <= dauer; ++sekunde) {
       std::this_thread::sleep_until(anfang + std::chrono::seconds(sekunde));
       if (sekunde % 20 == 0) {
         standin.reset();
         standin = std::make_unique<Standin>(Standin::Optionen{.fahren = true});
       }
-      const long rss = residentKiB(programm.pid());
-      spitze = std::max(spitze, rss);
-      if (sekunde == bezug) state.counters["rss_bezug_kib"] = static_cast<double>(rss);
-      if (sekunde == dauer) state.counters["rss_ende_kib"] = static_cast<double>(rss);
+      proben.push_back(residentKiB(programm.pid()));
+      spitze = std::max(spitze, proben.back());
     }
+    state.counters["rss_bezug_kib"] = median(proben, bezug);
+    state.counters["rss_ende_kib"] = median(proben, dauer);
     state.counters["rss_spitze_kib"] = static_cast<double>(spitze);
     state.counters["bezug_s"] = bezug;
     state.counters["dauer_s"] = dauer;
