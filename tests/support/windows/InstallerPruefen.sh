@@ -115,7 +115,7 @@ cmp -s "$c/portable/savePlugin.cfg" "$daten/savePlugin.cfg" ||
 erwartet="$netsh delete rule $regel
 $netsh add rule $regel dir=in action=allow program=\"C:\\Program Files\\omsi-server\\omsi-server.exe\" protocol=TCP localport=4041,4042 profile=private enable=yes
 $netsh add rule $regel dir=in action=allow program=\"C:\\Program Files\\omsi-server\\omsi-server-konsole.exe\" protocol=TCP localport=4041,4042 profile=private enable=yes
-\"C:\\windows\\system32\\WindowsPowerShell\\v1.0\\powershell.exe\" -NoProfile -NonInteractive -Command \"(Get-NetConnectionProfile).NetworkCategory\""
+\"C:\\windows\\system32\\WindowsPowerShell\\v1.0\\powershell.exe\" -NoProfile -NonInteractive -Command \"(Get-NetConnectionProfile).NetworkCategory; 'firewall:' + (Get-NetFirewallProfile -Name Private).Enabled\""
 [ "$(cat "$protokoll")" = "$erwartet" ] ||
   scheitern "firewall commands:"$'\n'"$(cat "$protokoll")"$'\n'"expected:"$'\n'"$erwartet"
 : >"$protokoll"
