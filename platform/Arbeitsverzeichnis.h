@@ -22,10 +22,10 @@ bool arbeitsverzeichnisAusSystemordner();
 // installer set up (the file "omsi-server.installed" beside the program:
 // Program Files cannot be written by the user); on Linux
 // $XDG_DATA_HOME/omsi-server, or ~/.local/share/omsi-server where that
-// variable is unset or not an absolute path. Makes the folder where it is missing and switches to it.
-// True on success; false when it can be neither made nor entered (the
-// working directory is then as it was). Call it while no other thread
-// uses the working directory.
+// variable is unset or not an absolute path. Makes the folder where it is
+// missing and switches to it. True on success; false when it can be
+// neither made nor entered (the working directory is then as it was). Call
+// it while no other thread uses the working directory.
 bool inEigenenOrdnerWechseln();
 
 }  // namespace plattform

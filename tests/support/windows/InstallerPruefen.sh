@@ -115,7 +115,7 @@ cmp -s "$c/portable/savePlugin.cfg" "$daten/savePlugin.cfg" ||
 erwartet="$netsh delete rule $regel
 $netsh add rule $regel dir=in action=allow program=\"C:\\Program Files\\omsi-server\\omsi-server.exe\" protocol=TCP localport=4041,4042 profile=private enable=yes
 $netsh add rule $regel dir=in action=allow program=\"C:\\Program Files\\omsi-server\\omsi-server-konsole.exe\" protocol=TCP localport=4041,4042 profile=private enable=yes
-\"C:\\windows\\system32\\WindowsPowerShell\\v1.0\\powershell.exe\" -NoProfile -NonInteractive -Command \"(Get-NetConnectionProfile).NetworkCategory\""
+\"C:\\windows\\system32\\WindowsPowerShell\\v1.0\\powershell.exe\" -NoProfile -NonInteractive -Command \"(Get-NetConnectionProfile).NetworkCategory; 'firewall:' + (Get-NetFirewallProfile -Name Private).Enabled\""
 [ "$(cat "$protokoll")" = "$erwartet" ] ||
   scheitern "firewall commands:"$'\n'"$(cat "$protokoll")"$'\n'"expected:"$'\n'"$erwartet"
 : >"$protokoll"
@@ -172,6 +172,10 @@ curl -sf -o /dev/null http://127.0.0.1:4042/ || scheitern "port 4042 serves no p
   scheitern "the server wrote into Program Files"
 
 echo "== a newer installer over the running server (no firewall service)"
+# The player switched "Start with Windows" off in the tray's menu (the same
+# as --autostart off): the upgrade keeps it off.
+"$wine64" 'C:\Program Files\omsi-server\omsi-server.exe' --autostart off >/dev/null 2>&1 ||
+  scheitern "--autostart off"
 standin "set haltestellen 4712" >/dev/null
 bis 10 fahrerakte_ist 4712 || scheitern "the server did not read 4712"
 OMSI_BEFEHLSERGEBNIS=1 installieren "$neu_setup"
@@ -182,7 +186,12 @@ punkt_hat 4712 ||
 eintraege=$("$wine64" reg query 'HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall' /s 2>/dev/null |
   tr -d '\r' | grep -c "DisplayName *REG_SZ *Omsi companion server$" || true)
 [ "$eintraege" = 1 ] || scheitern "$eintraege entries in Apps & features"
-[ "$(reg_wert "$run" omsi-server)" = "$befehl_run" ] || scheitern "the upgrade changed the Run value"
+[ -z "$(reg_wert "$run" omsi-server)" ] || scheitern "the upgrade switched the autostart on again"
+# Switched on again by the program, the value is the one the installer writes.
+"$wine64" 'C:\Program Files\omsi-server\omsi-server.exe' --autostart on >/dev/null 2>&1 ||
+  scheitern "--autostart on"
+[ "$(reg_wert "$run" omsi-server)" = "$befehl_run" ] ||
+  scheitern "the program's Run value: $(reg_wert "$run" omsi-server)"
 grep -q "add rule" "$protokoll" || scheitern "the upgrade made no firewall rules"
 grep -q "powershell" "$protokoll" && scheitern "the network was checked though the firewall took no rule"
 : >"$protokoll"
