@@ -313,7 +313,7 @@ struct Empfangen {
   Uhr::duration dauer{};
 };
 Empfangen csvLangsam(int port, std::size_t jeZehntel, Uhr::duration lesen) {
-  const int fd = tcpVerbinden(port, 16 * 1024);
+  const int fd = tcpVerbinden(port, 128 * 1024);
   const std::string anfrage =
       "GET /api/logbook/trips.csv HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port) +
       "\r\nConnection: close\r\n\r\n";

@@ -71,10 +71,19 @@ Antwort qr(const Anfrage& anfrage, Verteiler&) {
   return antwort;
 }
 
+// Says what became of the command: done, kept until a simulator is
+// attached, or not done and why.
 template <Steuerbefehl befehl>
 Antwort steuern(const Anfrage&, Verteiler&) {
-  steuerbefehlAusfuehren(befehl, Herkunft::Web);
-  return json({{"ok", true}});
+  switch (steuerbefehlAusfuehren(befehl, Herkunft::Web)) {
+    case Befehlsergebnis::Ausgefuehrt:
+      return json({{"ok", true}});
+    case Befehlsergebnis::Wartet:
+      return json({{"ok", true}, {"queued", true}}, 202);
+    case Befehlsergebnis::Gescheitert:
+      break;
+  }
+  return fehlerAntwort(409, "no simulator window");
 }
 
 struct Route {
