@@ -211,6 +211,21 @@ TEST_F(Web, CommandsActOnTheSimulatorAsTheRawOnesDo) {
   EXPECT_NE(s.befehl("fokus"), vorFokus);
 }
 
+// With no simulator a command says so: a request for the polling loop is
+// kept for the first attached pass (202, queued), the window cannot come to
+// the front (409); once a simulator is there, the kept one is carried out.
+TEST_F(Web, CommandsWithoutASimulatorSayTheyAreQueuedOrFailed) {
+  ASSERT_FALSE(angebunden());
+  const HttpAntwort pause = http(port, "POST", "/api/pause");
+  EXPECT_EQ(pause.status, 202);
+  EXPECT_EQ(pause.json(), (Json{{"ok", true}, {"queued", true}}));
+  const HttpAntwort fokus = http(port, "POST", "/api/focus");
+  EXPECT_EQ(fokus.status, 409);
+  EXPECT_EQ(fokus.json(), (Json{{"ok", false}, {"error", "no simulator window"}}));
+  Standin s;
+  EXPECT_TRUE(bis([&] { return s.liesInt("pause") == 1; }, 3s)) << "the kept pause was lost";
+}
+
 TEST_F(Web, CommandsFromOtherSitesOrForeignHostsAreRefusedWithoutEffect) {
   Standin s;
   ASSERT_TRUE(bis([&] { return angebunden(); }));

@@ -227,6 +227,57 @@ TEST_F(WebGrenzen, ReadsUnderAForeignHostAreRefusedThePagesAreServed) {
       200);
 }
 
+// A page of another site the player visits fires requests at this machine
+// (an <img>, a fetch without CORS): the browser marks them cross-site, and
+// the interface refuses them; the same requests of the page itself, of
+// programs (which send no such header) and under the router's or mDNS's
+// name for this machine are served.
+TEST_F(WebGrenzen, CrossSiteRequestsAreRefusedLocalNamesOfThisMachineServed) {
+  char name[256] = {};
+  ASSERT_EQ(::gethostname(name, sizeof name - 1), 0);
+  const std::string rechner = std::string(name).substr(0, std::string(name).find('.'));
+  struct Fall {
+    std::string pfad;
+    std::string kopf;
+    int status;
+  };
+  const std::string eigen = "Host: 127.0.0.1:" + std::to_string(port) + "\r\n";
+  const Fall faelle[] = {
+      {"/api/state", eigen + "Sec-Fetch-Site: cross-site\r\n", 403},
+      {"/api/logbook/trips.csv", eigen + "Sec-Fetch-Site: cross-site\r\n", 403},
+      {"/api/events", eigen + "sec-fetch-site: cross-site\r\n", 403},
+      {"/api/state", eigen + "Sec-Fetch-Site: same-origin\r\n", 200},
+      {"/api/state", eigen + "Sec-Fetch-Site: none\r\n", 200},
+      {"/", eigen + "Sec-Fetch-Site: cross-site\r\n", 200},
+      {"/api/state", "Host: " + rechner + ".fritz.box:" + std::to_string(port) + "\r\n", 200},
+      {"/api/info", "Host: " + rechner + ".local\r\n", 200},
+      {"/api/state", "Host: " + rechner + ".evil.example\r\n", 403},
+  };
+  for (const Fall& f : faelle) {
+    const HttpAntwort a =
+        httpRoh(port, "GET " + f.pfad + " HTTP/1.1\r\n" + f.kopf + "Connection: close\r\n\r\n", 3s);
+    EXPECT_EQ(a.status, f.status) << f.pfad << " " << f.kopf;
+    if (f.status == 403 && f.kopf.find("ross-site") != std::string::npos) {
+      EXPECT_EQ(a.json(), (Json{{"ok", false}, {"error", "cross-site request"}})) << f.pfad;
+    }
+  }
+  const HttpAntwort a = http(port, "POST", "/api/pause", "Sec-Fetch-Site: cross-site\r\n");
+  EXPECT_EQ(a.status, 403);
+}
+
+// HEAD of the event stream: its headers, and the connection ends there.
+TEST_F(WebGrenzen, AHeadOfTheEventStreamGetsItsHeadersOnly) {
+  const auto start = Uhr::now();
+  const HttpAntwort a = httpRoh(port,
+                                "HEAD /api/events HTTP/1.1\r\nHost: 127.0.0.1\r\n"
+                                "Connection: close\r\n\r\n",
+                                4s);
+  EXPECT_EQ(a.status, 200);
+  EXPECT_NE(a.kopf.find("Content-Type: text/event-stream"), std::string::npos) << a.kopf;
+  EXPECT_EQ(a.koerper, "");
+  EXPECT_LT(Uhr::now() - start, 2s) << "the connection stayed open as a stream";
+}
+
 // Four clients that fetched the logbook's CSV whole and keep their
 // connections open hold no place for large answers: the next client is
 // served, not told to come back.
@@ -262,7 +313,7 @@ struct Empfangen {
   Uhr::duration dauer{};
 };
 Empfangen csvLangsam(int port, std::size_t jeZehntel, Uhr::duration lesen) {
-  const int fd = tcpVerbinden(port, 16 * 1024);
+  const int fd = tcpVerbinden(port, 128 * 1024);
   const std::string anfrage =
       "GET /api/logbook/trips.csv HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port) +
       "\r\nConnection: close\r\n\r\n";
