@@ -59,6 +59,16 @@ neu=${version%.*}.$((${version##*.} + 1))
 alt_setup=$(ls "$arbeit"/alt/*-setup.exe)
 neu_setup=$(ls "$arbeit"/neu/*-setup.exe)
 echo "installer: $(stat -c %s "$alt_setup") bytes"
+# The version resource Explorer's "Details" show (UTF-16 text in the file).
+utf16() {
+  local muster="" i
+  for ((i = 0; i < ${#1}; i++)); do printf -v muster '%s\\x%02x\\x00' "$muster" "'${1:i:1}"; done
+  echo "$muster"
+}
+for paar in "$alt_setup:$version" "$neu_setup:$neu"; do
+  LC_ALL=C grep -q -a -P "$(utf16 "Omsi companion server ${paar##*:} Setup")" "${paar%:*}" ||
+    scheitern "no version resource of ${paar##*:} in ${paar%:*}"
+done
 
 echo "== a fresh Wine prefix"
 "$wine64" wineboot -i >/dev/null 2>&1
