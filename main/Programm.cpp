@@ -50,8 +50,10 @@ int autostartAusfuehren(Optionen::Autostart was) {
   return ok ? 0 : 1;
 }
 
-std::string hinweis(bool angebunden) {
-  return angebunden ? "Omsi companion server: attached" : "Omsi companion server: not attached";
+// The tooltip: the program and, in a few words, why it is or is not
+// reading the game.
+std::string hinweis(Anbindungsgrund grund) {
+  return "Omsi companion server: " + grundKurz(grund, false);
 }
 
 // Opening a page may wait for the shell (a browser that starts, DDE): on
@@ -71,6 +73,11 @@ std::vector<plattform::Infobereich::Eintrag> menue(Ende& ende) {
        },
        [] { return plattform::autostartLage().an; }},
       {"Exit", [&ende] { ende.anordnen(0); }, {}},
+      // The reason as the menu opens; the live page tells its fix.
+      {"Game: ?",
+       [] { seiteOeffnen(kLiveSeite); },
+       {},
+       [] { return "Game: " + grundKurz(Anbindungsstatus::lesen().befund.grund, false); }},
   };
 }
 
@@ -96,13 +103,14 @@ std::vector<plattform::Infobereich::Eintrag> menue(Ende& ende) {
 
   std::unique_ptr<plattform::Infobereich> info;
   if (oberflaeche == Oberflaeche::Infobereich)
-    info = plattform::infobereichZeigen(hinweis(false), menue(ende), [&ende] { ende.anordnen(0); });
-  bool angebunden = false;
+    info = plattform::infobereichZeigen(hinweis(Anbindungsgrund::KeinFenster), menue(ende),
+                                        [&ende] { ende.anordnen(0); });
+  Anbindungsgrund grund = Anbindungsgrund::KeinFenster;
   std::optional<int> code;
   while (!(code = ende.warten(info ? 500ms : 24h))) {
-    const bool jetzt = Anbindungsstatus::lesen().angebunden;
-    if (info && jetzt != angebunden) info->hinweisSetzen(hinweis(jetzt));
-    angebunden = jetzt;
+    const Anbindungsgrund jetzt = Anbindungsstatus::lesen().befund.grund;
+    if (info && jetzt != grund) info->hinweisSetzen(hinweis(jetzt));
+    grund = jetzt;
   }
   Feierabend::anordnen();
   dateien.join();
