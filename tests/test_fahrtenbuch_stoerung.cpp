@@ -113,6 +113,9 @@ class Stoerung : public ::testing::Test {
     int code = SQLITE_OK;
     Datenbank db = Datenbank::oeffnen(kDatei, SQLITE_OPEN_READWRITE, nullptr, code);
     if (code != SQLITE_OK) return -1;
+    // The paused logbook opens the file again every 200 ms; a reader that
+    // meets it then waits a moment, as any other program's would.
+    db.ausfuehren("PRAGMA busy_timeout = 2000");
     Anweisung a(db, sql);
     return a.code() == SQLITE_OK && a.schritt() == SQLITE_ROW ? a.ganz(0) : -1;
   }
