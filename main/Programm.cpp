@@ -26,6 +26,7 @@
 #include "simulator/Fahrtbeobachter.h"
 #include "simulator/Feierabend.h"
 #include "simulator/Memory.h"
+#include "web/Diagnose.h"
 #include "web/WebOmsi.h"
 
 namespace {
@@ -33,6 +34,7 @@ namespace {
 using namespace std::chrono_literals;
 
 constexpr char kLiveSeite[] = "http://127.0.0.1:4042/";
+constexpr char kDiagnose[] = "http://127.0.0.1:4042/diagnose";
 // What the logbook may take at the end to write its last trip: a locked or
 // full disk must not hold up the end.
 constexpr auto kFahrtenbuchFrist = 2s;
@@ -78,6 +80,7 @@ std::vector<plattform::Infobereich::Eintrag> menue(Ende& ende) {
        [] { seiteOeffnen(kLiveSeite); },
        {},
        [] { return "Game: " + grundKurz(Anbindungsstatus::lesen().befund.grund, false); }},
+      {"Diagnosis", [] { seiteOeffnen(kDiagnose); }, {}},
   };
 }
 
@@ -95,6 +98,9 @@ std::vector<plattform::Infobereich::Eintrag> menue(Ende& ende) {
   const auto buch = std::make_shared<Fahrtenbuch>();
   fahrtbeobachterSetzen(buch);
   std::thread(&ServerOmsi::ServerStarten).detach();
+  std::string angaben = versionText();
+  while (!angaben.empty() && (angaben.back() == '\n' || angaben.back() == '\r')) angaben.pop_back();
+  programmAngabenSetzen(angaben);
   std::thread(&WebOmsi::WebStarten).detach();
   std::thread abfrage([kopie = Memory::getInstance()]() mutable { kopie.SpeicherLesenThread(); });
   std::thread dateien([kopie = Memory::getInstance()]() mutable { kopie.DateiLesenThread(); });

@@ -27,6 +27,10 @@ struct Zugriffsbefund {
 
 // Tries to open `pid` for reading its memory and, when that is refused,
 // looks why: Linux compares its owner with this program's user and reads
+// The operating system, its version and the machine ("Linux 6.1.0
+// (x86_64)", "Windows 10.0.19045"), for the diagnosis.
+std::string betriebssystem();
+
 // Whether this is the Windows build (the guides and fixes differ).
 bool aufWindows();
 
@@ -42,6 +46,10 @@ std::string programmName(std::uint32_t pid);
 // file), for tests that cannot change the machine's. Not thread-safe:
 // call before anything attaches.
 void ptraceScopeDateiSetzen(std::string pfad);
+// The operating system, its version and the machine ("Linux 6.1.0
+// (x86_64)", "Windows 10.0.19045"), for the diagnosis.
+std::string betriebssystem();
+
 // Whether this is the Windows build (the guides and fixes differ).
 bool aufWindows();
 

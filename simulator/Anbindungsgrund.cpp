@@ -10,9 +10,10 @@ struct Eintrag {
   const char* code;
   const char* kurzEn;
   const char* kurzDe;
-  const char* abschnitt;  // where the program runs: see grundAbschnitt
+  // The guide's section: "#..." in the guide of the system the program
+  // runs on; a cause of one system alone names that system's guide.
+  const char* abschnitt;
 };
-
 
 constexpr Eintrag kGruende[] = {
     {Anbindungsgrund::KeinFenster, "no_window", "Game not running", "Spiel läuft nicht",
@@ -22,11 +23,11 @@ constexpr Eintrag kGruende[] = {
     {Anbindungsgrund::AndererBenutzer, "other_user", "Game runs as another user",
      "Spiel läuft als anderer Benutzer", "#not-attached-another-user"},
     {Anbindungsgrund::PtraceScope, "ptrace_scope", "Blocked by ptrace_scope",
-     "Von ptrace_scope gesperrt", "#not-attached-ptrace_scope"},
+     "Von ptrace_scope gesperrt", "linux.md#not-attached-ptrace_scope"},
     {Anbindungsgrund::Verweigert, "access_denied", "Access refused", "Zugriff verweigert",
      "#not-attached-access-refused"},
     {Anbindungsgrund::Erhoeht, "elevation", "Game runs as administrator",
-     "Spiel läuft als Administrator", "#not-attached-administrator"},
+     "Spiel läuft als Administrator", "windows.md#not-attached-administrator"},
     {Anbindungsgrund::MenueOderLaden, "menu_or_loading", "In a menu or loading",
      "Im Menü oder beim Laden", "#attached-in-a-menu-or-loading"},
     {Anbindungsgrund::UnerwarteterSpeicher, "unexpected_memory", "Counters unreadable",
@@ -83,6 +84,7 @@ std::string grundKurz(Anbindungsgrund grund, bool deutsch) {
 std::string grundAbschnitt(Anbindungsgrund grund) {
   const Eintrag& e = eintrag(grund);
   if (*e.abschnitt == '\0') return "";
+  if (*e.abschnitt != '#') return e.abschnitt;
   return std::string(plattform::aufWindows() ? "windows.md" : "linux.md") + e.abschnitt;
 }
 
@@ -141,7 +143,8 @@ std::string grundText(const Anbindungsbefund& b, bool de) {
                       "), but its counters have not been readable for over a minute (" +
                       gelesen(b, de) + "). Perhaps a game version whose memory places differ.";
     case Anbindungsgrund::Liest:
-      return de ? "Liest das Spiel (" + prozess(b) + ")." : "Reading the game (" + prozess(b) + ").";
+      return de ? "Liest das Spiel (" + prozess(b) + ")."
+                : "Reading the game (" + prozess(b) + ").";
   }
   return {};
 }

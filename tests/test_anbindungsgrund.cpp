@@ -9,10 +9,10 @@
 #include <cctype>
 #include <chrono>
 #include <filesystem>
-#include <functional>
-#include <thread>
 #include <fstream>
+#include <functional>
 #include <string>
+#include <thread>
 
 #include "TempVerzeichnis.h"
 #include "platform/Zugriff.h"
@@ -47,7 +47,8 @@ TEST(Anbindungsgrund, WithoutAWindowNoWindowIsTheReason) {
   const Anbindungsbefund b = nachVersuch();
   EXPECT_EQ(b.grund, Anbindungsgrund::KeinFenster);
   EXPECT_STREQ(grundCode(b.grund), "no_window");
-  EXPECT_EQ(grundText(b, false), "No window \"Omsi 2\": the game is not running, or still starting.");
+  EXPECT_EQ(grundText(b, false),
+            "No window \"Omsi 2\": the game is not running, or still starting.");
 }
 
 TEST(Anbindungsgrund, AWindowOfAnotherProgramNamesItsProgramAndPid) {
@@ -149,7 +150,8 @@ TEST(Anbindungsgrund, YamasScopeNamesItsOwnFix) {
     std::ofstream(datei) << fall.scope << "\n";
     const int ergebnis = alsAndererBenutzer([&] {
       plattform::ptraceScopeDateiSetzen(datei);
-      const plattform::Zugriffsbefund z = plattform::zugriffPruefen(static_cast<std::uint32_t>(ziel));
+      const plattform::Zugriffsbefund z =
+          plattform::zugriffPruefen(static_cast<std::uint32_t>(ziel));
       if (z.hindernis != fall.hindernis) return 1 + static_cast<int>(z.hindernis);
       if (z.hindernis == plattform::Zugriffshindernis::ptraceScope &&
           z.ptraceScope != std::stoi(fall.scope))

@@ -17,6 +17,8 @@
 #include "Klient.h"
 #include "WebHostTest.h"
 #include "support/Standin.h"
+#include "web/Diagnose.h"
+#include "web/Verteiler.h"
 
 using namespace std::chrono_literals;
 using Json = nlohmann::json;
@@ -73,9 +75,8 @@ TEST_F(Web, StateHasItsShapeAndTheStoresValuesExactly) {
   const auto z = nlohmann::ordered_json::parse(antwort.koerper);
   std::vector<std::string> schluessel;
   for (const auto& [k, v] : z.items()) schluessel.push_back(k);
-  EXPECT_EQ(schluessel,
-            (std::vector<std::string>{"attached", "session", "age_ms", "attachment", "position",
-                                      "trip", "record", "switches"}));
+  EXPECT_EQ(schluessel, (std::vector<std::string>{"attached", "session", "age_ms", "attachment",
+                                                  "position", "trip", "record", "switches"}));
   std::vector<std::string> akte;
   for (const auto& [k, v] : z["record"].items()) akte.push_back(k);
   EXPECT_EQ(akte, (std::vector<std::string>{
@@ -431,6 +432,39 @@ TEST_F(Web, AStreamThatStopsReadingIsDroppedAndStallsNobody) {
   EXPECT_LT(groessteLuecke, 1000ms);
   // By now the server has given the stalled stream up: it reads to the end.
   EXPECT_TRUE(stockend.endetBinnen(5s));
+}
+
+// The diagnosis names where the files live: with their full paths for this
+// machine (the page's own PC), by their names alone for another device, so
+// no user name in a path reaches the LAN.
+TEST_F(Web, TheDiagnosisShowsFullPathsOnlyToThisMachine) {
+  const HttpAntwort a = http(port, "GET", "/api/diagnose");
+  ASSERT_EQ(a.status, 200);
+  const Json d = a.json();
+  const std::string ordner = std::filesystem::current_path().string();
+  EXPECT_EQ(d["this_device"], true);
+  EXPECT_EQ(d["working_folder"], ordner);
+  EXPECT_EQ(d["files"]["record"], ordner + "/savePlugin.cfg");
+  EXPECT_EQ(d["files"]["checkpoint"], ordner + "/savePlugin.cfg.laufend");
+  EXPECT_EQ(d["files"]["logbook"], ordner + "/fahrtenbuch.sqlite");
+  EXPECT_EQ(d["ports"]["web"], port);
+  EXPECT_TRUE(d["system"].get<std::string>().starts_with("Linux ")) << d["system"];
+  EXPECT_TRUE(d["addresses"].is_array());
+  EXPECT_EQ(d["attachment"]["reason"], "no_window");
+  ASSERT_FALSE(d["attachment_history"].empty());
+  EXPECT_EQ(d["attachment_history"].back()["reason"], "no_window");
+
+  Anfrage fern;
+  fern.methode = "GET";
+  fern.pfad = "/api/diagnose";
+  fern.vonDiesemRechner = false;
+  Verteiler verteiler(1, [] {});
+  const Json anders = Json::parse(diagnoseAntwort(fern, verteiler).koerper);
+  EXPECT_EQ(anders["this_device"], false);
+  EXPECT_TRUE(anders["working_folder"].is_null());
+  EXPECT_EQ(anders["files"]["record"], "savePlugin.cfg");
+  EXPECT_EQ(anders["files"]["logbook"], "fahrtenbuch.sqlite");
+  EXPECT_EQ(anders.dump().find(ordner), std::string::npos) << anders.dump();
 }
 
 }  // namespace

@@ -38,7 +38,14 @@ constexpr wchar_t kKlasse[] = L"OmsiServerInfobereich";
 // Wine's reg.exe, as `wine reg query` runs it.
 constexpr char kReg[] = "C:\\windows\\system32\\reg.exe";
 // The menu's entries, in their order (WM_COMMAND ids).
-enum Eintrag { kLiveSeite = 1, kFahrtenbuch = 2, kMitWindows = 3, kBeenden = 4, kSpiel = 5 };
+enum Eintrag {
+  kLiveSeite = 1,
+  kFahrtenbuch = 2,
+  kMitWindows = 3,
+  kBeenden = 4,
+  kSpiel = 5,
+  kDiagnose = 6
+};
 const FahrerakteWerte kAkte = {7, 2, 1, 1234, 0, 0, 0, 0, 14, 25.5, 100, 0, 0, 100, 91.5};
 
 std::string frage(const std::string& anfrage) { return frage4041(anfrage, 10s); }
@@ -227,6 +234,14 @@ TEST_F(WindowsStart, TheTrayShowsTheAttachmentItsMenuOpensThePagesAndExitWritesT
       [&] {
         return dateiInhalt(protokoll) ==
                "http://127.0.0.1:4042/\nhttp://127.0.0.1:4042/logbook\nhttp://127.0.0.1:4042/\n";
+      },
+      15s))
+      << dateiInhalt(protokoll);
+  ::PostMessageW(fenster, WM_COMMAND, kDiagnose, 0);
+  EXPECT_TRUE(bis(
+      [&] {
+        return dateiInhalt(protokoll).ends_with(
+            "http://127.0.0.1:4042/\nhttp://127.0.0.1:4042/diagnose\n");
       },
       15s))
       << dateiInhalt(protokoll);

@@ -13,7 +13,7 @@ if(TARGET omsi_standin_support AND TARGET omsi_test_support)
   target_link_libraries(omsi-web-host PRIVATE omsi_web)
 
   omsi_test(test_web SOURCES test_web.cpp
-    LIBS omsi_web_klient omsi_test_support omsi_standin_support omsi_test_dateien
+    LIBS omsi_web omsi_web_klient omsi_test_support omsi_standin_support omsi_test_dateien
     LABELS threaded LOCK xdisplay)
   target_compile_definitions(test_web PRIVATE OMSI_WEB_HOST="$<TARGET_FILE:omsi-web-host>"
     OMSI_QUELLE="${PROJECT_SOURCE_DIR}")

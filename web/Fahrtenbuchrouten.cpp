@@ -263,3 +263,5 @@ Antwort laufendeAntwort(const Anfrage&, Verteiler&) {
   j["trip"] = stand.laufend ? laufendeJson(*stand.laufend) : Json(nullptr);
   return ausJson(j);
 }
+
+const char* fahrtenbuchLageText(Fahrtenbuch::Lage lage) { return lageText(lage); }

@@ -13,8 +13,8 @@
 namespace plattform {
 namespace {
 
-constexpr DWORD kLesen = PROCESS_VM_READ | PROCESS_VM_WRITE | PROCESS_VM_OPERATION |
-                         PROCESS_QUERY_INFORMATION;
+constexpr DWORD kLesen =
+    PROCESS_VM_READ | PROCESS_VM_WRITE | PROCESS_VM_OPERATION | PROCESS_QUERY_INFORMATION;
 
 bool erhoeht(HANDLE prozess) {
   HANDLE token = nullptr;
@@ -29,6 +29,20 @@ bool erhoeht(HANDLE prozess) {
 }  // namespace
 
 bool aufWindows() { return true; }
+
+std::string betriebssystem() {
+  // GetVersionEx tells an unmanifested program an old version; ntdll the truth.
+  using RtlGetVersion = LONG(WINAPI*)(OSVERSIONINFOW*);
+  HMODULE ntdll = ::GetModuleHandleW(L"ntdll.dll");
+  auto holen = ntdll ? reinterpret_cast<RtlGetVersion>(
+                           reinterpret_cast<void*>(::GetProcAddress(ntdll, "RtlGetVersion")))
+                     : nullptr;
+  OSVERSIONINFOW v{};
+  v.dwOSVersionInfoSize = sizeof v;
+  if (holen == nullptr || holen(&v) != 0) return "Windows";
+  return "Windows " + std::to_string(v.dwMajorVersion) + "." + std::to_string(v.dwMinorVersion) +
+         "." + std::to_string(v.dwBuildNumber);
+}
 
 void ptraceScopeDateiSetzen(std::string) {}
 int ptraceScope() { return 0; }

@@ -333,6 +333,30 @@ test("a banner under the header tells why the game is not read, in German and En
   }
 });
 
+test("the diagnosis, linked from the footer, shows where the files live and copies all of it", async () => {
+  const kontext = await u.kontext({ permissions: ["clipboard-read", "clipboard-write"] });
+  try {
+    const seite = await neueSeite("/", kontext);
+    await seite.getByRole("link", { name: "Diagnosis" }).click();
+    await seite.waitForURL(/\/diagnose$/);
+    const bericht = seite.locator("#bericht");
+    assert.ok(await bis(async () => /reason: reading/.test(await bericht.textContent())), "report");
+    const text = await bericht.textContent();
+    // This PC sees the full paths.
+    assert.ok(text.includes(`record: ${u.verzeichnis}/savePlugin.cfg`), text);
+    assert.ok(text.includes(`logbook: ${u.verzeichnis}/fahrtenbuch.sqlite`), text);
+    assert.match(text, /^system: Linux /m);
+    assert.match(text, /attachment_history:\n  - since: \d{4}-/);
+    await seite.getByRole("button", { name: "Copy all" }).click();
+    assert.ok(await bis(async () => (await seite.locator("#kopiert").textContent()) === "Copied."));
+    assert.equal(await seite.evaluate(() => navigator.clipboard.readText()), text);
+    assert.deepEqual(await barrieren(seite), [], "diagnosis page");
+    await seite.close();
+  } finally {
+    await kontext.close();
+  }
+});
+
 test("axe-core finds nothing serious on the page, the builder, the question, the overlay", async () => {
   const deutsch = await u.kontext({ locale: "de-DE" });
   try {
