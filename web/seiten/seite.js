@@ -93,12 +93,16 @@ function einnahmenZeichnen() {
 
 function merken(neu) {
   const t = Date.now();
-  if (neu.attached) {
-    const p = neu.position;
+  if (!neu.attached) return;
+  // A value not read yet (null) is no point of the track or the takings.
+  const p = neu.position;
+  if (p) {
     const letzter = spur[spur.length - 1];
     if (!letzter || letzter.x !== p.x || letzter.y !== p.y || letzter.tile !== p.tile)
       spur.push({ x: p.x, y: p.y, tile: p.tile, t });
     while (spur.length && spur[0].t < t - SPUR_DAUER_MS) spur.shift();
+  }
+  if (neu.record) {
     const letzte = einnahmen[einnahmen.length - 1];
     if (!letzte || letzte.wert !== neu.record.takings) einnahmen.push({ t, wert: neu.record.takings });
   }
