@@ -191,13 +191,27 @@ function codesZeigen() {
   }));
 }
 
+function abgewiesenZeigen(adresse) {
+  const karte = document.getElementById("abgewiesen");
+  karte.hidden = !adresse;
+  if (!adresse) return;
+  document.getElementById("abgewiesen-text").textContent =
+    t("abgewiesen.text", { name: location.hostname });
+  const link = document.getElementById("abgewiesen-adresse");
+  link.href = link.textContent = adresse;
+}
+
 // On the PC the page shows how to reach it from a phone, and until a phone
 // (or any other device) has opened it, what to check when it cannot.
 // Asked again when the stream comes back and when the page is looked at
 // again, never on a timer.
 async function erreichbarkeitZeigen() {
   try {
-    info = await (await fetch("/api/info")).json();
+    const antwort = await fetch("/api/info");
+    // Under a name the server does not take as its own: says why, and
+    // where the page works (the address its QR code shows).
+    abgewiesenZeigen(antwort.status === 403 ? antwort.headers.get("X-Working-Address") : null);
+    info = antwort.ok ? await antwort.json() : null;
   } catch (fehler) {
     info = null;
   }
@@ -214,6 +228,8 @@ for (const knopf of document.querySelectorAll("button[data-command]"))
   knopf.addEventListener("click", () => befehlGeben(knopf));
 sprachwahlVerbinden(document.getElementById("sprache"));
 addEventListener("sprachwechsel", () => {
+  if (!document.getElementById("abgewiesen").hidden)
+    abgewiesenZeigen(document.getElementById("abgewiesen-adresse").href);
   zeigen();
   zeichnen();
   if (info) codesZeigen();
