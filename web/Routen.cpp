@@ -164,6 +164,20 @@ std::string rechner() {
   return name;
 }
 
+// A request under a name this server does not take as its own: the page
+// shown under that name learns from the answer where it works, the
+// address its QR code shows (loopback when there is no other). A page that
+// rebinds a name of its own to this machine knows one of its addresses
+// already.
+Antwort abgewiesen(const Anfrage& anfrage) {
+  Antwort antwort = fehlerAntwort(403, "forbidden");
+  const std::vector<std::string> adressen = plattform::lokaleAdressen();
+  antwort.kopf.emplace_back("X-Working-Address",
+                            "http://" + (adressen.empty() ? "127.0.0.1" : adressen.front()) + ':' +
+                                std::to_string(anfrage.lokalerPort) + '/');
+  return antwort;
+}
+
 bool lesend(const Anfrage& anfrage) {
   return anfrage.methode == "GET" || anfrage.methode == "HEAD";
 }
@@ -231,7 +245,7 @@ Bearbeitung bearbeiten(const Anfrage& anfrage, Verteiler& verteiler) {
     // own host: it reads nothing and commands nothing.
     const std::optional<std::string_view> origin = post ? ansicht(anfrage.origin) : std::nullopt;
     if (!befehlErlaubt(ansicht(anfrage.host), origin, rechner()))
-      return sofort(fehlerAntwort(403, "forbidden"));
+      return sofort(abgewiesen(anfrage));
     // A page of another site the player visits may fire requests at this
     // address (an <img>, a fetch without CORS) to keep the front busy; the
     // browser says so.
