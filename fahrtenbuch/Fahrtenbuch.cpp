@@ -35,7 +35,7 @@ Fahrtenbuch::Stand& gemeinsamerStand() {
 // went back or an accident): all others can wait for the next due write,
 // and only the newest of them counts then.
 bool wichtig(const std::optional<Durchgangsbericht>& alt, const Durchgangsbericht& neu) {
-  if (!alt || neu.schluss) return true;
+  if (!alt || neu.schluss || neu.wiederhergestellt) return true;
   if (alt->angebunden != neu.angebunden || alt->prozessId != neu.prozessId ||
       alt->startmarke != neu.startmarke)
     return true;

@@ -6,7 +6,8 @@
 
 // Writes `a` in one transaction: sessions by their process (inserted or
 // brought up to date), trips by their session and start (the same), events
-// by their key (a key already there is left alone), so that writing the
+// by their key (a key already there is left alone), stops and track points
+// by their trip and time (the same), so that writing the
 // same changes twice leaves the file as writing them once. On any failure
 // nothing of it is written. SQLite's code.
 int aenderungenSchreiben(Datenbank& db, const Aenderungen& a);

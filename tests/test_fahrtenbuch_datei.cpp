@@ -6,6 +6,8 @@
 
 #include <unistd.h>
 
+#include <filesystem>
+
 #include "TempVerzeichnis.h"
 #include "fahrtenbuch/Abfragen.h"
 #include "fahrtenbuch/Schema.h"
@@ -82,11 +84,11 @@ TEST_F(Datei, TheSchemaHasTheColumnsTheWriterFillsAndAVersion) {
   std::vector<std::string> erwartet = {"id"};
   for (const std::string& n : fahrtSpaltennamen()) erwartet.push_back(n);
   EXPECT_EQ(namen, erwartet);
-  EXPECT_EQ(zahl(db, "PRAGMA user_version"), 1);
+  EXPECT_EQ(zahl(db, "PRAGMA user_version"), kSchemaVersion);
   // Again: nothing to do.
   int version = 0;
   EXPECT_EQ(schemaEinrichten(db, version), SQLITE_OK);
-  EXPECT_EQ(version, 1);
+  EXPECT_EQ(version, kSchemaVersion);
   // A difference below zero is refused by the file itself.
   EXPECT_NE(db.ausfuehren("INSERT INTO trips (session_id, started, updated, line, block, trip, "
                           "timetable, start_x, start_y, start_tile, end_x, end_y, end_tile, "
@@ -107,6 +109,86 @@ TEST_F(Datei, ANewerVersionIsLeftAsItIs) {
   EXPECT_EQ(zahl(db, "PRAGMA user_version"), 7);
 }
 
+// Every row of a table as text, in the order of its rowid.
+std::string tabelle(Datenbank& db, const std::string& name) {
+  Anweisung a(db, "SELECT * FROM " + name + " ORDER BY rowid");
+  std::string t;
+  while (a.schritt() == SQLITE_ROW) {
+    for (int s = 0; s < a.spalten(); ++s) t.append(a.text(s)).append("|");
+    t += "\n";
+  }
+  return t;
+}
+
+// The schema's statements as SQLite keeps them.
+std::string schema(Datenbank& db, const std::string& bedingung) {
+  Anweisung a(db,
+              "SELECT type || ' ' || name || ': ' || ifnull(sql, '') FROM sqlite_master "
+              "WHERE " +
+                  bedingung + " ORDER BY name");
+  std::string t;
+  while (a.schritt() == SQLITE_ROW) t.append(a.text(0)).append("\n");
+  return t;
+}
+
+Datenbank vorhandene(const std::string& name) {
+  int code = SQLITE_OK;
+  Datenbank db = Datenbank::oeffnen(name, SQLITE_OPEN_READWRITE, nullptr, code);
+  EXPECT_EQ(code, SQLITE_OK);
+  return db;
+}
+
+// A file the server of version 1 wrote: migrated in place, its rows as they
+// were, the new tables there and empty; and a file created now holds
+// version 1's statements exactly as that file does.
+TEST_F(Datei, AFileOfVersion1IsMigratedInPlaceWithItsTripsUnchanged) {
+  std::filesystem::copy_file(OMSI_TESTDATEN "/fahrtenbuch-version1.sqlite", "alt.sqlite");
+  Datenbank db = vorhandene("alt.sqlite");
+  ASSERT_EQ(zahl(db, "PRAGMA user_version"), 1);
+  const std::string v1 = schema(db, "1");
+  std::string vorher;
+  for (const char* t : {"sessions", "trips", "events"}) vorher += tabelle(db, t);
+  ASSERT_GT(zahl(db, "SELECT COUNT(*) FROM trips"), 0);
+  int version = 0;
+  ASSERT_EQ(schemaEinrichten(db, version), SQLITE_OK) << db.fehlertext();
+  EXPECT_EQ(version, kSchemaVersion);
+  EXPECT_EQ(zahl(db, "PRAGMA user_version"), kSchemaVersion);
+  std::string nachher;
+  for (const char* t : {"sessions", "trips", "events"}) nachher += tabelle(db, t);
+  EXPECT_EQ(nachher, vorher);
+  EXPECT_EQ(zahl(db, "SELECT COUNT(*) FROM stops"), 0);
+  EXPECT_EQ(zahl(db, "SELECT COUNT(*) FROM track"), 0);
+  Datenbank neu = oeffnen();
+  EXPECT_EQ(schema(neu, "name NOT IN ('stops', 'track')"), v1);
+  EXPECT_EQ(schema(db, "name NOT IN ('stops', 'track')"), v1);
+}
+
+// Thousands of trips: the migration adds tables and touches no row.
+TEST_F(Datei, AFileOfVersion1WithThousandsOfTripsIsMigratedWhole) {
+  std::filesystem::copy_file(OMSI_TESTDATEN "/fahrtenbuch-version1.sqlite", "alt.sqlite");
+  Datenbank db = vorhandene("alt.sqlite");
+  std::string spalten;
+  for (const std::string& n : fahrtSpaltennamen())
+    if (n != "started") spalten += ", " + n;
+  // Each trip of the file again, a day later each time.
+  const std::string sql =
+      "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1000) "
+      "INSERT INTO trips (started" +
+      spalten +
+      ") SELECT strftime('%Y-%m-%dT%H:%M:%fZ', started, "
+      "'+' || i || ' days')" +
+      spalten + " FROM trips, n";
+  ASSERT_EQ(db.ausfuehren(sql.c_str()), SQLITE_OK) << db.fehlertext();
+  const std::int64_t fahrten = zahl(db, "SELECT COUNT(*) FROM trips");
+  ASSERT_GE(fahrten, 5000);
+  const std::string vorher = tabelle(db, "trips");
+  int version = 0;
+  ASSERT_EQ(schemaEinrichten(db, version), SQLITE_OK) << db.fehlertext();
+  EXPECT_EQ(version, kSchemaVersion);
+  EXPECT_EQ(tabelle(db, "trips"), vorher);
+  EXPECT_EQ(zahl(db, "SELECT COUNT(*) FROM stops"), 0);
+}
+
 TEST_F(Datei, WritingTheSameChangesTwiceLeavesOneOfEach) {
   Datenbank db = oeffnen();
   const Sitzungskennung k{4711, 99, "lauf"};
@@ -122,6 +204,8 @@ TEST_F(Datei, WritingTheSameChangesTwiceLeavesOneOfEach) {
   e.stand = 1;
   e.zuwachs = 1;
   a.ereignisse = {e};
+  a.halte = {Halt{{k, um(60)}, um(61), 2, 1, 0, Fahrtstelle{.x = 5, .y = 6, .kachel = 3}}};
+  a.spur = {Spurpunkt{{k, um(60)}, um(60), 1, 2, 3}, Spurpunkt{{k, um(60)}, um(62), 4, 5, 3}};
   ASSERT_EQ(aenderungenSchreiben(db, a), SQLITE_OK) << db.fehlertext();
   // Later values of a trip replace its earlier ones under its key.
   a.fahrten[1].jetzt->at(0) = 6;
@@ -130,6 +214,14 @@ TEST_F(Datei, WritingTheSameChangesTwiceLeavesOneOfEach) {
   EXPECT_EQ(zahl(db, "SELECT COUNT(*) FROM trips"), 2);
   EXPECT_EQ(zahl(db, "SELECT COUNT(*) FROM events"), 1);
   EXPECT_EQ(zahl(db, "SELECT stops FROM trips WHERE started = '2024-05-01T01:00:00.000Z'"), 6);
+  // Stops and track under their trip, by its row id.
+  EXPECT_EQ(zahl(db,
+                 "SELECT COUNT(*) FROM stops s JOIN trips t ON t.id = s.trip_id "
+                 "WHERE t.started = '2024-05-01T01:00:00.000Z' AND s.served = 2 AND "
+                 "s.late = 1 AND s.tile = 3"),
+            1);
+  EXPECT_EQ(zahl(db, "SELECT COUNT(*) FROM stops"), 1);
+  EXPECT_EQ(zahl(db, "SELECT COUNT(*) FROM track"), 2);
   EXPECT_EQ(text(db, "SELECT trip_started FROM events"), "2024-05-01T00:00:00.000Z");
   // A trip that refers to a session the changes do not name is refused
   // whole: nothing of the transaction stays.
