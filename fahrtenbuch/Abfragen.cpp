@@ -1,6 +1,8 @@
 #include "fahrtenbuch/Abfragen.h"
 
+#include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <filesystem>
 #include <string_view>
 
@@ -363,6 +365,165 @@ int Leser::csv(const Filter& filter, std::string& text) {
       if (i > 0) text += ',';
       text += csvFeld(zeile[i]);
     }
+    text += "\r\n";
+  }
+  return SQLITE_OK;
+}
+
+namespace {
+
+// A time of the stops and the track (milliseconds since 1970, UTC) as
+// the trips show theirs: UTC text and local time.
+std::string msUtc(const std::string& spalte) {
+  return std::string("strftime(") + kUtc + ", " + spalte + " / 1000.0, 'unixepoch')";
+}
+std::string msLokal(const std::string& spalte) {
+  return "strftime('%Y-%m-%dT%H:%M:%S', " + spalte + " / 1000.0, 'unixepoch', 'localtime')";
+}
+
+// A stop row's columns (s: stops, t: its trip), and their names.
+std::string halteSpalten() {
+  return msUtc("s.time") + ", " + msLokal("s.time") +
+         ", s.served, s.late, s.early, max(0, s.served - s.late - s.early), s.x, s.y, s.tile, "
+         "SUM(s.late) OVER fahrt, (s.time - coalesce(LAG(s.time) OVER fahrt, "
+         "CAST(round((julianday(t.started) - 2440587.5) * 86400000) AS INTEGER))) / 1000.0";
+}
+const std::vector<std::string> kHalteNamen = {
+    "time",       "time_local", "served",        "late",        "early", "on_time",
+    "position.x", "position.y", "position.tile", "late_so_far", "gap_s"};
+constexpr char kFahrtFenster[] = " WINDOW fahrt AS (PARTITION BY s.trip_id ORDER BY s.time)";
+
+// A group of stop places: the first place's tile and centre, and its sums.
+struct Haltegruppe {
+  std::int64_t kachel;
+  double x, y;
+  std::int64_t bedient = 0, spaet = 0, frueh = 0, fahrten = 0;
+};
+
+}  // namespace
+
+bool Leser::tabelleDa(const char* name) {
+  if (leer_) return false;
+  Anweisung a(db_, "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?1");
+  if (a.code() != SQLITE_OK) return false;
+  a.binden(1, std::string_view(name));
+  return a.schritt() == SQLITE_ROW;
+}
+
+int Leser::halte(std::int64_t fahrt, Tabelle& ergebnis) {
+  ergebnis.namen = kHalteNamen;
+  ergebnis.zeilen.clear();
+  if (!tabelleDa("stops")) return SQLITE_OK;
+  return abfragen("SELECT " + halteSpalten() +
+                      " FROM stops s JOIN trips t ON t.id = s.trip_id WHERE s.trip_id = ?1" +
+                      kFahrtFenster + " ORDER BY s.time",
+                  {fahrt}, ergebnis);
+}
+
+int Leser::spur(std::int64_t fahrt, Tabelle& ergebnis) {
+  ergebnis.namen = {"time", "x", "y", "tile"};
+  ergebnis.zeilen.clear();
+  if (!tabelleDa("track")) return SQLITE_OK;
+  return abfragen(
+      "SELECT " + msUtc("time") + ", x, y, tile FROM track WHERE trip_id = ?1 ORDER BY time",
+      {fahrt}, ergebnis);
+}
+
+int Leser::linienHalte(std::int64_t linie, std::int64_t& fahrten, Tabelle& ergebnis) {
+  ergebnis.namen = {"position.tile", "position.x", "position.y", "served", "late",
+                    "early",         "on_time",    "late_share", "trips"};
+  ergebnis.zeilen.clear();
+  fahrten = 0;
+  if (!tabelleDa("stops")) return SQLITE_OK;
+  // First into cells of the radius's size, in SQL, so that what comes back
+  // is some cells per stop however many trips there are; then the cells
+  // near each other become one group. (Coordinates within a tile are some
+  // hundred metres: the offset keeps every cell number positive, so that
+  // the division cuts all of them the same way.)
+  const std::string r = std::to_string(kHalteRadius);
+  Tabelle zellen;
+  int code = abfragen(
+      "SELECT s.tile, AVG(s.x), AVG(s.y), SUM(s.served), SUM(s.late), SUM(s.early), "
+      "COUNT(DISTINCT s.trip_id) FROM trips t JOIN stops s ON s.trip_id = t.id "
+      "WHERE t.line = ?1 AND s.tile IS NOT NULL GROUP BY s.tile, "
+      "CAST((s.x + 1000000) / " +
+          r + " AS INTEGER), CAST((s.y + 1000000) / " + r +
+          " AS INTEGER) ORDER BY SUM(s.served) DESC",
+      {linie}, zellen);
+  if (code != SQLITE_OK) return code;
+  Tabelle anzahl;
+  code = abfragen(
+      "SELECT COUNT(DISTINCT s.trip_id) FROM trips t JOIN stops s "
+      "ON s.trip_id = t.id WHERE t.line = ?1",
+      {linie}, anzahl);
+  if (code != SQLITE_OK) return code;
+  if (!anzahl.zeilen.empty()) fahrten = std::get<std::int64_t>(anzahl.zeilen[0][0]);
+  if (fahrten < kHalteMindestfahrten) return SQLITE_OK;
+  auto ganz = [](const Wert& w) {
+    const auto* g = std::get_if<std::int64_t>(&w);
+    return g != nullptr ? *g : 0;
+  };
+  auto zahl = [](const Wert& w) {
+    if (const auto* z = std::get_if<double>(&w)) return *z;
+    if (const auto* g = std::get_if<std::int64_t>(&w)) return static_cast<double>(*g);
+    return 0.0;
+  };
+  std::vector<Haltegruppe> gruppen;
+  for (const std::vector<Wert>& z : zellen.zeilen) {
+    const std::int64_t kachel = ganz(z[0]);
+    const double x = zahl(z[1]), y = zahl(z[2]);
+    auto g = std::find_if(gruppen.begin(), gruppen.end(), [&](const Haltegruppe& h) {
+      return h.kachel == kachel && std::hypot(h.x - x, h.y - y) <= kHalteRadius;
+    });
+    if (g == gruppen.end()) g = gruppen.insert(gruppen.end(), Haltegruppe{kachel, x, y});
+    g->bedient += ganz(z[3]);
+    g->spaet += ganz(z[4]);
+    g->frueh += ganz(z[5]);
+    // A trip whose stop fell into two cells counts in each.
+    g->fahrten += ganz(z[6]);
+  }
+  std::stable_sort(gruppen.begin(), gruppen.end(), [](const Haltegruppe& a, const Haltegruppe& b) {
+    if (a.spaet != b.spaet) return a.spaet > b.spaet;
+    return a.spaet * b.bedient > b.spaet * a.bedient;
+  });
+  for (const Haltegruppe& g : gruppen)
+    ergebnis.zeilen.push_back({g.kachel, g.x, g.y, g.bedient, g.spaet, g.frueh,
+                               std::max<std::int64_t>(0, g.bedient - g.spaet - g.frueh),
+                               static_cast<double>(g.spaet) / static_cast<double>(g.bedient),
+                               g.fahrten});
+  return SQLITE_OK;
+}
+
+int Leser::halteCsv(const Filter& filter, std::string& text) {
+  const std::vector<std::string> kopf = {"trip id",
+                                         "line",
+                                         "block",
+                                         "trip",
+                                         "time (UTC, ISO 8601)",
+                                         "time (local time, ISO 8601)",
+                                         "stops served (count)",
+                                         "late (count)",
+                                         "early (count)",
+                                         "on time (count)",
+                                         "x (m)",
+                                         "y (m)",
+                                         "tile",
+                                         "late so far (count)",
+                                         "since previous stop (s)"};
+  text.clear();
+  for (std::size_t i = 0; i < kopf.size(); ++i) text += (i > 0 ? "," : "") + csvFeld(kopf[i]);
+  text += "\r\n";
+  if (!tabelleDa("stops")) return SQLITE_OK;
+  std::vector<Wert> parameter;
+  const std::string wo = bedingung(filter, parameter);
+  Tabelle t;
+  const int code = abfragen("SELECT t.id, t.line, t.block, t.trip, " + halteSpalten() +
+                                " FROM trips t JOIN stops s ON s.trip_id = t.id" + wo +
+                                kFahrtFenster + " ORDER BY t.started, t.id, s.time",
+                            parameter, t);
+  if (code != SQLITE_OK) return code;
+  for (const std::vector<Wert>& zeile : t.zeilen) {
+    for (std::size_t i = 0; i < zeile.size(); ++i) text += (i > 0 ? "," : "") + csvFeld(zeile[i]);
     text += "\r\n";
   }
   return SQLITE_OK;

@@ -6,6 +6,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "TempVerzeichnis.h"
@@ -259,6 +260,71 @@ TEST_F(Datei, AfterAnAbortOpenTripsEndUnexpectedAndSessionsThatWentAsGone) {
                          std::to_string(laeuft.startmarke)),
             1)
       << "a simulator that still runs may be attached to again";
+}
+
+// Where a line runs late: its stops of every trip grouped by tile and
+// place (within the radius), most often late first; another line's stops
+// and another tile's stay apart; a line of too few trips is not ranked.
+TEST_F(Datei, StopsOfALineAreGroupedByPlaceTheMostOftenLateFirst) {
+  Datenbank db = oeffnen();
+  const Sitzungskennung k{4711, 99, "lauf"};
+  Aenderungen a;
+  a.sitzungen = {sitzung(k)};
+  auto halt = [&](int minute, int sekunde, float x, float y, int kachel, int spaet, int frueh) {
+    a.halte.push_back(Halt{{k, um(minute)},
+                           um(minute) + std::chrono::seconds(sekunde),
+                           1,
+                           spaet,
+                           frueh,
+                           Fahrtstelle{.x = x, .y = y, .kachel = kachel}});
+  };
+  for (int n = 0; n < 6; ++n) {
+    const int minute = 60 * n;
+    a.fahrten.push_back(fahrt(k, minute, 62, 3, 0, 0, 1000, 1));
+    // Within a few metres of each other, a cell border between them.
+    halt(minute, 10, 99.0f + static_cast<float>(n % 3) * 8, 100, 3, n < 4 ? 1 : 0, 0);
+    halt(minute, 20, 300, 50.0f + static_cast<float>(n), 3, 0, 0);
+    halt(minute, 30, 100, 100, 4, 0, 1);
+  }
+  for (int n = 0; n < 4; ++n) {
+    const int minute = 60 * n + 30;
+    a.fahrten.push_back(fahrt(k, minute, 5, 1, 1, 0, 1000, 1));
+    halt(minute, 10, 100, 100, 3, 1, 0);
+  }
+  ASSERT_EQ(aenderungenSchreiben(db, a), SQLITE_OK) << db.fehlertext();
+  int code = SQLITE_OK;
+  Leser leser = Leser::oeffnen(kDatei, code);
+  ASSERT_EQ(code, SQLITE_OK);
+  std::int64_t fahrten = 0;
+  Tabelle t;
+  ASSERT_EQ(leser.linienHalte(62, fahrten, t), SQLITE_OK);
+  EXPECT_EQ(fahrten, 6);
+  ASSERT_EQ(t.zeilen.size(), 3u);
+  auto wert = [&](std::size_t zeile, const std::string& name) {
+    const auto i = std::find(t.namen.begin(), t.namen.end(), name) - t.namen.begin();
+    const Wert& w = t.zeilen[zeile][static_cast<std::size_t>(i)];
+    return std::holds_alternative<double>(w) ? std::get<double>(w)
+                                             : static_cast<double>(std::get<std::int64_t>(w));
+  };
+  EXPECT_EQ(wert(0, "position.tile"), 3);
+  EXPECT_NEAR(wert(0, "position.x"), 107, 8);
+  EXPECT_EQ(wert(0, "served"), 6);
+  EXPECT_EQ(wert(0, "late"), 4);
+  EXPECT_EQ(wert(0, "on_time"), 2);
+  EXPECT_EQ(wert(0, "trips"), 6);
+  for (std::size_t i = 1; i < 3; ++i) {
+    EXPECT_EQ(wert(i, "served"), 6) << i;
+    EXPECT_EQ(wert(i, "late"), 0) << i;
+  }
+  ASSERT_EQ(leser.linienHalte(5, fahrten, t), SQLITE_OK);
+  EXPECT_EQ(fahrten, 4);
+  EXPECT_TRUE(t.zeilen.empty());
+  // One row per stop row in the CSV, with the trip's line.
+  std::string csv;
+  Filter nur5;
+  nur5.linie = 5;
+  ASSERT_EQ(leser.halteCsv(nur5, csv), SQLITE_OK);
+  EXPECT_EQ(std::count(csv.begin(), csv.end(), '\n'), 5);
 }
 
 TEST_F(Datei, TimesOfAFilterAreReadAsLocalDaysOrAsIsoTimes) {

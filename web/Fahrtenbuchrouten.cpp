@@ -222,14 +222,54 @@ Antwort fahrtAntwort(const Anfrage& anfrage, Verteiler&) {
   const std::string nummer = anfrage.pfad.substr(anfrage.pfad.rfind('/') + 1);
   const std::optional<std::int64_t> id = ganzzahl(nummer);
   if (!id) return fehlerAntwort(404, "not found");
-  Tabelle fahrt, ereignisse;
-  const int code = leser.fahrt(*id, fahrt, ereignisse);
+  Tabelle fahrt, ereignisse, halte, spur;
+  int code = leser.fahrt(*id, fahrt, ereignisse);
+  if (code == SQLITE_OK) code = leser.halte(*id, halte);
+  if (code == SQLITE_OK) code = leser.spur(*id, spur);
   if (code != SQLITE_OK) return nichtLesbar(code);
   if (fahrt.zeilen.empty()) return fehlerAntwort(404, "no such trip");
   Json j;
   j["trip"] = zeileJson(fahrt.namen, fahrt.zeilen[0]);
   j["events"] = tabelleJson(ereignisse);
+  j["stops"] = tabelleJson(halte);
+  j["track"] = tabelleJson(spur);
   return ausJson(j);
+}
+
+Antwort linienHalteAntwort(const Anfrage& anfrage, Verteiler&) {
+  Leser leser;
+  Parameter p;
+  if (auto fehler = vorbereiten(anfrage, leser, p)) return *fehler;
+  // /api/logbook/lines/{line}/stops
+  const std::string_view pfad = anfrage.pfad;
+  const std::string_view rest = pfad.substr(std::string_view("/api/logbook/lines/").size());
+  const std::optional<std::int64_t> linie = ganzzahl(std::string(rest.substr(0, rest.find('/'))));
+  if (!linie) return fehlerAntwort(404, "not found");
+  std::int64_t fahrten = 0;
+  Tabelle t;
+  const int code = leser.linienHalte(*linie, fahrten, t);
+  if (code != SQLITE_OK) return nichtLesbar(code);
+  Json j;
+  j["line"] = *linie;
+  j["trips"] = fahrten;
+  j["minimum_trips"] = kHalteMindestfahrten;
+  j["radius_m"] = kHalteRadius;
+  j["enough_trips"] = fahrten >= kHalteMindestfahrten;
+  j["stops"] = tabelleJson(t);
+  return ausJson(j);
+}
+
+Antwort halteCsvAntwort(const Anfrage& anfrage, Verteiler&) {
+  Leser leser;
+  Parameter p;
+  if (auto fehler = vorbereiten(anfrage, leser, p)) return *fehler;
+  Antwort a;
+  const int code = leser.halteCsv(p.filter, a.koerper);
+  if (code != SQLITE_OK) return nichtLesbar(code);
+  a.typ = "text/csv; charset=utf-8; header=present";
+  a.kopf.emplace_back("Content-Disposition", "attachment; filename=\"logbook-stops.csv\"");
+  a.kopf.emplace_back("Cache-Control", "no-store");
+  return a;
 }
 
 Antwort sitzungenAntwort(const Anfrage& anfrage, Verteiler&) {
