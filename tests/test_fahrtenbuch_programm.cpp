@@ -145,7 +145,7 @@ TEST_F(Logbuch, TripsAreCutWhereLineBlockOrTripChangeWhileTheStandinDrives) {
   EXPECT_TRUE(sitzungen[0]["ended"].is_null());
 }
 
-// The stand-in drives (five times as fast, a stop every 5 s): the trip's
+// The stand-in drives (five times as fast: a stop a second): the trip's
 // detail holds each stop, which add up to its differences, and its track;
 // the CSV of stops has a row for each; a line of one trip is not ranked.
 TEST_F(Logbuch, TheDriveGivesStopsAndATrackThatTheTripAndItsLineShow) {
@@ -158,7 +158,8 @@ TEST_F(Logbuch, TheDriveGivesStopsAndATrackThatTheTripAndItsLineShow) {
   const Json t = fahrten()[0];
   const Json d = get("/api/logbook/trips/" + std::to_string(t["id"].get<int>()));
   const Json& halte = d["stops"];
-  ASSERT_GE(halte.size(), 2u) << d.dump(1);
+  // Each stop a row of its own, not only those of the trip's writes every 5 s.
+  ASSERT_GE(halte.size(), 5u) << d.dump(1);
   int bedient = 0, spaet = 0, frueh = 0;
   for (const Json& h : halte) {
     bedient += h["served"].get<int>();
