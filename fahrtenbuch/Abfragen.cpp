@@ -4,7 +4,9 @@
 #include <charconv>
 #include <cmath>
 #include <filesystem>
+#include <map>
 #include <string_view>
+#include <tuple>
 
 #include "files/Fahrerakte.h"
 
@@ -435,52 +437,62 @@ int Leser::linienHalte(std::int64_t linie, std::int64_t& fahrten, Tabelle& ergeb
   ergebnis.zeilen.clear();
   fahrten = 0;
   if (!tabelleDa("stops")) return SQLITE_OK;
-  // First into cells of the radius's size, in SQL, so that what comes back
-  // is some cells per stop however many trips there are; then the cells
-  // near each other become one group. (Coordinates within a tile are some
-  // hundred metres: the offset keeps every cell number positive, so that
-  // the division cuts all of them the same way.)
-  const std::string r = std::to_string(kHalteRadius);
-  Tabelle zellen;
-  int code = abfragen(
-      "SELECT s.tile, AVG(s.x), AVG(s.y), SUM(s.served), SUM(s.late), SUM(s.early), "
-      "COUNT(DISTINCT s.trip_id) FROM trips t JOIN stops s ON s.trip_id = t.id "
-      "WHERE t.line = ?1 AND s.tile IS NOT NULL GROUP BY s.tile, "
-      "CAST((s.x + 1000000) / " +
-          r + " AS INTEGER), CAST((s.y + 1000000) / " + r +
-          " AS INTEGER) ORDER BY SUM(s.served) DESC",
-      {linie}, zellen);
-  if (code != SQLITE_OK) return code;
-  Tabelle anzahl;
-  code = abfragen(
-      "SELECT COUNT(DISTINCT s.trip_id) FROM trips t JOIN stops s "
-      "ON s.trip_id = t.id WHERE t.line = ?1",
-      {linie}, anzahl);
-  if (code != SQLITE_OK) return code;
-  if (!anzahl.zeilen.empty()) fahrten = std::get<std::int64_t>(anzahl.zeilen[0][0]);
+  // First into cells of the radius's size, then the cells near each other
+  // become one group. The cells are summed here, not by SQL's GROUP BY,
+  // which sorted every stop row first (ten times the read itself); the
+  // rows come trip by trip (the line's index gives that order), which
+  // counts each cell's trips.
+  Anweisung a(db_,
+              "SELECT s.tile, s.x, s.y, s.served, s.late, s.early, s.trip_id "
+              "FROM trips t JOIN stops s ON s.trip_id = t.id "
+              "WHERE t.line = ?1 AND s.tile IS NOT NULL ORDER BY t.started, t.id");
+  if (a.code() != SQLITE_OK) return a.code();
+  a.binden(1, linie);
+  struct Zelle {
+    double x = 0, y = 0;
+    std::int64_t zeilen = 0, bedient = 0, spaet = 0, frueh = 0, fahrten = 0, letzteFahrt = -1;
+  };
+  std::map<std::tuple<std::int64_t, std::int64_t, std::int64_t>, Zelle> zellen;
+  std::int64_t letzteFahrt = -1;
+  int code = SQLITE_ROW;
+  while ((code = a.schritt()) == SQLITE_ROW) {
+    const double x = a.zahl(1), y = a.zahl(2);
+    Zelle& z = zellen[{a.ganz(0), static_cast<std::int64_t>(std::floor(x / kHalteRadius)),
+                       static_cast<std::int64_t>(std::floor(y / kHalteRadius))}];
+    z.x += x;
+    z.y += y;
+    ++z.zeilen;
+    z.bedient += a.ganz(3);
+    z.spaet += a.ganz(4);
+    z.frueh += a.ganz(5);
+    const std::int64_t fahrt = a.ganz(6);
+    if (fahrt != z.letzteFahrt) ++z.fahrten;
+    z.letzteFahrt = fahrt;
+    if (fahrt != letzteFahrt) ++fahrten;
+    letzteFahrt = fahrt;
+  }
+  if (code != SQLITE_DONE) return code;
   if (fahrten < kHalteMindestfahrten) return SQLITE_OK;
-  auto ganz = [](const Wert& w) {
-    const auto* g = std::get_if<std::int64_t>(&w);
-    return g != nullptr ? *g : 0;
-  };
-  auto zahl = [](const Wert& w) {
-    if (const auto* z = std::get_if<double>(&w)) return *z;
-    if (const auto* g = std::get_if<std::int64_t>(&w)) return static_cast<double>(*g);
-    return 0.0;
-  };
+  // The cells most often served first: each group's place is its busiest
+  // cell's centre.
+  std::vector<std::pair<std::int64_t, const Zelle*>> reihe;
+  for (const auto& [schluessel, z] : zellen) reihe.emplace_back(std::get<0>(schluessel), &z);
+  std::stable_sort(reihe.begin(), reihe.end(), [](const auto& a, const auto& b) {
+    return a.second->bedient > b.second->bedient;
+  });
   std::vector<Haltegruppe> gruppen;
-  for (const std::vector<Wert>& z : zellen.zeilen) {
-    const std::int64_t kachel = ganz(z[0]);
-    const double x = zahl(z[1]), y = zahl(z[2]);
+  for (const auto& [kachel, z] : reihe) {
+    const double x = z->x / static_cast<double>(z->zeilen),
+                 y = z->y / static_cast<double>(z->zeilen);
     auto g = std::find_if(gruppen.begin(), gruppen.end(), [&](const Haltegruppe& h) {
       return h.kachel == kachel && std::hypot(h.x - x, h.y - y) <= kHalteRadius;
     });
     if (g == gruppen.end()) g = gruppen.insert(gruppen.end(), Haltegruppe{kachel, x, y});
-    g->bedient += ganz(z[3]);
-    g->spaet += ganz(z[4]);
-    g->frueh += ganz(z[5]);
+    g->bedient += z->bedient;
+    g->spaet += z->spaet;
+    g->frueh += z->frueh;
     // A trip whose stop fell into two cells counts in each.
-    g->fahrten += ganz(z[6]);
+    g->fahrten += z->fahrten;
   }
   std::stable_sort(gruppen.begin(), gruppen.end(), [](const Haltegruppe& a, const Haltegruppe& b) {
     if (a.spaet != b.spaet) return a.spaet > b.spaet;

@@ -78,7 +78,7 @@ class Leser {
   // Trip `fahrt`'s track, oldest first: when, x, y, tile.
   int spur(std::int64_t fahrt, Tabelle& ergebnis);
   // Where line `linie` runs late: its stops of every trip grouped by place
-  // (the same tile, within kHalteRadius of the group's first place), each
+  // (the same tile, within kHalteRadius of the group's busiest place), each
   // with its place and how often it was served, late and early; most often
   // late first. `fahrten`: the line's trips with stops. Without groups
   // when there are fewer than kHalteMindestfahrten.
