@@ -191,8 +191,11 @@ Leser Leser::oeffnen(const std::string& datei, int& code) {
   leser.db_ = Datenbank::oeffnen(da ? datei : ":memory:", SQLITE_OPEN_READWRITE, nullptr, code);
   if (code != SQLITE_OK) return leser;
   // The writer holds its lock only for a commit; a reader waits that long
-  // at most, never for another program that holds the file.
-  leser.db_.ausfuehren("PRAGMA busy_timeout = 200; PRAGMA query_only = 1");
+  // at most, never for another program that holds the file. The file is
+  // mapped rather than read page by page: a line's stops are some thousand
+  // pages read at once.
+  leser.db_.ausfuehren(
+      "PRAGMA busy_timeout = 200; PRAGMA query_only = 1; PRAGMA mmap_size = 268435456");
   // A file just created whose tables are not there yet reads as empty.
   if (da) {
     Anweisung a(leser.db_, "SELECT COUNT(*) FROM sqlite_master WHERE name = 'trips'");
