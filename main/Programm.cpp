@@ -20,6 +20,7 @@
 #include "platform/Infobereich.h"
 #include "platform/Instanzsperre.h"
 #include "platform/Kindprogramm.h"
+#include "platform/Zuteiler.h"
 #include "server/ServerOmsi.h"
 #include "simulator/Anbindungsstatus.h"
 #include "simulator/Fahrtbeobachter.h"
@@ -49,8 +50,10 @@ int autostartAusfuehren(Optionen::Autostart was) {
   return ok ? 0 : 1;
 }
 
-std::string hinweis(bool angebunden) {
-  return angebunden ? "Omsi companion server: attached" : "Omsi companion server: not attached";
+// The tooltip: the program and, in a few words, why it is or is not
+// reading the game.
+std::string hinweis(Anbindungsgrund grund) {
+  return "Omsi companion server: " + grundKurz(grund, false);
 }
 
 // Opening a page may wait for the shell (a browser that starts, DDE): on
@@ -70,6 +73,11 @@ std::vector<plattform::Infobereich::Eintrag> menue(Ende& ende) {
        },
        [] { return plattform::autostartLage().an; }},
       {"Exit", [&ende] { ende.anordnen(0); }, {}},
+      // The reason as the menu opens; the live page tells its fix.
+      {"Game: ?",
+       [] { seiteOeffnen(kLiveSeite); },
+       {},
+       [] { return "Game: " + grundKurz(Anbindungsstatus::lesen().befund.grund, false); }},
   };
 }
 
@@ -95,13 +103,14 @@ std::vector<plattform::Infobereich::Eintrag> menue(Ende& ende) {
 
   std::unique_ptr<plattform::Infobereich> info;
   if (oberflaeche == Oberflaeche::Infobereich)
-    info = plattform::infobereichZeigen(hinweis(false), menue(ende), [&ende] { ende.anordnen(0); });
-  bool angebunden = false;
+    info = plattform::infobereichZeigen(hinweis(Anbindungsgrund::KeinFenster), menue(ende),
+                                        [&ende] { ende.anordnen(0); });
+  Anbindungsgrund grund = Anbindungsgrund::KeinFenster;
   std::optional<int> code;
   while (!(code = ende.warten(info ? 500ms : 24h))) {
-    const bool jetzt = Anbindungsstatus::lesen().angebunden;
-    if (info && jetzt != angebunden) info->hinweisSetzen(hinweis(jetzt));
-    angebunden = jetzt;
+    const Anbindungsgrund jetzt = Anbindungsstatus::lesen().befund.grund;
+    if (info && jetzt != grund) info->hinweisSetzen(hinweis(jetzt));
+    grund = jetzt;
   }
   Feierabend::anordnen();
   dateien.join();
@@ -137,6 +146,9 @@ int omsiServer(int argc, char** argv, Oberflaeche oberflaeche) {
   // A second copy (started twice by hand, or by hand beside an autostart)
   // would switch the simulator back every pass and race the first over its
   // files: it leaves before it attaches or touches a file.
+  // Before any thread of the server starts: the allocator's hold on freed
+  // memory bounded for a program that runs for days.
+  plattform::zuteilerBegrenzen();
   const plattform::Instanzsperre sperre("omsi-server");
   std::unique_ptr<plattform::Kindprogramm> spiel;
   if (!o.befehl.empty()) {

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <climits>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -34,6 +35,44 @@ int abweisen(int code) {
 // longer buffers in parts.
 int begrenzt(std::size_t laenge) {
   return laenge > static_cast<std::size_t>(INT_MAX) ? INT_MAX : static_cast<int>(laenge);
+}
+
+// The length of the well-formed UTF-8 sequence at the start of `text`, 0
+// when there is none (a stray byte, one too long, a surrogate, beyond
+// U+10FFFF, or cut short).
+std::size_t zeichenLaenge(std::string_view text) {
+  const auto b = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+  const unsigned char erstes = b(0);
+  if (erstes < 0x80) return 1;
+  const std::size_t laenge = erstes >= 0xF0 ? 4 : erstes >= 0xE0 ? 3 : erstes >= 0xC0 ? 2 : 0;
+  if (laenge == 0 || laenge > text.size()) return 0;
+  char32_t wert = erstes & (0x7F >> laenge);
+  for (std::size_t i = 1; i < laenge; ++i) {
+    if ((b(i) & 0xC0) != 0x80) return 0;
+    wert = (wert << 6) | (b(i) & 0x3F);
+  }
+  constexpr char32_t kKleinste[] = {0, 0, 0x80, 0x800, 0x10000};
+  if (wert < kKleinste[laenge] || wert > 0x10FFFF || (wert >= 0xD800 && wert <= 0xDFFF)) return 0;
+  return laenge;
+}
+
+// `text` with every byte that is not part of well-formed UTF-8 replaced by
+// U+FFFD: a name set as bytes of another code page is still shown, and
+// never breaks a JSON answer.
+std::string gueltigesUtf8(std::string_view text) {
+  std::string ergebnis;
+  ergebnis.reserve(text.size());
+  while (!text.empty()) {
+    const std::size_t laenge = zeichenLaenge(text);
+    if (laenge == 0) {
+      ergebnis += "\xEF\xBF\xBD";
+      text.remove_prefix(1);
+      continue;
+    }
+    ergebnis.append(text.substr(0, laenge));
+    text.remove_prefix(laenge);
+  }
+  return ergebnis;
 }
 
 }  // namespace
@@ -257,11 +296,7 @@ int socketFehler() { return tSocketFehler; }
 
 int systemSocketFehler() { return backend::socketfehler(); }
 
-std::string rechnername() {
-  char name[256] = {};
-  if (backend::rechnernameLesen(name, sizeof name - 1) != 0) return std::string();
-  return name;
-}
+std::string rechnername() { return gueltigesUtf8(backend::rechnernameLesen()); }
 
 std::vector<std::string> lokaleAdressen() {
   std::vector<std::string> adressen;

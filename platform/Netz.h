@@ -180,8 +180,10 @@ int systemSocketFehler();
 // `anzahl` when that worked. Any thread may call.
 long socketsErlauben(long anzahl);
 
-// This machine's name as the system reports it; empty when it cannot be
-// found. Needs a live Netzbibliothek on Windows. Any thread may call.
+// This machine's name as the system reports it, always in UTF-8 (Windows:
+// its Unicode name; bytes that are not UTF-8, as a Linux name may hold,
+// replaced by U+FFFD); empty when it cannot be found. Needs a live
+// Netzbibliothek on Windows. Any thread may call.
 std::string rechnername();
 // This machine's IPv4 addresses other than loopback, in dotted form (the
 // addresses under which other devices on the network may reach it); empty

@@ -17,6 +17,14 @@ enum class Herkunft {
   NcDatei,   // the marker file "nc" of another program
 };
 
+// What became of a command.
+enum class Befehlsergebnis {
+  Ausgefuehrt,  // carried out: handed to the attached polling loop, or the
+                // window brought to the front
+  Wartet,       // kept for the first attached pass: no simulator yet
+  Gescheitert,  // nothing done: no simulator window to bring to the front
+};
+
 // Carries `befehl` out: the four requests are handed to the polling loop
 // through the store and wake it, so that an attached loop carries them into
 // the simulator at once, between its passes (a later pause or resume request
@@ -26,5 +34,5 @@ enum class Herkunft {
 // polling thread's attachment, else through a fresh one, whether or not a
 // simulator is there. The observer of the drive (simulator/Fahrtbeobachter.h),
 // if any, is told of it with `herkunft` once it is carried out. Any thread
-// may call.
-void steuerbefehlAusfuehren(Steuerbefehl befehl, Herkunft herkunft);
+// may call. Says what became of it.
+Befehlsergebnis steuerbefehlAusfuehren(Steuerbefehl befehl, Herkunft herkunft);

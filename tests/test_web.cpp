@@ -73,8 +73,9 @@ TEST_F(Web, StateHasItsShapeAndTheStoresValuesExactly) {
   const auto z = nlohmann::ordered_json::parse(antwort.koerper);
   std::vector<std::string> schluessel;
   for (const auto& [k, v] : z.items()) schluessel.push_back(k);
-  EXPECT_EQ(schluessel, (std::vector<std::string>{"attached", "session", "age_ms", "position",
-                                                  "trip", "record", "switches"}));
+  EXPECT_EQ(schluessel,
+            (std::vector<std::string>{"attached", "session", "age_ms", "attachment", "position",
+                                      "trip", "record", "switches"}));
   std::vector<std::string> akte;
   for (const auto& [k, v] : z["record"].items()) akte.push_back(k);
   EXPECT_EQ(akte, (std::vector<std::string>{
@@ -115,6 +116,21 @@ TEST_F(Web, StateHasItsShapeAndTheStoresValuesExactly) {
   EXPECT_TRUE(z["session"].is_string());
   EXPECT_TRUE(z["age_ms"].is_number_integer());
   EXPECT_LT(z["age_ms"].get<int>(), 1000);
+  const Json a = z["attachment"];
+  EXPECT_EQ(a["reason"], "reading");
+  EXPECT_EQ(a["pid"], s.pid());
+  EXPECT_EQ(a["program"], "omsi-standin");
+  const std::string pid = std::to_string(s.pid());
+  EXPECT_EQ(a["text"]["en"], "Reading the game (omsi-standin, pid " + pid + ").");
+  EXPECT_EQ(a["text"]["de"], "Liest das Spiel (omsi-standin, pid " + pid + ").");
+  EXPECT_EQ(a["short"]["de"], "Liest das Spiel");
+  const auto jetzt = std::chrono::duration_cast<std::chrono::milliseconds>(
+                         std::chrono::system_clock::now().time_since_epoch())
+                         .count();
+  EXPECT_TRUE(a["since"].is_number_integer());
+  EXPECT_LE(a["since"].get<std::int64_t>(), jetzt);
+  EXPECT_GT(a["since"].get<std::int64_t>(), jetzt - 60000);
+  EXPECT_TRUE(a["help"].is_null());
 }
 
 // A program that asks the state alone (a script, a stream deck) gets the
@@ -143,6 +159,9 @@ TEST_F(Web, StateAloneReadsThePositionAndTripNow) {
   const Json ohne = zustand();
   EXPECT_EQ(ohne["position"]["x"].get<double>(), 812.25);
   EXPECT_GT(ohne["age_ms"].get<int>(), 1000);
+  EXPECT_EQ(ohne["attachment"]["reason"], "no_window");
+  EXPECT_EQ(ohne["attachment"]["help"], "/docs/linux.md#not-attached-no-window");
+  EXPECT_TRUE(ohne["attachment"]["pid"].is_null());
 }
 
 TEST_F(Web, AttachedEndsWithinAPassAndTheSessionChangesWithTheSimulator) {
@@ -190,6 +209,21 @@ TEST_F(Web, CommandsActOnTheSimulatorAsTheRawOnesDo) {
   const std::string vorFokus = s.befehl("fokus");
   befehl("/api/focus");
   EXPECT_NE(s.befehl("fokus"), vorFokus);
+}
+
+// With no simulator a command says so: a request for the polling loop is
+// kept for the first attached pass (202, queued), the window cannot come to
+// the front (409); once a simulator is there, the kept one is carried out.
+TEST_F(Web, CommandsWithoutASimulatorSayTheyAreQueuedOrFailed) {
+  ASSERT_FALSE(angebunden());
+  const HttpAntwort pause = http(port, "POST", "/api/pause");
+  EXPECT_EQ(pause.status, 202);
+  EXPECT_EQ(pause.json(), (Json{{"ok", true}, {"queued", true}}));
+  const HttpAntwort fokus = http(port, "POST", "/api/focus");
+  EXPECT_EQ(fokus.status, 409);
+  EXPECT_EQ(fokus.json(), (Json{{"ok", false}, {"error", "no simulator window"}}));
+  Standin s;
+  EXPECT_TRUE(bis([&] { return s.liesInt("pause") == 1; }, 3s)) << "the kept pause was lost";
 }
 
 TEST_F(Web, CommandsFromOtherSitesOrForeignHostsAreRefusedWithoutEffect) {

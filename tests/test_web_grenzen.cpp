@@ -22,7 +22,11 @@
 #include <thread>
 #include <vector>
 
+#include "Kindprozess.h"
+#include "TempVerzeichnis.h"
+#include "VolleDatei.h"
 #include "WebHostTest.h"
+#include "fahrtenbuch/Datenbank.h"
 #include "support/Standin.h"
 
 using namespace std::chrono_literals;
@@ -33,8 +37,15 @@ namespace {
 // A connection of the test's own, for requests sent in pieces.
 class Roh {
  public:
-  explicit Roh(int port, const char* adresse = "127.0.0.1")
+  // `quelle`: the address it connects from, when not the system's choice.
+  explicit Roh(int port, const char* adresse = "127.0.0.1", const char* quelle = nullptr)
       : fd_(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)) {
+    if (quelle != nullptr) {
+      sockaddr_in q{};
+      q.sin_family = AF_INET;
+      ::inet_pton(AF_INET, quelle, &q.sin_addr);
+      if (::bind(fd_, reinterpret_cast<sockaddr*>(&q), sizeof q) != 0) return;
+    }
     sockaddr_in a{};
     a.sin_family = AF_INET;
     a.sin_port = htons(static_cast<std::uint16_t>(port));
@@ -84,6 +95,31 @@ class Roh {
 
 int statusVon(const std::string& antwort) {
   return antwort.rfind("HTTP/1.1 ", 0) == 0 ? std::stoi(antwort.substr(9, 3)) : 0;
+}
+
+// One answer on a kept connection, read to the end of its body (by its
+// Content-Length); its status, 0 when it did not come whole within 10 s.
+int antwortLesen(int fd) {
+  std::string daten;
+  const auto ende = Uhr::now() + 10s;
+  std::size_t kopfEnde = std::string::npos;
+  std::size_t laenge = 0;
+  while (Uhr::now() < ende) {
+    if (kopfEnde == std::string::npos && (kopfEnde = daten.find("\r\n\r\n")) != std::string::npos) {
+      const std::size_t feld = daten.find("Content-Length: ");
+      if (feld == std::string::npos || feld > kopfEnde) return 0;
+      laenge = std::stoul(daten.substr(feld + 16));
+    }
+    if (kopfEnde != std::string::npos && daten.size() >= kopfEnde + 4 + laenge)
+      return statusVon(daten);
+    pollfd p{fd, POLLIN, 0};
+    if (::poll(&p, 1, 1000) <= 0) continue;
+    char block[65536];
+    const ssize_t n = ::recv(fd, block, sizeof block, 0);
+    if (n <= 0) return 0;
+    daten.append(block, static_cast<std::size_t>(n));
+  }
+  return 0;
 }
 
 using WebGrenzen = WebHostTest;
@@ -189,6 +225,244 @@ TEST_F(WebGrenzen, ReadsUnderAForeignHostAreRefusedThePagesAreServed) {
   EXPECT_EQ(
       httpRoh(port, "GET / HTTP/1.1\r\nHost: evil.example\r\nConnection: close\r\n\r\n").status,
       200);
+}
+
+// A page of another site the player visits fires requests at this machine
+// (an <img>, a fetch without CORS): the browser marks them cross-site, and
+// the interface refuses them; the same requests of the page itself, of
+// programs (which send no such header) and under the router's or mDNS's
+// name for this machine are served.
+TEST_F(WebGrenzen, CrossSiteRequestsAreRefusedLocalNamesOfThisMachineServed) {
+  char name[256] = {};
+  ASSERT_EQ(::gethostname(name, sizeof name - 1), 0);
+  const std::string rechner = std::string(name).substr(0, std::string(name).find('.'));
+  struct Fall {
+    std::string pfad;
+    std::string kopf;
+    int status;
+  };
+  const std::string eigen = "Host: 127.0.0.1:" + std::to_string(port) + "\r\n";
+  const Fall faelle[] = {
+      {"/api/state", eigen + "Sec-Fetch-Site: cross-site\r\n", 403},
+      {"/api/logbook/trips.csv", eigen + "Sec-Fetch-Site: cross-site\r\n", 403},
+      {"/api/events", eigen + "sec-fetch-site: cross-site\r\n", 403},
+      {"/api/state", eigen + "Sec-Fetch-Site: same-origin\r\n", 200},
+      {"/api/state", eigen + "Sec-Fetch-Site: none\r\n", 200},
+      {"/", eigen + "Sec-Fetch-Site: cross-site\r\n", 200},
+      {"/api/state", "Host: " + rechner + ".fritz.box:" + std::to_string(port) + "\r\n", 200},
+      {"/api/info", "Host: " + rechner + ".local\r\n", 200},
+      {"/api/state", "Host: " + rechner + ".evil.example\r\n", 403},
+  };
+  for (const Fall& f : faelle) {
+    const HttpAntwort a =
+        httpRoh(port, "GET " + f.pfad + " HTTP/1.1\r\n" + f.kopf + "Connection: close\r\n\r\n", 3s);
+    EXPECT_EQ(a.status, f.status) << f.pfad << " " << f.kopf;
+    if (f.status == 403 && f.kopf.find("ross-site") != std::string::npos) {
+      EXPECT_EQ(a.json(), (Json{{"ok", false}, {"error", "cross-site request"}})) << f.pfad;
+    }
+  }
+  const HttpAntwort a = http(port, "POST", "/api/pause", "Sec-Fetch-Site: cross-site\r\n");
+  EXPECT_EQ(a.status, 403);
+}
+
+// HEAD of the event stream: its headers, and the connection ends there.
+TEST_F(WebGrenzen, AHeadOfTheEventStreamGetsItsHeadersOnly) {
+  const auto start = Uhr::now();
+  const HttpAntwort a = httpRoh(port,
+                                "HEAD /api/events HTTP/1.1\r\nHost: 127.0.0.1\r\n"
+                                "Connection: close\r\n\r\n",
+                                4s);
+  EXPECT_EQ(a.status, 200);
+  EXPECT_NE(a.kopf.find("Content-Type: text/event-stream"), std::string::npos) << a.kopf;
+  EXPECT_EQ(a.koerper, "");
+  EXPECT_LT(Uhr::now() - start, 2s) << "the connection stayed open as a stream";
+}
+
+// Four clients that fetched the logbook's CSV whole and keep their
+// connections open hold no place for large answers: the next client is
+// served, not told to come back.
+TEST_F(WebGrenzen, ALargeAnswersPlaceIsHeldWhileItIsWrittenNotForTheConnection) {
+  volleDateiSchreiben("fahrtenbuch.sqlite", 2000);
+  const std::string anfrage =
+      "GET /api/logbook/trips.csv HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port) + "\r\n\r\n";
+  std::vector<int> behalten;
+  for (int i = 0; i < 4; ++i) {
+    behalten.push_back(tcpVerbinden(port));
+    ASSERT_EQ(::send(behalten.back(), anfrage.data(), anfrage.size(), MSG_NOSIGNAL),
+              static_cast<ssize_t>(anfrage.size()));
+    EXPECT_EQ(antwortLesen(behalten.back()), 200) << i;
+  }
+  const HttpAntwort fuenfte = http(port, "GET", "/api/logbook/trips.csv");
+  EXPECT_EQ(fuenfte.status, 200) << fuenfte.koerper.substr(0, 200);
+  // The four are still served on their connections.
+  for (const int fd : behalten) {
+    ASSERT_EQ(::send(fd, anfrage.data(), anfrage.size(), MSG_NOSIGNAL),
+              static_cast<ssize_t>(anfrage.size()));
+    EXPECT_EQ(antwortLesen(fd), 200);
+    ::close(fd);
+  }
+}
+
+// What a client that takes `jeZehntel` bytes every 100 ms for at most
+// `lesen`, and then nothing for a while, gets of the CSV:
+// the body's length as announced and as received before the connection
+// ended.
+struct Empfangen {
+  std::size_t angekuendigt = 0;
+  std::size_t erhalten = 0;
+  Uhr::duration dauer{};
+};
+Empfangen csvLangsam(int port, std::size_t jeZehntel, Uhr::duration lesen) {
+  const int fd = tcpVerbinden(port, 128 * 1024);
+  const std::string anfrage =
+      "GET /api/logbook/trips.csv HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port) +
+      "\r\nConnection: close\r\n\r\n";
+  ::send(fd, anfrage.data(), anfrage.size(), MSG_NOSIGNAL);
+  Empfangen e;
+  std::string daten;
+  const auto start = Uhr::now();
+  std::vector<char> block(jeZehntel);
+  bool zu = false;
+  auto lesenEinmal = [&](int warten) {
+    pollfd p{fd, POLLIN, 0};
+    if (::poll(&p, 1, warten) <= 0) return;
+    const ssize_t n = ::recv(fd, block.data(), block.size(), 0);
+    if (n <= 0) {
+      zu = true;
+      return;
+    }
+    daten.append(block.data(), static_cast<std::size_t>(n));
+  };
+  while (!zu && Uhr::now() - start < lesen) {
+    lesenEinmal(100);
+    std::this_thread::sleep_for(100ms);
+  }
+  // What is left: nothing taken for 8 s, then everything still there.
+  if (!zu) std::this_thread::sleep_for(8s);
+  for (const auto ende = Uhr::now() + 10s; !zu && Uhr::now() < ende;) lesenEinmal(1000);
+  e.dauer = Uhr::now() - start;
+  ::close(fd);
+  const std::size_t kopfEnde = daten.find("\r\n\r\n");
+  const std::size_t feld = daten.find("Content-Length: ");
+  if (kopfEnde == std::string::npos || feld == std::string::npos) return e;
+  e.angekuendigt = std::stoul(daten.substr(feld + 16));
+  e.erhalten = daten.size() - kopfEnde - 4;
+  return e;
+}
+
+// A large answer to a client that takes it slowly but steadily (about
+// 150 KB/s, 20 s for 3 MB of CSV) is written whole: its deadline measures
+// progress, not the whole answer. One that stops taking is cut.
+TEST_F(WebGrenzen, ASlowSteadyReaderGetsALargeAnswerWholeOneThatStopsIsCut) {
+  volleDateiSchreiben("fahrtenbuch.sqlite", 10000);
+  const auto vorher = Uhr::now();
+  EXPECT_EQ(http(port, "GET", "/api/logbook/trips.csv").status, 200);
+  std::printf(
+      "the CSV at full speed: %lld ms\n",
+      static_cast<long long>(
+          std::chrono::duration_cast<std::chrono::milliseconds>(Uhr::now() - vorher).count()));
+  Empfangen stetig, stehend;
+  std::thread t([&] { stehend = csvLangsam(port, 15 * 1024, 300ms); });
+  stetig = csvLangsam(port, 15 * 1024, 60s);
+  t.join();
+  EXPECT_GT(stetig.angekuendigt, 2'000'000u);
+  EXPECT_EQ(stetig.erhalten, stetig.angekuendigt);
+  EXPECT_GT(stetig.dauer, 12s) << "the reader was not slow";
+  EXPECT_GT(stehend.angekuendigt, 2'000'000u);
+  EXPECT_LT(stehend.erhalten, stehend.angekuendigt) << "a reader that stopped got it all";
+  EXPECT_EQ(http(port, "GET", "/api/state").status, 200);
+}
+
+// A route that throws (here on a logbook row whose text is not UTF-8, which
+// no JSON answer can carry) answers 500 with one console line; the front
+// serves every other request as before.
+class WebKonsole : public WebHostTest {
+ protected:
+  WebKonsole() : WebHostTest({}, true) {}
+};
+
+TEST_F(WebKonsole, ARouteThatThrowsAnswers500AndTheFrontGoesOn) {
+  volleDateiSchreiben("fahrtenbuch.sqlite", 1);
+  {
+    int code = SQLITE_OK;
+    Datenbank db = Datenbank::oeffnen("fahrtenbuch.sqlite", SQLITE_OPEN_READWRITE, nullptr, code);
+    ASSERT_EQ(code, SQLITE_OK);
+    ASSERT_EQ(db.ausfuehren("INSERT INTO sessions (pid, start_mark, system_run, first_seen, "
+                            "last_seen, ended) VALUES (9, 9, 'x', CAST(X'4AFC72' AS TEXT), 'a', "
+                            "'gone')"),
+              SQLITE_OK);
+  }
+  for (int i = 0; i < 2; ++i) {
+    const HttpAntwort a = http(port, "GET", "/api/logbook/sessions");
+    EXPECT_EQ(a.status, 500) << i;
+    EXPECT_EQ(a.json(), (Json{{"ok", false}, {"error", "internal error"}}));
+    const std::string zeile = host.zeile(2s).value_or("");
+    EXPECT_TRUE(zeile.starts_with("web front: GET /api/logbook/sessions failed: ")) << zeile;
+  }
+  EXPECT_EQ(http(port, "GET", "/api/state").status, 200);
+  EXPECT_EQ(http(port, "GET", "/api/logbook/trips?limit=1").json()["total"], 1);
+  EXPECT_EQ(http(port, "GET", "/").status, 200);
+}
+
+// Another device (10.99.0.2, a second address of loopback in a network
+// namespace of the test's own, so the server sees it as another device's)
+// gets its share of streams and connections and no more; this machine's
+// own clients are served beside it all the while.
+TEST(WebAnteile, OneDeviceGetsItsShareAndThisMachineKeepsRoom) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root for a network namespace";
+  ASSERT_EQ(::unshare(CLONE_NEWNET), 0);
+  ASSERT_EQ(std::system("ip link set lo up && ip addr add 10.99.0.1/32 dev lo && "
+                        "ip addr add 10.99.0.2/32 dev lo"),
+            0);
+  TempVerzeichnis verzeichnis;
+  const int port = freierPort();
+  Kindprozess host({OMSI_WEB_HOST, std::to_string(port)}, "", false);
+  ASSERT_TRUE(bis([&] {
+    try {
+      return http(port, "GET", "/api/state").status == 200;
+    } catch (const std::exception&) {
+      return false;
+    }
+  }));
+  auto geraet = [&] { return std::make_unique<Roh>(port, "10.99.0.1", "10.99.0.2"); };
+  // A stream's first event, or the status of its refusal.
+  auto strom = [&](Roh& roh) {
+    if (!roh.senden("GET /api/events HTTP/1.1\r\nHost: 10.99.0.1\r\n\r\n")) return -1;
+    std::string gelesen;
+    for (const auto start = Uhr::now(); Uhr::now() - start < 3s;) {
+      gelesen += roh.lesenBisEnde(100ms);
+      if (gelesen.find("data: ") != std::string::npos) return 200;
+      if (gelesen.find("\r\n\r\n") != std::string::npos && statusVon(gelesen) != 200)
+        return statusVon(gelesen);
+    }
+    return 0;
+  };
+  std::vector<std::unique_ptr<Roh>> verbindungen;
+  for (int i = 0; i < 8; ++i) {
+    verbindungen.push_back(geraet());
+    ASSERT_EQ(strom(*verbindungen.back()), 200) << i;
+  }
+  Roh neunter(port, "10.99.0.1", "10.99.0.2");
+  EXPECT_EQ(strom(neunter), 503);
+  Ereignisstrom eigener(port);
+  EXPECT_TRUE(eigener.naechstes(3s)) << "this machine's stream was refused";
+
+  // The streams and the refused one are connections too: 256 in all.
+  for (int i = 9; i < 256; ++i) verbindungen.push_back(geraet());
+  Roh zuviel(port, "10.99.0.1", "10.99.0.2");
+  ASSERT_TRUE(zuviel.verbunden());
+  bool zu = false;
+  zuviel.senden("GET /api/state HTTP/1.1\r\nHost: 10.99.0.1\r\n\r\n");
+  EXPECT_EQ(zuviel.lesenBisEnde(2s, &zu), "");
+  EXPECT_TRUE(zu) << "the 257th connection of one device was served";
+  EXPECT_EQ(http(port, "GET", "/api/state").status, 200);
+  // A place given back is the device's again.
+  verbindungen.pop_back();
+  EXPECT_TRUE(bis([&] {
+    Roh wieder(port, "10.99.0.1", "10.99.0.2");
+    return wieder.senden("GET /api/state HTTP/1.1\r\nHost: 10.99.0.1\r\n\r\n") &&
+           statusVon(wieder.lesenBisEnde(1s)) == 200;
+  }));
 }
 
 // The host with an accept that fails on request (SIGUSR1: the next five).

@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "Kindprozess.h"
 #include "Klient.h"
 #include "Programm.h"
 #include "TempVerzeichnis.h"
@@ -125,6 +126,34 @@ TEST(WebProgram, AThousandIdleOrSlowConnectionsHoldUpNoOtherClientAndNeitherPort
   EXPECT_EQ(roh.frage("koordinaten", 39, 2s), "12.500000#0.000000#0#0.000000#0.000000");
   EXPECT_LT(Uhr::now() - start, 4s) << "everything within the idle connections' five seconds";
   for (auto& strom : stroeme) EXPECT_TRUE(strom->naechstes(2s));
+}
+
+// A computer name that is not UTF-8, as a PC named "Jürgen-PC" has in a
+// Windows code page (here set as bytes in a UTS namespace of the program's
+// own): every page load asks for it, and it is shown with the byte replaced,
+// while the page, the raw port and the polling loop go on serving.
+TEST(WebProgram, AComputerNameThatIsNotUtf8IsShownAndEndsNothing) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root for a UTS namespace";
+  TempVerzeichnis verzeichnis;
+  Standin s;
+  for (const char* name : {"y", "kachel", "zeile45", "zeile47"}) s.setze(name, 0);
+  s.setze("x", 12.5);
+  Kindprozess programm(
+      {"/usr/bin/unshare", "-u", "/bin/sh", "-c",
+       "printf 'J\\374rgen-PC' > /proc/sys/kernel/hostname && exec \"$0\"", OMSI_PROGRAMM},
+      verzeichnis.pfad().string());
+  ASSERT_TRUE(bis([] { return status("/api/state") == 200; }, 5s));
+  for (int i = 0; i < 3; ++i) {
+    const HttpAntwort info = http(kWebPort, "GET", "/api/info");
+    ASSERT_EQ(info.status, 200) << i;
+    EXPECT_EQ(info.json()["name"], "J\uFFFDrgen-PC");
+  }
+  EXPECT_EQ(status("/"), 200);
+  Klient roh(kPort);
+  EXPECT_EQ(roh.frage("koordinaten", 39, 2s), "12.500000#0.000000#0#0.000000#0.000000");
+  s.setze("x", 20.5);
+  EXPECT_TRUE(
+      bis([] { return http(kWebPort, "GET", "/api/state").json()["position"]["x"] == 20.5; }, 3s));
 }
 
 // The logbook of the whole program: a command from each of the three

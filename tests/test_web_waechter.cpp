@@ -32,6 +32,15 @@ TEST(WebWaechter, AllowsProgramsAndThePagesOwnOrigin) {
       {"fahrer-pc:4042", "http://Fahrer-PC:4042"},
       {"[::1]:4042", "http://[::1]:4042"},
       {"10.0.0.2", "http://10.0.0.2"},
+      // Names of the local network's router and of mDNS.
+      {"fahrer-pc.local:4042", std::nullopt},
+      {"Fahrer-PC.fritz.box:4042", "http://fahrer-pc.fritz.box:4042"},
+      {"fahrer-pc.FRITZ.BOX", std::nullopt},
+      {"fahrer-pc.lan:4042", std::nullopt},
+      {"fahrer-pc.home", std::nullopt},
+      {"fahrer-pc.home.arpa:4042", std::nullopt},
+      {"fahrer-pc.internal:4042", std::nullopt},
+      {"fahrer-pc.localdomain:4042", std::nullopt},
   };
   for (const Fall& fall : erlaubt)
     EXPECT_TRUE(befehlErlaubt(fall.host, fall.origin, kRechner))
@@ -54,6 +63,14 @@ TEST(WebWaechter, RefusesOtherSitesAndRebindingNames) {
       {"127.0.0.1.evil.example:4042", std::nullopt},
       {"localhost.evil.example", std::nullopt},
       {"fahrer-pc.evil.example:4042", std::nullopt},
+      // Local suffixes, but not this machine's name first.
+      {"other-pc.local:4042", std::nullopt},
+      {"x.fahrer-pc.local:4042", std::nullopt},
+      {"fahrer-pc.local.evil.example", std::nullopt},
+      {"fahrer-pcx.local", std::nullopt},
+      {"fahrer-pc.box:4042", std::nullopt},
+      {"fahrer-pc.arpa", std::nullopt},
+      {"fahrer-pc.local:4042", "http://evil.example"},
       // No or broken Host.
       {std::nullopt, std::nullopt},
       {"", std::nullopt},
@@ -74,6 +91,13 @@ TEST(WebWaechter, AnUnknownMachineNameMatchesNothing) {
   EXPECT_FALSE(befehlErlaubt("fahrer-pc:4042", std::nullopt, ""));
   EXPECT_FALSE(befehlErlaubt(":4042", std::nullopt, ""));
   EXPECT_TRUE(befehlErlaubt("localhost:4042", std::nullopt, ""));
+  EXPECT_FALSE(befehlErlaubt(".local:4042", std::nullopt, ""));
+}
+
+TEST(WebWaechter, AMachineNameWithItsDomainCountsByItsFirstLabel) {
+  EXPECT_TRUE(befehlErlaubt("fahrer-pc.fritz.box", std::nullopt, "fahrer-pc.example.org"));
+  EXPECT_TRUE(befehlErlaubt("fahrer-pc.example.org", std::nullopt, "fahrer-pc.example.org"));
+  EXPECT_FALSE(befehlErlaubt("fahrer-pc.example.com", std::nullopt, "fahrer-pc.example.org"));
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 # own, and the whole program on the real ports.
 omsi_test(test_web_waechter SOURCES test_web_waechter.cpp LIBS omsi_web)
 omsi_test(test_qrbild SOURCES test_qrbild.cpp LIBS omsi_web)
+omsi_test(test_tabellenjson SOURCES test_tabellenjson.cpp LIBS omsi_web)
 if(TARGET omsi_standin_support AND TARGET omsi_test_support)
   add_library(omsi_web_klient STATIC support/WebKlient.cpp)
   target_include_directories(omsi_web_klient PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/support)
@@ -21,6 +22,7 @@ if(TARGET omsi_standin_support AND TARGET omsi_test_support)
   # The same against clients that misbehave.
   omsi_test(test_web_grenzen SOURCES test_web_grenzen.cpp
     LIBS omsi_web_klient omsi_test_support omsi_standin_support omsi_test_dateien
+      omsi_test_volle_datei omsi_fahrtenbuch
     LABELS threaded LOCK xdisplay)
   target_compile_definitions(test_web_grenzen PRIVATE OMSI_WEB_HOST="$<TARGET_FILE:omsi-web-host>")
   add_dependencies(test_web_grenzen omsi-web-host)

@@ -13,6 +13,9 @@ struct Anfrage {
   std::string abfrage;  // the target after its '?', as sent (no '?': empty)
   std::optional<std::string> host;
   std::optional<std::string> origin;
+  // Sec-Fetch-Site, which browsers send: "cross-site" when a page of
+  // another site made the request.
+  std::optional<std::string> abrufOrt;
   // What the connection knows beside the request.
   unsigned short lokalerPort = 0;  // the port the request came in on
   // The client runs on this machine: it came from a loopback address, or

@@ -1,5 +1,6 @@
 #include "web/Anfrageleser.h"
 
+#include <boost/beast/core/string.hpp>
 #include <boost/beast/http/error.hpp>
 #include <boost/beast/http/field.hpp>
 
@@ -27,7 +28,7 @@ void Anfrageleser::on_response_impl(int, string_view, int, error_code& fehler) {
   fehler = http::error::bad_version;
 }
 
-void Anfrageleser::on_field_impl(http::field name, string_view, string_view wert,
+void Anfrageleser::on_field_impl(http::field name, string_view nameText, string_view wert,
                                  error_code& fehler) {
   if (++zeilen_ > kHoechstensKopfzeilen) {
     fehler = http::error::header_limit;
@@ -35,7 +36,9 @@ void Anfrageleser::on_field_impl(http::field name, string_view, string_view wert
   }
   std::optional<std::string>* ziel = name == http::field::host     ? &anfrage_.host
                                      : name == http::field::origin ? &anfrage_.origin
-                                                                   : nullptr;
+                                     : boost::beast::iequals(nameText, "Sec-Fetch-Site")
+                                         ? &anfrage_.abrufOrt
+                                         : nullptr;
   if (ziel == nullptr) return;
   // Two of them leave it open which one a guard should judge.
   if (ziel->has_value()) {

@@ -71,10 +71,19 @@ Antwort qr(const Anfrage& anfrage, Verteiler&) {
   return antwort;
 }
 
+// Says what became of the command: done, kept until a simulator is
+// attached, or not done and why.
 template <Steuerbefehl befehl>
 Antwort steuern(const Anfrage&, Verteiler&) {
-  steuerbefehlAusfuehren(befehl, Herkunft::Web);
-  return json({{"ok", true}});
+  switch (steuerbefehlAusfuehren(befehl, Herkunft::Web)) {
+    case Befehlsergebnis::Ausgefuehrt:
+      return json({{"ok", true}});
+    case Befehlsergebnis::Wartet:
+      return json({{"ok", true}, {"queued", true}}, 202);
+    case Befehlsergebnis::Gescheitert:
+      break;
+  }
+  return fehlerAntwort(409, "no simulator window");
 }
 
 struct Route {
@@ -197,6 +206,13 @@ Antwort stromVoll() {
   return antwort;
 }
 
+Antwort stromKopf() {
+  Antwort antwort;
+  antwort.typ = "text/event-stream";
+  antwort.kopf.emplace_back("Cache-Control", "no-store");
+  return antwort;
+}
+
 Antwort ausgelastet() {
   Antwort antwort = fehlerAntwort(503, "too many large answers at once");
   antwort.kopf.emplace_back("Retry-After", "5");
@@ -227,7 +243,13 @@ Bearbeitung bearbeiten(const Anfrage& anfrage, Verteiler& verteiler) {
     const std::optional<std::string_view> origin = post ? ansicht(anfrage.origin) : std::nullopt;
     if (!befehlErlaubt(ansicht(anfrage.host), origin, rechner()))
       return sofort(fehlerAntwort(403, "forbidden"));
+    // A page of another site the player visits may fire requests at this
+    // address (an <img>, a fetch without CORS) to keep the front busy; the
+    // browser says so.
+    if (anfrage.abrufOrt == "cross-site") return sofort(fehlerAntwort(403, "cross-site request"));
     Bearbeitung b;
+    // A HEAD of the stream gets the stream's headers, and no stream.
+    if (route.bearbeiten == nullptr && anfrage.methode == "HEAD") return sofort(stromKopf());
     if (route.bearbeiten == nullptr) {
       b.art = Bearbeitung::Art::Strom;
       b.besuch = true;

@@ -39,8 +39,9 @@ struct Bearbeitung {
 // an error as JSON (403 from the guards, 404); an answer that takes
 // microseconds (a page, the state, a command for the polling loop) is made
 // here, one that may wait (the window to the front) is handed out as work. Every request to /api/*
-// must name this server in its Host; a command must also come from no other
-// site (Origin). `verteiler` must outlive the work handed out. Any thread.
+// must name this server in its Host and not come from another site's page
+// (Sec-Fetch-Site: cross-site); a command must also come from no other site
+// (Origin). `verteiler` must outlive the work handed out. Any thread.
 Bearbeitung bearbeiten(const Anfrage& anfrage, Verteiler& verteiler);
 
 // An answer of JSON text `koerper`, never cached.
@@ -49,6 +50,8 @@ Antwort jsonAntwort(std::string koerper, int status = 200);
 Antwort fehlerAntwort(int status, std::string_view text);
 // The answer for a stream beyond the last place: 503 with Retry-After.
 Antwort stromVoll();
+// The headers of an event stream, for a HEAD request.
+Antwort stromKopf();
 // The answer for a large answer beyond those the front writes at once: 503
 // with Retry-After.
 Antwort ausgelastet();

@@ -9,6 +9,8 @@
 #include <boost/beast/http/error.hpp>
 #include <boost/beast/http/serializer.hpp>
 #include <boost/beast/http/write.hpp>
+#include <cstdio>
+#include <exception>
 #include <string_view>
 #include <utility>
 
@@ -41,7 +43,16 @@ constexpr auto kWachtakt = std::chrono::milliseconds(250);
 // connections hold one at a time; another is told to come back.
 constexpr std::size_t kGrosseAntwort = 256 * 1024;
 constexpr int kHoechstensGross = 4;
-constexpr int kGrosserSendepuffer = 1 << 20;
+constexpr int kGrosserSendepuffer = 256 * 1024;
+
+// A route that threw: the client is told, the console gets one line, and
+// the front goes on with every other request.
+Antwort gescheitert(const Anfrage& anfrage, const std::exception& fehler) {
+  std::printf("web front: %s %s failed: %s\n", anfrage.methode.c_str(), anfrage.pfad.c_str(),
+              fehler.what());
+  std::fflush(stdout);
+  return fehlerAntwort(500, "internal error");
+}
 
 bool istLesefehler(const boost::system::error_code& fehler) {
   return fehler.category() == http::make_error_code(http::error::bad_method).category();
@@ -56,6 +67,11 @@ bool vonDiesemRechner(const tcp::socket& socket) {
   const net::ip::address nah = socket.local_endpoint(auchFehler).address();
   if (fehler || auchFehler) return false;
   return fern.is_loopback() || fern == nah;
+}
+
+net::ip::address fernVon(const tcp::socket& socket) {
+  boost::system::error_code fehler;
+  return socket.remote_endpoint(fehler).address();
 }
 
 }  // namespace
@@ -104,6 +120,7 @@ void Gemeinsam::wachen() {
 
 struct Verbindung::Strom {
   std::shared_ptr<Verteiler::Platz> platz;
+  Zulassung::Karte karte;  // its place among the streams of its address
   http::response<http::empty_body> kopf;
   std::optional<http::response_serializer<http::empty_body>> kopfSchreiber;
   // The first event's deadline, then the next sign of life's.
@@ -120,6 +137,7 @@ Verbindung::Verbindung(tcp::socket socket, Gemeinsam& gemeinsam)
       gemeinsam_(gemeinsam),
       platz_(gemeinsam.eintragen(this)),
       puffer_(kPufferGrenze),
+      fern_(fernVon(socket_)),
       vonDiesemRechner_(vonDiesemRechner(socket_)) {}
 
 Verbindung::~Verbindung() {
@@ -129,10 +147,15 @@ Verbindung::~Verbindung() {
 }
 
 void Verbindung::starten() {
+  // A host that holds its share already is let go at once.
+  karte_ = gemeinsam_.verbindungen.nehmen(fern_, vonDiesemRechner_);
+  if (!karte_) return beenden();
   // The synchronous calls below return at once instead of waiting; the
   // asynchronous ones are as ever.
-  error_code egal;
-  socket_.non_blocking(true, egal);
+  error_code fehler;
+  socket_.non_blocking(true, fehler);
+  // Without it the first read below would wait for the client.
+  if (fehler) return beenden();
   warten();
 }
 
@@ -253,23 +276,40 @@ void Verbindung::ausfuehren() {
   anfrage.vonDiesemRechner = vonDiesemRechner_;
   anfrage.andererBesucht = gemeinsam_.andererBesucht;
   const bool behalten = leser_->keep_alive();
-  Bearbeitung bearbeitung = bearbeiten(anfrage, gemeinsam_.verteiler);
+  Bearbeitung bearbeitung;
+  try {
+    bearbeitung = bearbeiten(anfrage, gemeinsam_.verteiler);
+  } catch (const std::exception& fehler) {
+    return antworten(gescheitert(anfrage, fehler), behalten);
+  }
   if (bearbeitung.besuch && !vonDiesemRechner_) gemeinsam_.andererBesucht = true;
   switch (bearbeitung.art) {
     case Bearbeitung::Art::Antwort:
       return antworten(std::move(bearbeitung.antwort), behalten);
     case Bearbeitung::Art::Arbeit:
-      return net::post(gemeinsam_.arbeiter, [selbst = shared_from_this(), behalten,
-                                             arbeit = std::move(bearbeitung.arbeit)] {
-        Antwort antwort = arbeit();
-        net::post(selbst->socket_.get_executor(),
-                  [selbst, behalten, antwort = std::move(antwort)]() mutable {
-                    if (!selbst->zu_) selbst->antworten(std::move(antwort), behalten);
-                  });
-      });
+      return arbeitGeben(std::move(anfrage), std::move(bearbeitung.arbeit), behalten);
     case Bearbeitung::Art::Strom:
       return stromBeginnen();
   }
+}
+
+// The worker hands its only reference to the connection back with the
+// answer: a connection always ends on the I/O thread, among the others.
+void Verbindung::arbeitGeben(Anfrage anfrage, std::function<Antwort()> arbeit, bool behalten) {
+  net::post(gemeinsam_.arbeiter, [selbst = shared_from_this(), anfrage = std::move(anfrage),
+                                  arbeit = std::move(arbeit), behalten]() mutable {
+    Antwort antwort;
+    try {
+      antwort = arbeit();
+    } catch (const std::exception& fehler) {
+      antwort = gescheitert(anfrage, fehler);
+    }
+    const auto ausfuehrer = selbst->socket_.get_executor();
+    net::post(ausfuehrer,
+              [selbst = std::move(selbst), behalten, antwort = std::move(antwort)]() mutable {
+                if (!selbst->zu_) selbst->antworten(std::move(antwort), behalten);
+              });
+  });
 }
 
 void Verbindung::antworten(Antwort antwort, bool behalten) {
@@ -303,16 +343,27 @@ void Verbindung::antworten(Antwort antwort, bool behalten) {
   if (schreiber.is_done() || fehler != net::error::would_block)
     return geschrieben(fehler, behalten);
   fristSetzen(kFrist);
-  http::async_write(socket_, schreiber,
-                    [selbst = shared_from_this(), behalten](error_code fehler, std::size_t) {
-                      selbst->geschrieben(fehler, behalten);
-                    });
+  weiterSchreiben(behalten);
+}
+
+// The rest of an answer, as the client takes it: each part it takes gives
+// the next kFrist, so a phone on weak WiFi that needs minutes for a large
+// answer gets it whole, and one that stops taking is cut kFrist later.
+void Verbindung::weiterSchreiben(bool behalten) {
+  http::async_write_some(socket_, *schreiber_,
+                         [selbst = shared_from_this(), behalten](error_code fehler, std::size_t) {
+                           if (fehler || selbst->schreiber_->is_done())
+                             return selbst->geschrieben(fehler, behalten);
+                           selbst->fristSetzen(kFrist);
+                           selbst->weiterSchreiben(behalten);
+                         });
 }
 
 void Verbindung::geschrieben(error_code fehler, bool behalten) {
   frist_ = Uhr::time_point::max();
   schreiber_.reset();
   antwort_.reset();
+  grossFreigeben();
   if (zu_) return;
   if (fehler) return beenden();
   if (!behalten) return auslaufen();
@@ -321,12 +372,26 @@ void Verbindung::geschrieben(error_code fehler, bool behalten) {
   warten();
 }
 
+// A large answer's place and send buffer are held while it is written, not
+// for as long as its client keeps the connection.
+void Verbindung::grossFreigeben() {
+  if (!gross_) return;
+  gross_ = false;
+  --gemeinsam_.grosseAntworten;
+  error_code egal;
+  socket_.set_option(net::socket_base::send_buffer_size(kSendepuffer), egal);
+}
+
 void Verbindung::beenden() {
   if (zu_) return;
   zu_ = true;
   error_code egal;
   frist_ = Uhr::time_point::max();
-  if (strom_) strom_->platz.reset();
+  if (strom_) {
+    strom_->platz.reset();
+    strom_->karte = Zulassung::Karte();
+  }
+  karte_ = Zulassung::Karte();
   socket_.shutdown(tcp::socket::shutdown_both, egal);
   socket_.close(egal);
 }
@@ -354,10 +419,12 @@ void Verbindung::abklingen(std::size_t bisher) {
 // Verteiler has one newer than the stream (it may have been asleep), or
 // after two periods from the store.
 void Verbindung::stromBeginnen() {
-  std::shared_ptr<Verteiler::Platz> platz = gemeinsam_.verteiler.anmelden();
+  Zulassung::Karte karte = gemeinsam_.stroeme.nehmen(fern_, vonDiesemRechner_);
+  std::shared_ptr<Verteiler::Platz> platz = karte ? gemeinsam_.verteiler.anmelden() : nullptr;
   if (platz == nullptr) return antworten(stromVoll(), leser_->keep_alive());
   strom_ = std::make_unique<Strom>();
   strom_->platz = std::move(platz);
+  strom_->karte = std::move(karte);
   strom_->gesehen = gemeinsam_.verteiler.letztes()->nummer;
   strom_->kopf = http::response<http::empty_body>(http::status::ok, 11);
   strom_->kopf.set(http::field::content_type, "text/event-stream");

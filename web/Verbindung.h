@@ -1,7 +1,8 @@
 // One connection of the web front, served on the front's I/O thread with
 // Beast: requests read with their limits enforced as the bytes arrive
 // (web/Anfrageleser.h), each whole request within kFrist of its first byte,
-// answers written within kFrist, a silent connection closed after kFrist;
+// an answer cut when its client takes nothing of it for kFrist, a silent
+// connection closed after kFrist;
 // an event stream pushed to for as long as its client reads. Work that may
 // wait (a window) runs on the worker threads, so no client holds up
 // another. An idle connection holds its socket and a small buffer.
@@ -17,6 +18,7 @@
 #include <boost/beast/http/string_body.hpp>
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <list>
 #include <memory>
 #include <optional>
@@ -25,13 +27,25 @@
 #include <vector>
 
 #include "web/Anfrageleser.h"
+#include "web/Routen.h"
 #include "web/Verteiler.h"
+#include "web/Zulassung.h"
 
 // Connections served at once; more wait in the listen backlog until one
 // ends. Each idle one costs well under a kilobyte.
 inline constexpr std::ptrdiff_t kHoechstensVerbindungen = 4096;
 // What a request, an answer or a silent connection may take.
 inline constexpr std::chrono::seconds kFrist{5};
+// The shares of one address of another device, and the places the others
+// together leave to this machine's own clients.
+inline constexpr std::size_t kVerbindungenJeAdresse = 256;
+inline constexpr std::size_t kStroemeJeAdresse = 8;
+inline constexpr std::size_t kVerbindungenVorbehalten = 64;
+inline constexpr std::size_t kStroemeVorbehalten = 4;
+// What a connection may have waiting to be sent: a few seconds of events,
+// several times the largest page. A stream whose client stops reading fills
+// it soon and then ends after the write time-out.
+inline constexpr int kSendepuffer = 32 * 1024;
 
 class Verbindung;
 
@@ -51,10 +65,13 @@ class Gemeinsam {
   // A client on another device has opened a page or a stream: the page on
   // the PC stops telling how to reach it from a phone.
   bool andererBesucht = false;
-  // Connections that were given a large answer (the logbook's CSV, a long
-  // page of trips) and still exist: each may hold its answer, and a send
-  // buffer large enough for it, until it ends.
+  // Connections writing a large answer (the logbook's CSV, a long page of
+  // trips) now: each holds its answer, and a send buffer large enough for
+  // it, until the answer is written or the connection ends.
   int grosseAntworten = 0;
+  Zulassung verbindungen{
+      {kHoechstensVerbindungen, kVerbindungenJeAdresse, kVerbindungenVorbehalten}};
+  Zulassung stroeme{{kHoechstensStroeme, kStroemeJeAdresse, kStroemeVorbehalten}};
 
   // Hands the Verteiler's newest event to every open stream.
   void stroemeAnstossen();
@@ -106,8 +123,11 @@ class Verbindung : public std::enable_shared_from_this<Verbindung> {
   void gelesen(error_code fehler);
   void lesefehler(error_code fehler);
   void ausfuehren();
+  void arbeitGeben(Anfrage anfrage, std::function<Antwort()> arbeit, bool behalten);
   void antworten(Antwort antwort, bool behalten);
+  void weiterSchreiben(bool behalten);
   void geschrieben(error_code fehler, bool behalten);
+  void grossFreigeben();
 
   void stromBeginnen();
   void stromSenden(std::string text);
@@ -139,8 +159,10 @@ class Verbindung : public std::enable_shared_from_this<Verbindung> {
   int inFolge_ = 0;            // requests read at once in a row
   bool abgelaufen_ = false;
   bool zu_ = false;
-  bool gross_ = false;           // counted in Gemeinsam::grosseAntworten
-  const bool vonDiesemRechner_;  // see Anfrage
+  bool gross_ = false;                   // counted in Gemeinsam::grosseAntworten
+  const boost::asio::ip::address fern_;  // the client's address
+  const bool vonDiesemRechner_;          // see Anfrage
+  Zulassung::Karte karte_;               // its place among the connections
 
   // Only while the connection is an event stream.
   struct Strom;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <iterator>
 #include <string>
 
 namespace {
@@ -50,6 +51,26 @@ std::optional<std::string_view> hostName(std::string_view host) {
   return host.substr(0, doppelpunkt);
 }
 
+// Suffixes that only a local network's own name service answers (mDNS,
+// the home router): a page of another site cannot own such a name.
+constexpr std::string_view kLokaleEndungen[] = {
+    ".local", ".lan", ".home", ".home.arpa", ".internal", ".localdomain", ".fritz.box"};
+
+// This machine's name, or that name under a local-only suffix
+// ("meinpc.fritz.box", "meinpc.local"); of a name given with its domain,
+// its first label counts.
+bool istDieserRechner(std::string_view name, std::string_view rechner) {
+  rechner = rechner.substr(0, rechner.find('.'));
+  if (rechner.empty()) return false;
+  if (gleichOhneFall(name, rechner)) return true;
+  if (name.size() <= rechner.size() || name[rechner.size()] != '.' ||
+      !gleichOhneFall(name.substr(0, rechner.size()), rechner))
+    return false;
+  const std::string_view rest = name.substr(rechner.size());
+  return std::any_of(std::begin(kLokaleEndungen), std::end(kLokaleEndungen),
+                     [&](std::string_view ende) { return gleichOhneFall(rest, ende); });
+}
+
 }  // namespace
 
 bool istIpAdresse(std::string_view name) { return istIpv4(name) || istIpv6InKlammern(name); }
@@ -60,7 +81,8 @@ bool befehlErlaubt(std::optional<std::string_view> host, std::optional<std::stri
   const std::optional<std::string_view> name = hostName(*host);
   if (!name || name->empty()) return false;
   const bool bekannt = istIpAdresse(*name) || gleichOhneFall(*name, "localhost") ||
-                       (!rechner.empty() && gleichOhneFall(*name, rechner));
+                       (!rechner.empty() && gleichOhneFall(*name, rechner)) ||
+                       istDieserRechner(*name, rechner);
   if (!bekannt) return false;
   if (!origin) return true;
   constexpr std::string_view kSchema = "http://";

@@ -14,8 +14,10 @@
 // app, never a browser's request from another site; and nothing for a read,
 // whose answer a foreign page cannot see unless its Host names this
 // machine), `rechner` this machine's name. Allowed when the Host names
-// an IP address, "localhost" or `rechner` (letter case aside), with a port
-// or without, and an Origin, if any, is exactly this server's own origin,
+// an IP address, "localhost", `rechner`, or `rechner`'s first label under
+// a suffix only a local network answers (.local, .lan, .home, .home.arpa,
+// .internal, .localdomain, .fritz.box), letter case aside, with a port or
+// without, and an Origin, if any, is exactly this server's own origin,
 // "http://" followed by that Host. Pure; any thread may call.
 bool befehlErlaubt(std::optional<std::string_view> host, std::optional<std::string_view> origin,
                    std::string_view rechner);

@@ -12,6 +12,7 @@
 #include <boost/asio/thread_pool.hpp>
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
 #include <thread>
 
 #include "platform/Annahme.h"
@@ -27,10 +28,6 @@ namespace {
 
 constexpr char kPort[] = "4042";
 constexpr auto kNeuBinden = std::chrono::seconds(3);
-// What a connection may have waiting to be sent: a few seconds of events,
-// several times the largest page. A stream whose client stops reading fills
-// it soon and then ends after the write time-out.
-constexpr int kSendepuffer = 32 * 1024;
 // A phone that left the network without a word is let go within this, its
 // stream's place given back.
 constexpr auto kVerschwunden = std::chrono::seconds(30);
@@ -65,6 +62,20 @@ void uebergeben(net::io_context& ein, Gemeinsam& gemeinsam, plattform::Socket kl
   });
 }
 
+// The I/O thread. Each request's routes catch what they throw; whatever
+// escapes a handler still, ends that handler's connection alone.
+void laufen(net::io_context& ein) {
+  for (;;) {
+    try {
+      ein.run();
+      return;
+    } catch (const std::exception& fehler) {
+      std::printf("web front: a connection failed: %s\n", fehler.what());
+      std::fflush(stdout);
+    }
+  }
+}
+
 [[noreturn]] void dienen(plattform::Socket lauscher, unsigned short port,
                          plattform::Annahme& annahme) {
   plattform::socketsErlauben(kHoechstensVerbindungen + 256);
@@ -78,7 +89,7 @@ void uebergeben(net::io_context& ein, Gemeinsam& gemeinsam, plattform::Socket kl
   });
   Gemeinsam gemeinsam(ein, verteiler, arbeiter, port);
   fuerStroeme = &gemeinsam;
-  std::thread schleife([&ein] { ein.run(); });
+  std::thread schleife([&ein] { laufen(ein); });
   plattform::Wiederholungsmeldung meldung(&fehlerZeile);
   for (;;) {
     gemeinsam.plaetze.acquire();

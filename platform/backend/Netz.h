@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <string>
 #include <vector>
 
 namespace plattform::backend {
@@ -92,9 +93,10 @@ int lesbarWarten(std::intptr_t griff, int millisekunden);
 // none).
 long descriptorenErlauben(long anzahl);
 
-// This machine's name into `ziel` (`laenge` bytes, terminated when it fits):
-// 0, or negative.
-int rechnernameLesen(char* ziel, std::size_t laenge);
+// This machine's name as the system gives it, in UTF-8 where the system
+// knows the name's characters (Windows: its Unicode name); on Linux the
+// bytes as set, which need not be UTF-8. Empty when it cannot be found.
+std::string rechnernameLesen();
 // This machine's IPv4 addresses, as numbers in host order (127.0.0.1 is
 // 0x7F000001), in the system's order; loopback ones too.
 std::vector<std::uint32_t> ipv4Adressen();

@@ -140,7 +140,11 @@ long descriptorenErlauben(long anzahl) {
   return grenze.rlim_cur == RLIM_INFINITY ? anzahl : static_cast<long>(grenze.rlim_cur);
 }
 
-int rechnernameLesen(char* ziel, std::size_t laenge) { return ::gethostname(ziel, laenge); }
+std::string rechnernameLesen() {
+  char name[256] = {};
+  if (::gethostname(name, sizeof name - 1) != 0) return std::string();
+  return name;
+}
 
 std::vector<std::uint32_t> ipv4Adressen() {
   std::vector<std::uint32_t> adressen;

@@ -8,7 +8,11 @@
 #include <mstcpip.h>
 #include <ws2tcpip.h>
 
+#include <iterator>
+#include <string>
+
 #include "platform/backend/Netz.h"
+#include "platform/windows/Utf8.h"
 
 namespace plattform::backend {
 namespace {
@@ -120,24 +124,35 @@ int lesbarWarten(std::intptr_t griff, int millisekunden) {
 // Winsock sets no limit of its own on the number of sockets.
 long descriptorenErlauben(long anzahl) { return anzahl; }
 
-int rechnernameLesen(char* ziel, std::size_t laenge) {
-  return ::gethostname(ziel, static_cast<int>(laenge));
+namespace {
+
+// The name in Unicode: the ANSI gethostname gives "J\xFCrgen-PC" in the
+// system's code page for a PC named "Jürgen-PC".
+std::wstring rechnernameBreit() {
+  wchar_t name[256] = {};
+  DWORD laenge = static_cast<DWORD>(std::size(name));
+  if (!::GetComputerNameExW(ComputerNameDnsHostname, name, &laenge)) return std::wstring();
+  return std::wstring(name, laenge);
 }
+
+}  // namespace
+
+std::string rechnernameLesen() { return utf8(rechnernameBreit()); }
 
 // The addresses the machine's own name resolves to: every IPv4 address of
 // its adapters, without a further library.
 std::vector<std::uint32_t> ipv4Adressen() {
   std::vector<std::uint32_t> adressen;
-  char name[256] = {};
-  if (rechnernameLesen(name, sizeof name - 1) != 0) return adressen;
-  addrinfo hinweise{};
+  const std::wstring name = rechnernameBreit();
+  if (name.empty()) return adressen;
+  ADDRINFOW hinweise{};
   hinweise.ai_family = AF_INET;
-  addrinfo* liste = nullptr;
-  if (::getaddrinfo(name, nullptr, &hinweise, &liste) != 0) return adressen;
-  for (const addrinfo* a = liste; a != nullptr; a = a->ai_next) {
+  ADDRINFOW* liste = nullptr;
+  if (::GetAddrInfoW(name.c_str(), nullptr, &hinweise, &liste) != 0) return adressen;
+  for (const ADDRINFOW* a = liste; a != nullptr; a = a->ai_next) {
     adressen.push_back(ntohl(reinterpret_cast<const sockaddr_in*>(a->ai_addr)->sin_addr.s_addr));
   }
-  ::freeaddrinfo(liste);
+  ::FreeAddrInfoW(liste);
   return adressen;
 }
 
