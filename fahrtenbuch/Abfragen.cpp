@@ -562,7 +562,9 @@ int Leser::linienHalte(std::int64_t linie, std::int64_t& fahrten, Tabelle& ergeb
     return a.second->bedient > b.second->bedient;
   });
   std::vector<Haltegruppe> gruppen;
-  for (const auto& [kachel, z] : reihe) {
+  for (const auto& eintrag : reihe) {
+    const std::int64_t kachel = eintrag.first;
+    const Zelle* z = eintrag.second;
     const double x = z->x / static_cast<double>(z->zeilen),
                  y = z->y / static_cast<double>(z->zeilen);
     auto g = std::find_if(gruppen.begin(), gruppen.end(), [&](const Haltegruppe& h) {
