@@ -128,7 +128,8 @@ std::vector<Befehl> befehle(const std::string& trip) {
 // ---- the program's console -----------------------------------------------
 
 // Checks, in order, that every reply got its "Bytes sent: N" line with its
-// length, and that no other line appears but the attachment's reasons.
+// length, and that no other line appears but the attachment's reasons and
+// the logbook's word that it counts repeats of a command in one row.
 class Antwortzeilen {
  public:
   explicit Antwortzeilen(Kindprozess& programm) : programm_(programm) {}
@@ -140,6 +141,9 @@ class Antwortzeilen {
     while (auto zeile = programm_.zeile(2ms)) {
       // Why the simulator is or is not read, once per change.
       if (zeile->starts_with("simulator: ")) continue;
+      if (zeile->starts_with("logbook: ") &&
+          zeile->find(" repeated within a second: ") != std::string::npos)
+        continue;
       if (ausstehend_.empty() || *zeile != "Bytes sent: " + std::to_string(ausstehend_.front())) {
         falsch_ = *zeile;
         return false;

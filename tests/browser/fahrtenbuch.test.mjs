@@ -53,13 +53,28 @@ test("the table holds the trips of the file, newest first, each value as the JSO
       assert.deepEqual(await wert(zelle), soll, `${fahrt.id} ${pfad}`);
     }
   }
-  const summen = await api("/api/logbook/lines");
+  // The trip being driven joins its line's sums when it is first written,
+  // which may fall between the page's read and the test's: the two are
+  // taken again (the page reloaded) until they have read the same file.
   const linien = seite.locator("#linien tr[data-line]");
-  assert.equal(await linien.count(), summen.lines.length);
-  for (let i = 0; i < summen.lines.length; ++i)
-    for (const pfad of ["line", "trips", "stops", "punctuality", "takings_per_km"])
-      assert.deepEqual(await wert(linien.nth(i).locator(`[data-field="summary.${pfad}"]`)),
-                       summen.lines[i][pfad], pfad);
+  const abweichung = async () => {
+    const summen = await api("/api/logbook/lines");
+    if (await linien.count() !== summen.lines.length) return "number of lines";
+    for (let i = 0; i < summen.lines.length; ++i)
+      for (const pfad of ["line", "trips", "stops", "punctuality", "takings_per_km"]) {
+        const zeigt = await wert(linien.nth(i).locator(`[data-field="summary.${pfad}"]`));
+        if (JSON.stringify(zeigt) !== JSON.stringify(summen.lines[i][pfad]))
+          return `line ${summen.lines[i].line} ${pfad}: page ${zeigt}, JSON ${summen.lines[i][pfad]}`;
+      }
+    return "";
+  };
+  let zuletzt = await abweichung();
+  for (let versuch = 0; zuletzt !== "" && versuch < 3; ++versuch) {
+    await seite.reload();
+    await linien.first().waitFor();
+    zuletzt = await abweichung();
+  }
+  assert.equal(zuletzt, "", "the line sums differ from the JSON's");
   assert.deepEqual(fremd, []);
   assert.deepEqual(fehler, []);
   await seite.close();
