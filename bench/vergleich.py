@@ -4,8 +4,8 @@ baseline measured in the same run, with the goal where there is one.
 
 Usage: vergleich.py BUILD_DIR [PROGRAM ...]   (default: every program below)
 
-bench_programm, bench_klienten and bench_ruhe use port 4041 and a stand-in simulator
-window: they need DISPLAY and must not run beside the tests."""
+bench_programm, bench_klienten, bench_ruhe and bench_dauer use port 4041 and a
+stand-in simulator window: they need DISPLAY and must not run beside the tests."""
 import json
 import os
 import subprocess
@@ -147,6 +147,9 @@ VERGLEICHE = [
     ("logbook: CSV of 10,000 trips, p99 vs the in-memory route [us]",
      ("bench_fahrtenbuch", "BM_FahrtenCsv10000", "p99_us"),
      ("bench_fahrtenbuch", "BM_FahrtenCsv10000", "speicher_p99_us"), None, 500000),
+    ("soak: resident KiB after the whole mix vs after its first minute",
+     ("bench_dauer", "BM_Dauerlast", "rss_ende_kib"),
+     ("bench_dauer", "BM_Dauerlast", "rss_bezug_kib"), 1.05, None),
     ("resident KiB after vs before 100k requests",
      ("bench_programm", "BM_SpeicherNachAnfragen", "rss_nachher_kib"),
      ("bench_programm", "BM_SpeicherNachAnfragen", "rss_vorher_kib"), 1.05, 8192),

@@ -1,7 +1,8 @@
 # What users download, made by `cpack` in a build of the programs:
-#  - Windows (the MinGW build): a zip with the server (windowless, and the
-#    same for the console), the command-line client, the README and the
-#    guides;
+#  - Windows (the MinGW build): an installer made by makensis through CPack's
+#    NSIS generator (paket/NSIS.template.in), and a zip for those who want
+#    none; both hold the server (windowless, and the same for the console),
+#    the command-line client, the icon, the README and the guides;
 #  - Linux: a .deb (`cpack -G DEB`) with both programs in /usr/bin, the
 #    systemd user unit, the README and the guides in /usr/share/doc, its
 #    dependencies computed by dpkg-shlibdeps.
@@ -17,11 +18,17 @@ if(WIN32)
   install(TARGETS omsi-server omsi-server-konsole omsi-client RUNTIME DESTINATION .)
   install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION .)
   install(FILES ${omsi_doku} DESTINATION docs)
-  set(CPACK_GENERATOR ZIP)
+  install(FILES ${PROJECT_SOURCE_DIR}/main/windows/omsi-server.ico DESTINATION .)
+  set(CPACK_GENERATOR ZIP NSIS)
   set(CPACK_PACKAGE_NAME omsi-begleiter)
   set(CPACK_PACKAGE_FILE_NAME omsi-begleiter-windows-x86_64)
-  # Unpacks into a folder of that name, not loose files.
+  # The zip unpacks into a folder of that name, not loose files.
   set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY ON)
+  # The installer's own script, found by CPack on its module path, and
+  # what the generators set apart (paket/CPackOptionen.cmake).
+  list(PREPEND CMAKE_MODULE_PATH ${PROJECT_SOURCE_DIR}/paket)
+  set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_SOURCE_DIR}/paket/CPackOptionen.cmake)
+  set(CPACK_OMSI_SYMBOL ${PROJECT_SOURCE_DIR}/main/windows/omsi-server.ico)
 else()
   set(doku share/doc/omsi-server)
   install(TARGETS omsi-server omsi-client RUNTIME DESTINATION bin)

@@ -85,15 +85,18 @@ std::vector<Fahrtspalte> spaltenAufstellen() {
   return s;
 }
 
-std::string fahrtAuswahl() {
-  std::string sql = "SELECT ";
-  bool erste = true;
-  for (const Fahrtspalte& s : fahrtspalten()) {
-    if (!erste) sql += ", ";
-    sql += s.sql;
-    erste = false;
-  }
-  return sql + " FROM trips t";
+const std::string& fahrtAuswahl() {
+  static const std::string auswahl = [] {
+    std::string sql = "SELECT ";
+    bool erste = true;
+    for (const Fahrtspalte& s : fahrtspalten()) {
+      if (!erste) sql += ", ";
+      sql += s.sql;
+      erste = false;
+    }
+    return sql + " FROM trips t";
+  }();
+  return auswahl;
 }
 
 std::string bedingung(const Filter& filter, std::vector<Wert>& parameter) {
@@ -157,22 +160,59 @@ const std::vector<Fahrtspalte>& fahrtspalten() {
   return spalten;
 }
 
+namespace {
+
+void textFeldAnhaengen(std::string& text, std::string_view t) {
+  if (t.find_first_of(",\"\r\n") == std::string_view::npos) {
+    text += t;
+    return;
+  }
+  text += '"';
+  for (const char c : t) {
+    if (c == '"') text += '"';
+    text += c;
+  }
+  text += '"';
+}
+
+void zahlAnhaengen(std::string& text, double z) {
+  char zeichen[32];
+  const auto ende = std::to_chars(zeichen, zeichen + sizeof zeichen, z).ptr;
+  text.append(zeichen, ende);
+}
+
+void ganzAnhaengen(std::string& text, std::int64_t g) {
+  char zeichen[24];
+  const auto ende = std::to_chars(zeichen, zeichen + sizeof zeichen, g).ptr;
+  text.append(zeichen, ende);
+}
+
+// A column of the statement's current row as one CSV field.
+void spalteAnhaengen(std::string& text, const Anweisung& a, int s) {
+  switch (a.art(s)) {
+    case SQLITE_INTEGER:
+      return ganzAnhaengen(text, a.ganz(s));
+    case SQLITE_FLOAT:
+      return zahlAnhaengen(text, a.zahl(s));
+    case SQLITE_NULL:
+      return;
+    default:
+      return textFeldAnhaengen(text, a.text(s));
+  }
+}
+
+}  // namespace
+
+void csvFeldAnhaengen(std::string& text, const Wert& wert) {
+  if (const auto* g = std::get_if<std::int64_t>(&wert)) return ganzAnhaengen(text, *g);
+  if (const auto* z = std::get_if<double>(&wert)) return zahlAnhaengen(text, *z);
+  if (const auto* t = std::get_if<std::string>(&wert)) textFeldAnhaengen(text, *t);
+}
+
 std::string csvFeld(const Wert& wert) {
-  if (const auto* g = std::get_if<std::int64_t>(&wert)) return std::to_string(*g);
-  if (const auto* z = std::get_if<double>(&wert)) {
-    char text[32];
-    const auto ende = std::to_chars(text, text + sizeof text, *z).ptr;
-    return std::string(text, ende);
-  }
-  const auto* t = std::get_if<std::string>(&wert);
-  if (t == nullptr) return {};
-  if (t->find_first_of(",\"\r\n") == std::string::npos) return *t;
-  std::string feld = "\"";
-  for (const char c : *t) {
-    if (c == '"') feld += '"';
-    feld += c;
-  }
-  return feld + '"';
+  std::string text;
+  csvFeldAnhaengen(text, wert);
+  return text;
 }
 
 Leser Leser::oeffnen(const std::string& datei, int& code) {
@@ -182,13 +222,18 @@ Leser Leser::oeffnen(const std::string& datei, int& code) {
   std::error_code fehler;
   const bool da = std::filesystem::exists(datei, fehler);
   leser.leer_ = !da;
+  leser.ohneDatei_ = !da;
   // Without a file the times of a filter are still read: SQLite's own
   // date functions, in memory.
   leser.db_ = Datenbank::oeffnen(da ? datei : ":memory:", SQLITE_OPEN_READWRITE, nullptr, code);
   if (code != SQLITE_OK) return leser;
   // The writer holds its lock only for a commit; a reader waits that long
-  // at most, never for another program that holds the file.
-  leser.db_.ausfuehren("PRAGMA busy_timeout = 200; PRAGMA query_only = 1");
+  // at most, never for another program that holds the file. A kept reader
+  // keeps its page cache too: bounded to 512 KiB (SQLite's default is 2 MiB
+  // a connection), the rest of a large file is read again from the
+  // system's cache.
+  leser.db_.ausfuehren(
+      "PRAGMA busy_timeout = 200; PRAGMA query_only = 1; PRAGMA cache_size = -512");
   // A file just created whose tables are not there yet reads as empty.
   if (da) {
     Anweisung a(leser.db_, "SELECT COUNT(*) FROM sqlite_master WHERE name = 'trips'");
@@ -198,6 +243,34 @@ Leser Leser::oeffnen(const std::string& datei, int& code) {
     leser.leer_ = a.ganz(0) == 0;
   }
   return leser;
+}
+
+Leser& Leser::fuerDiesenThread(const std::string& datei, int& code) {
+  thread_local Leser leser;
+  thread_local std::string name;
+  thread_local bool offen = false;
+  code = SQLITE_OK;
+  if (offen && name == datei && leser.aktuell(datei)) return leser;
+  // The old connection goes first: two of one file in one thread would
+  // only cost.
+  leser = Leser{};
+  leser = oeffnen(datei, code);
+  offen = code == SQLITE_OK;
+  name = datei;
+  return leser;
+}
+
+bool Leser::aktuell(const std::string& datei) const {
+  std::error_code fehler;
+  if (ohneDatei_) return !std::filesystem::exists(datei, fehler);
+  // A file whose tables were not there yet is looked at again.
+  if (leer_) return false;
+  // SQLite's own look, by the descriptor it holds: the name now names
+  // another file, or none.
+  int verschoben = 0;
+  if (sqlite3_file_control(db_.roh(), "main", SQLITE_FCNTL_HAS_MOVED, &verschoben) != SQLITE_OK)
+    return false;
+  return verschoben == 0;
 }
 
 std::optional<std::string> Leser::zeitLesen(const std::string& text, bool ende) {
@@ -215,16 +288,18 @@ std::optional<std::string> Leser::zeitLesen(const std::string& text, bool ende) 
     if (!zone.empty() && !mitZone) return std::nullopt;
     sql += mitZone ? ")" : ", 'utc')";
   }
-  Anweisung a(db_, sql);
+  Anweisung& a = db_.vorbereitet(sql);
   a.binden(1, std::string_view(text));
-  if (a.code() != SQLITE_OK || a.schritt() != SQLITE_ROW || a.nichts(0)) return std::nullopt;
-  return std::string(a.text(0));
+  std::optional<std::string> zeit;
+  if (a.code() == SQLITE_OK && a.schritt() == SQLITE_ROW && !a.nichts(0)) zeit.emplace(a.text(0));
+  a.leeren();
+  return zeit;
 }
 
-int Leser::abfragen(const std::string& sql, const std::vector<Wert>& parameter, Tabelle& ergebnis) {
-  ergebnis.zeilen.clear();
+template <typename JeZeile>
+int Leser::durchgehen(const std::string& sql, const std::vector<Wert>& parameter, JeZeile jeZeile) {
   if (leer_) return SQLITE_OK;
-  Anweisung a(db_, sql);
+  Anweisung& a = db_.vorbereitet(sql);
   if (a.code() != SQLITE_OK) return a.code();
   for (std::size_t i = 0; i < parameter.size(); ++i) {
     const int nummer = static_cast<int>(i + 1);
@@ -233,10 +308,17 @@ int Leser::abfragen(const std::string& sql, const std::vector<Wert>& parameter, 
     else if (const auto* t = std::get_if<std::string>(&parameter[i]))
       a.binden(nummer, std::string_view(*t));
   }
-  for (;;) {
-    const int code = a.schritt();
-    if (code == SQLITE_DONE) return SQLITE_OK;
-    if (code != SQLITE_ROW) return code;
+  int code = SQLITE_ROW;
+  while ((code = a.schritt()) == SQLITE_ROW) jeZeile(a);
+  // Its read ends here, also after a failure: a kept statement must hold no
+  // snapshot of the file while it waits for the next request.
+  a.leeren();
+  return code == SQLITE_DONE ? SQLITE_OK : code;
+}
+
+int Leser::abfragen(const std::string& sql, const std::vector<Wert>& parameter, Tabelle& ergebnis) {
+  ergebnis.zeilen.clear();
+  return durchgehen(sql, parameter, [&](const Anweisung& a) {
     std::vector<Wert>& zeile = ergebnis.zeilen.emplace_back();
     zeile.reserve(a.spalten());
     for (int s = 0; s < a.spalten(); ++s) {
@@ -255,7 +337,7 @@ int Leser::abfragen(const std::string& sql, const std::vector<Wert>& parameter, 
           break;
       }
     }
-  }
+  });
 }
 
 int Leser::fahrten(const Filter& filter, std::int64_t anzahl, std::int64_t ab, std::int64_t& gesamt,
@@ -348,22 +430,19 @@ int Leser::csv(const Filter& filter, std::string& text) {
   bool erste = true;
   for (const Fahrtspalte& s : fahrtspalten()) {
     if (!erste) text += ',';
-    text += csvFeld(s.ueberschrift);
+    textFeldAnhaengen(text, s.ueberschrift);
     erste = false;
   }
   text += "\r\n";
   std::vector<Wert> parameter;
   const std::string wo = bedingung(filter, parameter);
-  Tabelle t;
-  const int code =
-      abfragen(fahrtAuswahl() + wo + " ORDER BY t.started DESC, t.id DESC", parameter, t);
-  if (code != SQLITE_OK) return code;
-  for (const std::vector<Wert>& zeile : t.zeilen) {
-    for (std::size_t i = 0; i < zeile.size(); ++i) {
-      if (i > 0) text += ',';
-      text += csvFeld(zeile[i]);
-    }
-    text += "\r\n";
-  }
-  return SQLITE_OK;
+  // Each row goes straight from the statement into the text.
+  return durchgehen(fahrtAuswahl() + wo + " ORDER BY t.started DESC, t.id DESC", parameter,
+                    [&](const Anweisung& a) {
+                      for (int s = 0; s < a.spalten(); ++s) {
+                        if (s > 0) text += ',';
+                        spalteAnhaengen(text, a, s);
+                      }
+                      text += "\r\n";
+                    });
 }

@@ -1,7 +1,9 @@
-// Reading the logbook for its page, its JSON and its CSV. Each request
-// opens a connection of its own and only reads: readers and the writer
-// never wait for each other (WAL), and a file that is not there yet reads
-// as an empty logbook. Results are tables of plain values whose column
+// Reading the logbook for its page, its JSON and its CSV. A reader only
+// reads: readers and the writer never wait for each other (WAL), and a file
+// that is not there yet reads as an empty logbook. Each thread that serves
+// requests keeps one reader with its prepared statements
+// (Leser::fuerDiesenThread), so that a request neither opens the file nor
+// prepares a statement again. Results are tables of plain values whose column
 // names are dotted JSON paths ("start_record.stops"), so that the JSON, the
 // CSV and the page name every value alike.
 //
@@ -46,6 +48,10 @@ class Leser {
   // Opens `datei` for reading; `code` is SQLITE_OK, also when there is no
   // file yet (every table is empty then).
   static Leser oeffnen(const std::string& datei, int& code);
+  // This thread's reader of `datei`, opened at its first use and kept; opened
+  // again when the file has come to be since, or was renamed or deleted (kept
+  // aside as damaged, a new one started). `code` as for oeffnen.
+  static Leser& fuerDiesenThread(const std::string& datei, int& code);
 
   // A time given for a filter, as UTC: a date ("2024-05-01", the local day:
   // its start, or for an end the start of the day after), or a time in
@@ -72,12 +78,21 @@ class Leser {
 
  private:
   int abfragen(const std::string& sql, const std::vector<Wert>& parameter, Tabelle& ergebnis);
+  // Runs `sql` (kept prepared) with `parameter` and calls `jeZeile` with the
+  // statement at each row.
+  template <typename JeZeile>
+  int durchgehen(const std::string& sql, const std::vector<Wert>& parameter, JeZeile jeZeile);
+  // Whether this reader still reads the file `datei` names.
+  bool aktuell(const std::string& datei) const;
 
   Datenbank db_;
   bool leer_ = true;
+  bool ohneDatei_ = true;  // opened in memory: there was no file
 };
 
 // A value as one CSV field: integers in decimal, reals in the shortest text
 // that reads back as the same double, text quoted when it holds a comma,
 // a quote or a line break; nothing as an empty field.
 std::string csvFeld(const Wert& wert);
+// The same, appended to `text`.
+void csvFeldAnhaengen(std::string& text, const Wert& wert);

@@ -1,5 +1,6 @@
 #include "fahrtenbuch/Buchfuehrung.h"
 
+#include <cmath>
 #include <utility>
 
 namespace {
@@ -36,6 +37,19 @@ Ereignisart befehlsart(Steuerbefehl befehl) {
   }
   return Ereignisart::fokus;
 }
+
+// Which events are one kind for merging: the kind and, for a command, its
+// source.
+std::pair<int, int> sorte(const Ereignis& e) {
+  return {static_cast<int>(e.art), e.herkunft ? static_cast<int>(*e.herkunft) : -1};
+}
+
+const char* zahlText(double wert) {
+  if (std::isnan(wert)) return "nan";
+  return wert > 0 ? "inf" : "-inf";
+}
+
+using namespace std::chrono_literals;
 
 }  // namespace
 
@@ -145,17 +159,62 @@ void Buchfuehrung::aufnehmen(const Durchgangsbericht& b) {
   if (!sitzung_) sitzungBeginnen(std::move(kennung), b.zeit);
   sitzung_->letztesMal = letzteZeit_ = b.zeit;
   if (laufend_) laufend_->stand = b.zeit;
-  if (b.stelle) letzteStelle_ = *b.stelle;
+  std::optional<Fahrtstelle> stelle = b.stelle;
+  if (stelle) {
+    endlichMachen(*stelle);
+    letzteStelle_ = *stelle;
+  }
   // The record first: what it gained since the last pass was gained in the
   // trip driven until now, even when this pass sees the next one.
-  if (b.akte) akteAufnehmen(b.zeit, *b.akte);
-  if (b.stelle) {
-    if (laufend_ && !gleicheFahrt(laufend_->anfangsstelle, *b.stelle))
+  if (b.akte) {
+    FahrerakteWerte akte = *b.akte;
+    endlichMachen(akte);
+    akteAufnehmen(b.zeit, akte);
+  }
+  if (stelle) {
+    if (laufend_ && !gleicheFahrt(laufend_->anfangsstelle, *stelle))
       fahrtBeenden(Fahrtende::gewechselt);
-    if (!laufend_) fahrtBeginnen(b.zeit, *b.stelle);
-    laufend_->endstelle = *b.stelle;
+    if (!laufend_) fahrtBeginnen(b.zeit, *stelle);
+    laufend_->endstelle = *stelle;
   }
   if (b.schluss) sitzungBeenden(b.zeit, Sitzungsende::serverEnde);
+}
+
+// A value that is no number never reaches the file (whose columns refuse
+// it, or hold it as nothing) nor a difference: the line keeps its last
+// finite value.
+void Buchfuehrung::endlichMachen(FahrerakteWerte& akte) {
+  for (int zeile = 0; zeile < kFahrerakteZeilen; ++zeile)
+    endlich(akte[zeile], letzteAkte_ ? (*letzteAkte_)[zeile] : 0.0,
+            kFahrerakte[zeile].schluessel.data(), zeile);
+}
+
+void Buchfuehrung::endlichMachen(Fahrtstelle& stelle) {
+  endlich(stelle.x, letzteStelle_ ? letzteStelle_->x : 0.0f, "position x", kFahrerakteZeilen);
+  endlich(stelle.y, letzteStelle_ ? letzteStelle_->y : 0.0f, "position y", kFahrerakteZeilen + 1);
+}
+
+void Buchfuehrung::endlich(float& wert, float vorher, const char* name, int bit) {
+  double d = wert;
+  endlich(d, vorher, name, bit);
+  wert = static_cast<float>(d);
+}
+
+void Buchfuehrung::endlich(double& wert, double vorher, const char* name, int bit) {
+  if (std::isfinite(wert)) return;
+  const std::uint32_t maske = 1u << bit;
+  if ((unendlichGesagt_ & maske) == 0) {
+    unendlichGesagt_ |= maske;
+    hinweise_.push_back(std::string(name) + " read as " + zahlText(wert) +
+                        ", no finite number: its last finite value is kept in this session");
+  }
+  wert = vorher;
+}
+
+std::vector<std::string> Buchfuehrung::hinweiseNehmen() {
+  std::vector<std::string> h;
+  h.swap(hinweise_);
+  return h;
 }
 
 void Buchfuehrung::akteAufnehmen(Zeitpunkt zeit, const FahrerakteWerte& akte) {
@@ -169,7 +228,7 @@ void Buchfuehrung::akteAufnehmen(Zeitpunkt zeit, const FahrerakteWerte& akte) {
       e.art = u.art;
       e.stand = static_cast<std::int64_t>(akte[u.zeile]);
       e.zuwachs = static_cast<std::int64_t>(mehr);
-      ereignis(std::move(e));
+      if (!zusammenfassen(e, 0)) ereignis(std::move(e));
     }
   }
   letzteAkte_ = akte;
@@ -189,12 +248,42 @@ void Buchfuehrung::akteAufnehmen(Zeitpunkt zeit, const FahrerakteWerte& akte) {
   }
 }
 
-void Buchfuehrung::befehl(Steuerbefehl befehl, Herkunft herkunft, Zeitpunkt zeit) {
+void Buchfuehrung::befehl(Steuerbefehl befehl, Herkunft herkunft, Zeitpunkt zeit,
+                          std::int64_t anzahl) {
   Ereignis e;
   e.zeit = zeit;
   e.art = befehlsart(befehl);
   e.herkunft = herkunft;
+  e.stand = anzahl;
+  if (sitzung_) e.sitzung = sitzung_->kennung;
+  if (laufend_) e.fahrtBeginn = laufend_->beginn;
+  const auto k = sorte(e);
+  const auto zeile = befehlszeilen_.find(k);
+  const bool wiederholt = zeile != befehlszeilen_.end() && zeile->second.sitzung == e.sitzung &&
+                          zeile->second.fahrtBeginn == e.fahrtBeginn &&
+                          zeit >= zeile->second.zeit && zeit - zeile->second.zeit < 1s;
+  if (wiederholt) {
+    Ereignis& z = zeile->second;
+    *z.stand += anzahl;
+    if (zeit - zusammengefasstGesagt_ >= 1min) {
+      zusammengefasstGesagt_ = zeit;
+      hinweise_.push_back(std::string(ereignisartText(e.art)) + " from " + herkunftText(herkunft) +
+                          " repeated within a second: repeats are counted in one row (" +
+                          std::to_string(*z.stand) + " now)");
+    }
+    const auto w = wartend_.find(k);
+    if (w != wartend_.end() && ereignisse_[w->second].schluessel == z.schluessel)
+      ereignisse_[w->second].stand = z.stand;
+    else
+      ereignisseMerken(z);
+    return;
+  }
+  if (Ereignis* ziel = zusammenfassen(e, anzahl)) {
+    befehlszeilen_[k] = *ziel;
+    return;
+  }
   ereignis(std::move(e));
+  befehlszeilen_[k] = ereignisse_.back();
 }
 
 void Buchfuehrung::ereignis(Ereignis e) {
@@ -202,7 +291,34 @@ void Buchfuehrung::ereignis(Ereignis e) {
   if (sitzung_) e.sitzung = sitzung_->kennung;
   if (laufend_) e.fahrtBeginn = laufend_->beginn;
   e.ort = letzteStelle_;
+  ereignisseMerken(std::move(e));
+}
+
+void Buchfuehrung::ereignisseMerken(Ereignis e) {
+  wartend_[sorte(e)] = ereignisse_.size();
   ereignisse_.push_back(std::move(e));
+}
+
+// Once as many events wait as may, the newest waiting one of the same kind
+// takes the count of `e` (a command) or its increase (an accident).
+Ereignis* Buchfuehrung::zusammenfassen(const Ereignis& e, std::int64_t anzahl) {
+  if (ereignisse_.size() < kHoechstensWartend) return nullptr;
+  const auto w = wartend_.find(sorte(e));
+  if (w == wartend_.end()) return nullptr;
+  if (!ereignisseVoll_) {
+    ereignisseVoll_ = true;
+    hinweise_.push_back(std::to_string(ereignisse_.size()) +
+                        " events wait to be written: each further command and accident is "
+                        "counted in the newest waiting row of its kind until they are");
+  }
+  Ereignis& ziel = ereignisse_[w->second];
+  if (e.herkunft) {
+    *ziel.stand += anzahl;
+  } else {
+    ziel.stand = e.stand;
+    ziel.zuwachs = ziel.zuwachs.value_or(0) + e.zuwachs.value_or(0);
+  }
+  return &ziel;
 }
 
 void Buchfuehrung::sitzungBeginnen(Sitzungskennung kennung, Zeitpunkt zeit) {
@@ -210,6 +326,7 @@ void Buchfuehrung::sitzungBeginnen(Sitzungskennung kennung, Zeitpunkt zeit) {
   sitzungNeu_ = true;
   letzteAkte_.reset();
   letzteStelle_.reset();
+  unendlichGesagt_ = 0;
 }
 
 void Buchfuehrung::sitzungBeenden(Zeitpunkt zeit, Sitzungsende wie) {
@@ -242,6 +359,16 @@ void Buchfuehrung::fahrtBeenden(Fahrtende wie) {
   if (laufend_->gefahren()) beendeteFahrten_.push_back(std::move(*laufend_));
   laufend_.reset();
   laufendGeaendert_ = false;
+  fahrtenBegrenzen();
+}
+
+void Buchfuehrung::fahrtenBegrenzen() {
+  if (beendeteFahrten_.size() <= kHoechstensWartend) return;
+  beendeteFahrten_.erase(beendeteFahrten_.begin());
+  if (fahrtenFallengelassen_++ == 0)
+    hinweise_.push_back(std::to_string(kHoechstensWartend) +
+                        " ended trips wait to be written: the oldest is dropped for each one "
+                        "more until they are");
 }
 
 bool Buchfuehrung::dringend() const {
@@ -267,6 +394,9 @@ void Buchfuehrung::geschrieben(bool mitLaufender) {
   beendeteSitzungen_.clear();
   beendeteFahrten_.clear();
   ereignisse_.clear();
+  wartend_.clear();
+  ereignisseVoll_ = false;
+  fahrtenFallengelassen_ = 0;
   sitzungNeu_ = false;
   if (mitLaufender) laufendGeaendert_ = false;
 }

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -88,8 +89,10 @@ struct Ereignis {
   std::optional<Herkunft> herkunft;        // commands
   std::optional<Sitzungskennung> sitzung;  // the simulator attached then
   std::optional<Zeitpunkt> fahrtBeginn;    // the trip driven then
-  std::optional<std::int64_t> stand;       // accidents: the counter now
-  std::optional<std::int64_t> zuwachs;     // accidents: by how much it grew
+  // Accidents: the counter now; commands: how often it was given in the
+  // second from `zeit` on (repeats are counted in one row).
+  std::optional<std::int64_t> stand;
+  std::optional<std::int64_t> zuwachs;  // accidents: by how much it grew
   std::optional<Fahrtstelle> ort;
 };
 
@@ -113,10 +116,24 @@ class Buchfuehrung {
   // time the server started).
   Buchfuehrung(std::string systemlauf, std::string schluesselAnfang);
 
-  // One polling pass.
+  // At most this many events and this many ended trips wait to be written
+  // (while the file cannot take them): beyond it, a command or an accident
+  // is counted in the newest waiting row of its kind, and the oldest trip
+  // waiting is dropped, each said in a note.
+  static constexpr std::size_t kHoechstensWartend = 1000;
+
+  // One polling pass. A value that is no finite number (NaN, an infinity)
+  // is taken as the last finite value of its line in the session (0 before
+  // there was one), said in a note once per session and line.
   void aufnehmen(const Durchgangsbericht& bericht);
-  // A control command carried out at `zeit`.
-  void befehl(Steuerbefehl befehl, Herkunft herkunft, Zeitpunkt zeit);
+  // A control command carried out `anzahl` times from `zeit` on. Repeats of
+  // a command from the same source within a second of its row's first one
+  // (in the same session and trip) are counted in that row: at most one
+  // row per command and source and second.
+  void befehl(Steuerbefehl befehl, Herkunft herkunft, Zeitpunkt zeit, std::int64_t anzahl = 1);
+  // What the bookkeeping has to say since the last call (a console line
+  // each, without the "logbook: ").
+  std::vector<std::string> hinweiseNehmen();
 
   // Something waits that is written at once: a session that began or
   // ended, a trip that ended, an event.
@@ -143,6 +160,14 @@ class Buchfuehrung {
   void fahrtBeenden(Fahrtende wie);
   void akteAufnehmen(Zeitpunkt zeit, const FahrerakteWerte& akte);
   void ereignis(Ereignis e);
+  void ereignisseMerken(Ereignis e);
+  // The waiting event `e` is merged into; nothing when it gets a row of its own.
+  Ereignis* zusammenfassen(const Ereignis& e, std::int64_t anzahl);
+  void endlichMachen(FahrerakteWerte& akte);
+  void endlichMachen(Fahrtstelle& stelle);
+  void endlich(float& wert, float vorher, const char* name, int bit);
+  void endlich(double& wert, double vorher, const char* name, int bit);
+  void fahrtenBegrenzen();
 
   std::string systemlauf_;
   std::string schluesselAnfang_;
@@ -161,4 +186,17 @@ class Buchfuehrung {
   std::vector<Sitzung> beendeteSitzungen_;
   std::vector<Fahrt> beendeteFahrten_;
   std::vector<Ereignis> ereignisse_;
+
+  // The newest row of each command and source (written or not), which
+  // repeats within its second are counted in; by Ereignisart and Herkunft.
+  std::map<std::pair<int, int>, Ereignis> befehlszeilen_;
+  // Where the newest waiting event of each kind (and source) is in ereignisse_.
+  std::map<std::pair<int, int>, std::size_t> wartend_;
+  // The lines (bits: the record's lines, then x and y) whose value was no
+  // finite number in this session, said once.
+  std::uint32_t unendlichGesagt_ = 0;
+  bool ereignisseVoll_ = false;
+  std::size_t fahrtenFallengelassen_ = 0;
+  Zeitpunkt zusammengefasstGesagt_{};
+  std::vector<std::string> hinweise_;
 };

@@ -93,6 +93,12 @@ Datenbankfehler fehlerArt(int code) {
     case SQLITE_CORRUPT:
     case SQLITE_NOTADB:
       return Datenbankfehler::beschaedigt;
+    case SQLITE_CONSTRAINT:
+    case SQLITE_TOOBIG:
+    case SQLITE_MISUSE:
+    case SQLITE_MISMATCH:
+    case SQLITE_RANGE:
+      return Datenbankfehler::dauerhaft;
     default:
       return Datenbankfehler::schreibfehler;
   }

@@ -95,8 +95,9 @@ class Datenbank {
 // What a failure of the database means to the logbook.
 enum class Datenbankfehler {
   keiner,
-  belegt,        // another program holds a lock: try again soon
-  beschaedigt,   // the file is no database or is damaged
-  schreibfehler  // full disk, read-only folder, an I/O failure: pause
+  belegt,         // another program holds a lock: try again soon
+  beschaedigt,    // the file is no database or is damaged
+  schreibfehler,  // full disk, read-only folder, an I/O failure: pause
+  dauerhaft       // a constraint, a value too big, a misuse: the same row fails again
 };
 Datenbankfehler fehlerArt(int code);

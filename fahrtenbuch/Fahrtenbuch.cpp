@@ -100,7 +100,14 @@ void Fahrtenbuch::befehl(Steuerbefehl befehl, Herkunft herkunft,
     const std::lock_guard<std::mutex> halten(eingang_);
     if (neuester_) schlange_.emplace_back(std::move(*neuester_));
     neuester_.reset();
-    schlange_.emplace_back(Befehlsmeldung{befehl, herkunft, zeit});
+    // A command repeated before the writer took the one before is counted
+    // in it: a client that sends thousands holds up no memory here.
+    auto* davor = schlange_.empty() ? nullptr : std::get_if<Befehlsmeldung>(&schlange_.back());
+    if (davor && davor->befehl == befehl && davor->herkunft == herkunft && zeit >= davor->zeit &&
+        zeit - davor->zeit < std::chrono::seconds(1))
+      ++davor->anzahl;
+    else
+      schlange_.emplace_back(Befehlsmeldung{befehl, herkunft, zeit, 1});
   }
   geweckt_.notify_one();
 }
@@ -171,9 +178,10 @@ void Fahrtenbuch::laufen() {
       if (const auto* b = std::get_if<Durchgangsbericht>(&m))
         buch_.aufnehmen(*b);
       else if (const auto* c = std::get_if<Befehlsmeldung>(&m))
-        buch_.befehl(c->befehl, c->herkunft, c->zeit);
+        buch_.befehl(c->befehl, c->herkunft, c->zeit, c->anzahl);
     }
     meldungen.clear();
+    hinweiseMelden();
     if (lage_ == Lage::nurLesen) buch_.verwerfen();
     schreiben(anlass);
     veroeffentlichen();
@@ -199,12 +207,22 @@ void Fahrtenbuch::schreiben(Anlass anlass) {
     if (zumSchluss || lage_ == Lage::bereit || Uhr::now() >= versuch_) {
       if (!db_.offen()) oeffnen();
       if (db_.offen()) {
-        const int code = aenderungenSchreiben(db_, buch_.ausstehend(mitLaufender || zumSchluss));
+        const int code =
+            aenderungenSchreiben(db_, buch_.ausstehend(mitLaufender || zumSchluss), beiseite_);
+        if (code == SQLITE_OK) beiseiteMelden(beiseite_);
         if (code == SQLITE_OK) {
           buch_.geschrieben(mitLaufender || zumSchluss);
           letzteAktualisierung_ = Uhr::now();
           if (lage_ != Lage::bereit) zeile("logbook: writing " + e_.datei + " again");
           lage_ = Lage::bereit;
+          return;
+        }
+        if (fehlerArt(code) == Datenbankfehler::dauerhaft) {
+          // The transaction itself, not a row of it, fails the same way each
+          // time: what it held is set aside rather than tried for ever.
+          zeile(std::string("logbook: what waited cannot be written (") + sqlite3_errstr(code) +
+                "); it is set aside");
+          buch_.verwerfen();
           return;
         }
         stoerung(code, "write");
@@ -218,6 +236,21 @@ void Fahrtenbuch::schreiben(Anlass anlass) {
     }
     std::this_thread::sleep_for(kSchlussPause);
   }
+}
+
+// A row the file refuses for good is said once (the trip being driven may
+// be refused again at every write, until its values change).
+void Fahrtenbuch::beiseiteMelden(const std::vector<Beiseitegelegt>& beiseite) {
+  for (const Beiseitegelegt& b : beiseite) {
+    if (b.was == zuletztBeiseite_) continue;
+    zuletztBeiseite_ = b.was;
+    zeile("logbook: " + b.was + " cannot be written (" + sqlite3_errstr(b.code) +
+          "); it is set aside and the rest is written");
+  }
+}
+
+void Fahrtenbuch::hinweiseMelden() {
+  for (const std::string& h : buch_.hinweiseNehmen()) zeile("logbook: " + h);
 }
 
 // Opens the file, or creates it; a damaged one is kept aside and a new one
@@ -298,6 +331,7 @@ void Fahrtenbuch::stoerung(int code, const char* wobei) {
       lage_ = Lage::belegt;
       versuch_ = Uhr::now() + e_.belegtPause;
       return;
+    case Datenbankfehler::dauerhaft:
     case Datenbankfehler::schreibfehler:
       if (lage_ != Lage::pausiert)
         zeile("logbook: paused, " + e_.datei + " cannot be written (" + wobei + ": " + text +

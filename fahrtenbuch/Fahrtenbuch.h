@@ -26,9 +26,11 @@
 #include <string>
 #include <thread>
 #include <variant>
+#include <vector>
 
 #include "fahrtenbuch/Buchfuehrung.h"
 #include "fahrtenbuch/Datenbank.h"
+#include "fahrtenbuch/Schreiber.h"
 #include "simulator/Fahrtbeobachter.h"
 
 class Fahrtenbuch : public Fahrtbeobachter {
@@ -91,6 +93,7 @@ class Fahrtenbuch : public Fahrtbeobachter {
     Steuerbefehl befehl;
     Herkunft herkunft;
     Zeitpunkt zeit;
+    std::int64_t anzahl;  // repeats that came right after it, counted in
   };
   using Meldung = std::variant<Durchgangsbericht, Befehlsmeldung>;
   using Uhr = std::chrono::steady_clock;
@@ -109,6 +112,8 @@ class Fahrtenbuch : public Fahrtbeobachter {
   void oeffnen();
   int oeffnenVersuchen(std::string& text);
   void schreiben(Anlass anlass);
+  void beiseiteMelden(const std::vector<Beiseitegelegt>& beiseite);
+  void hinweiseMelden();
   void stoerung(int code, const char* wobei);
   bool beiseitelegen(const std::string& grund);
   void zeile(const std::string& text) const;
@@ -135,6 +140,8 @@ class Fahrtenbuch : public Fahrtbeobachter {
   Uhr::time_point versuch_{};  // the file is tried again from then on
   Uhr::time_point letzteAktualisierung_{};
   Uhr::time_point naechsterTakt_{};
+  std::vector<Beiseitegelegt> beiseite_;
+  std::string zuletztBeiseite_;  // said once while the same row fails again
 
   std::thread schreiber_;
 };

@@ -83,6 +83,21 @@ Schluessel schluessel(const Sitzungskennung& k) {
   return {k.prozessId, k.startmarke, k.systemlauf};
 }
 
+// What a row is, for the console line that says it was set aside.
+std::string sitzungText(const Sitzung& s) {
+  return "the session of process " + std::to_string(s.kennung.prozessId) + " first seen " +
+         utcText(s.erstesMal);
+}
+std::string fahrtText(const Fahrt& f) {
+  return "the trip started " + utcText(f.beginn) + " (line " +
+         std::to_string(f.anfangsstelle.linie) + ", block " +
+         std::to_string(f.anfangsstelle.umlauf) + ", trip " + std::to_string(f.anfangsstelle.trip) +
+         ")";
+}
+std::string ereignisText(const Ereignis& e) {
+  return std::string("the event ") + ereignisartText(e.art) + " at " + utcText(e.zeit);
+}
+
 // A session's key as the statements' ?1, ?2 and ?3.
 void kennungBinden(Anweisung& a, const Sitzungskennung& k) {
   a.leeren();
@@ -98,7 +113,8 @@ void kennungBinden(Anweisung& a, const Sitzungskennung& k) {
 // freed after every commit, the allocator gave back to the system and took
 // again each time (half the logbook's CPU while driving).
 int sitzungenFinden(Datenbank& db, const std::vector<Sitzung>& sitzungen,
-                    std::map<Schluessel, std::int64_t>& ids, std::vector<bool>& neu) {
+                    std::map<Schluessel, std::int64_t>& ids, std::vector<bool>& neu,
+                    std::vector<Beiseitegelegt>& beiseite) {
   Anweisung& suchen = db.vorbereitet(
       "SELECT id FROM sessions WHERE pid = ?1 AND start_mark = ?2 AND system_run = ?3");
   if (suchen.code() != SQLITE_OK) return suchen.code();
@@ -125,9 +141,16 @@ int sitzungenFinden(Datenbank& db, const std::vector<Sitzung>& sitzungen,
     else
       anlegen.bindenNichts(6);
     code = anlegen.schritt();
-    if (code != SQLITE_ROW) return code;
-    ids[schluessel(s.kennung)] = anlegen.ganz(0);
-    code = anlegen.schritt();
+    if (code == SQLITE_ROW) {
+      ids[schluessel(s.kennung)] = anlegen.ganz(0);
+      code = anlegen.schritt();
+    }
+    if (fehlerArt(code) == Datenbankfehler::dauerhaft) {
+      // Its trips and events, not finding it, are set aside with it.
+      beiseite.push_back({sitzungText(s), code});
+      anlegen.zuruecksetzen();
+      continue;
+    }
     if (code != SQLITE_DONE) return code;
   }
   suchen.zuruecksetzen();
@@ -136,7 +159,7 @@ int sitzungenFinden(Datenbank& db, const std::vector<Sitzung>& sitzungen,
 
 // The sessions that were there already: seen until now, and how they ended.
 int sitzungenNachtragen(Datenbank& db, const std::vector<Sitzung>& sitzungen,
-                        const std::vector<bool>& neu) {
+                        const std::vector<bool>& neu, std::vector<Beiseitegelegt>& beiseite) {
   Anweisung& a = db.vorbereitet(
       "UPDATE sessions SET last_seen = max(last_seen, ?4), ended = ?5 "
       "WHERE pid = ?1 AND start_mark = ?2 AND system_run = ?3");
@@ -151,41 +174,57 @@ int sitzungenNachtragen(Datenbank& db, const std::vector<Sitzung>& sitzungen,
     else
       a.bindenNichts(5);
     const int code = a.schritt();
+    a.zuruecksetzen();
+    if (fehlerArt(code) == Datenbankfehler::dauerhaft) {
+      beiseite.push_back({sitzungText(s), code});
+      continue;
+    }
     if (code != SQLITE_DONE) return code;
   }
   return SQLITE_OK;
 }
 
 int fahrtenSchreiben(Datenbank& db, const std::vector<Fahrt>& fahrten,
-                     const std::map<Schluessel, std::int64_t>& ids) {
+                     const std::map<Schluessel, std::int64_t>& ids,
+                     std::vector<Beiseitegelegt>& beiseite) {
   static const std::string sql = fahrtSql();
   Anweisung& a = db.vorbereitet(sql);
   if (a.code() != SQLITE_OK) return a.code();
   for (const Fahrt& f : fahrten) {
     const auto id = ids.find(schluessel(f.sitzung));
-    if (id == ids.end() || !f.anfang || !f.jetzt) return SQLITE_MISUSE;
-    const std::vector<Wert> werte = fahrtWerte(f, id->second);
-    for (std::size_t i = 0; i < werte.size(); ++i) binden(a, static_cast<int>(i + 1), werte[i]);
-    const int code = a.schritt();
+    int code = SQLITE_MISUSE;
+    if (id != ids.end() && f.anfang && f.jetzt) {
+      const std::vector<Wert> werte = fahrtWerte(f, id->second);
+      for (std::size_t i = 0; i < werte.size(); ++i) binden(a, static_cast<int>(i + 1), werte[i]);
+      code = a.schritt();
+      a.zuruecksetzen();
+    }
+    if (fehlerArt(code) == Datenbankfehler::dauerhaft) {
+      beiseite.push_back({fahrtText(f), code});
+      continue;
+    }
     if (code != SQLITE_DONE) return code;
-    a.zuruecksetzen();
   }
   return SQLITE_OK;
 }
 
 int ereignisseSchreiben(Datenbank& db, const std::vector<Ereignis>& ereignisse,
-                        const std::map<Schluessel, std::int64_t>& ids) {
+                        const std::map<Schluessel, std::int64_t>& ids,
+                        std::vector<Beiseitegelegt>& beiseite) {
   Anweisung& a = db.vorbereitet(
       "INSERT INTO events (key, session_id, trip_started, time, kind, source, count, "
       "increase, x, y, tile) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11) "
-      "ON CONFLICT (key) DO NOTHING");
+      "ON CONFLICT (key) DO UPDATE SET count = excluded.count, increase = excluded.increase");
   if (a.code() != SQLITE_OK) return a.code();
   for (const Ereignis& e : ereignisse) {
     std::vector<Wert> w(11);
     w[0] = e.schluessel;
     if (e.sitzung) {
       const auto id = ids.find(schluessel(*e.sitzung));
-      if (id == ids.end()) return SQLITE_MISUSE;
+      if (id == ids.end()) {
+        beiseite.push_back({ereignisText(e), SQLITE_MISUSE});
+        continue;
+      }
       w[1] = id->second;
     }
     if (e.fahrtBeginn) w[2] = utcText(*e.fahrtBeginn);
@@ -201,8 +240,12 @@ int ereignisseSchreiben(Datenbank& db, const std::vector<Ereignis>& ereignisse,
     }
     for (std::size_t i = 0; i < w.size(); ++i) binden(a, static_cast<int>(i + 1), w[i]);
     const int code = a.schritt();
-    if (code != SQLITE_DONE) return code;
     a.zuruecksetzen();
+    if (fehlerArt(code) == Datenbankfehler::dauerhaft) {
+      beiseite.push_back({ereignisText(e), code});
+      continue;
+    }
+    if (code != SQLITE_DONE) return code;
   }
   return SQLITE_OK;
 }
@@ -210,14 +253,23 @@ int ereignisseSchreiben(Datenbank& db, const std::vector<Ereignis>& ereignisse,
 }  // namespace
 
 int aenderungenSchreiben(Datenbank& db, const Aenderungen& a) {
+  std::vector<Beiseitegelegt> beiseite;
+  return aenderungenSchreiben(db, a, beiseite);
+}
+
+int aenderungenSchreiben(Datenbank& db, const Aenderungen& a,
+                         std::vector<Beiseitegelegt>& beiseite) {
+  beiseite.clear();
   int code = db.ausfuehren("BEGIN IMMEDIATE");
   if (code != SQLITE_OK) return code;
   std::map<Schluessel, std::int64_t> ids;
   std::vector<bool> neu;
-  code = sitzungenFinden(db, a.sitzungen, ids, neu);
-  if (code == SQLITE_OK) code = fahrtenSchreiben(db, a.fahrten, ids);
-  if (code == SQLITE_OK) code = ereignisseSchreiben(db, a.ereignisse, ids);
-  if (code == SQLITE_OK) code = sitzungenNachtragen(db, a.sitzungen, neu);
+  // A statement that breaks a constraint undoes only its own row: the
+  // transaction goes on without it.
+  code = sitzungenFinden(db, a.sitzungen, ids, neu, beiseite);
+  if (code == SQLITE_OK) code = fahrtenSchreiben(db, a.fahrten, ids, beiseite);
+  if (code == SQLITE_OK) code = ereignisseSchreiben(db, a.ereignisse, ids, beiseite);
+  if (code == SQLITE_OK) code = sitzungenNachtragen(db, a.sitzungen, neu, beiseite);
   if (code == SQLITE_OK) code = db.ausfuehren("COMMIT");
   // A failed COMMIT may leave the transaction open (a lock not granted):
   // it is rolled back, so the next attempt starts afresh.

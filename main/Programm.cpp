@@ -20,11 +20,13 @@
 #include "platform/Infobereich.h"
 #include "platform/Instanzsperre.h"
 #include "platform/Kindprogramm.h"
+#include "platform/Zuteiler.h"
 #include "server/ServerOmsi.h"
 #include "simulator/Anbindungsstatus.h"
 #include "simulator/Fahrtbeobachter.h"
 #include "simulator/Feierabend.h"
 #include "simulator/Memory.h"
+#include "web/Diagnose.h"
 #include "web/WebOmsi.h"
 
 namespace {
@@ -32,6 +34,7 @@ namespace {
 using namespace std::chrono_literals;
 
 constexpr char kLiveSeite[] = "http://127.0.0.1:4042/";
+constexpr char kDiagnose[] = "http://127.0.0.1:4042/diagnose";
 // What the logbook may take at the end to write its last trip: a locked or
 // full disk must not hold up the end.
 constexpr auto kFahrtenbuchFrist = 2s;
@@ -49,8 +52,10 @@ int autostartAusfuehren(Optionen::Autostart was) {
   return ok ? 0 : 1;
 }
 
-std::string hinweis(bool angebunden) {
-  return angebunden ? "Omsi companion server: attached" : "Omsi companion server: not attached";
+// The tooltip: the program and, in a few words, why it is or is not
+// reading the game.
+std::string hinweis(Anbindungsgrund grund) {
+  return "Omsi companion server: " + grundKurz(grund, false);
 }
 
 // Opening a page may wait for the shell (a browser that starts, DDE): on
@@ -70,6 +75,12 @@ std::vector<plattform::Infobereich::Eintrag> menue(Ende& ende) {
        },
        [] { return plattform::autostartLage().an; }},
       {"Exit", [&ende] { ende.anordnen(0); }, {}},
+      // The reason as the menu opens; the live page tells its fix.
+      {"Game: ?",
+       [] { seiteOeffnen(kLiveSeite); },
+       {},
+       [] { return "Game: " + grundKurz(Anbindungsstatus::lesen().befund.grund, false); }},
+      {"Diagnosis", [] { seiteOeffnen(kDiagnose); }, {}},
   };
 }
 
@@ -87,6 +98,9 @@ std::vector<plattform::Infobereich::Eintrag> menue(Ende& ende) {
   const auto buch = std::make_shared<Fahrtenbuch>();
   fahrtbeobachterSetzen(buch);
   std::thread(&ServerOmsi::ServerStarten).detach();
+  std::string angaben = versionText();
+  while (!angaben.empty() && (angaben.back() == '\n' || angaben.back() == '\r')) angaben.pop_back();
+  programmAngabenSetzen(angaben);
   std::thread(&WebOmsi::WebStarten).detach();
   std::thread abfrage([kopie = Memory::getInstance()]() mutable { kopie.SpeicherLesenThread(); });
   std::thread dateien([kopie = Memory::getInstance()]() mutable { kopie.DateiLesenThread(); });
@@ -95,13 +109,14 @@ std::vector<plattform::Infobereich::Eintrag> menue(Ende& ende) {
 
   std::unique_ptr<plattform::Infobereich> info;
   if (oberflaeche == Oberflaeche::Infobereich)
-    info = plattform::infobereichZeigen(hinweis(false), menue(ende), [&ende] { ende.anordnen(0); });
-  bool angebunden = false;
+    info = plattform::infobereichZeigen(hinweis(Anbindungsgrund::KeinFenster), menue(ende),
+                                        [&ende] { ende.anordnen(0); });
+  Anbindungsgrund grund = Anbindungsgrund::KeinFenster;
   std::optional<int> code;
   while (!(code = ende.warten(info ? 500ms : 24h))) {
-    const bool jetzt = Anbindungsstatus::lesen().angebunden;
-    if (info && jetzt != angebunden) info->hinweisSetzen(hinweis(jetzt));
-    angebunden = jetzt;
+    const Anbindungsgrund jetzt = Anbindungsstatus::lesen().befund.grund;
+    if (info && jetzt != grund) info->hinweisSetzen(hinweis(jetzt));
+    grund = jetzt;
   }
   Feierabend::anordnen();
   dateien.join();
@@ -137,6 +152,9 @@ int omsiServer(int argc, char** argv, Oberflaeche oberflaeche) {
   // A second copy (started twice by hand, or by hand beside an autostart)
   // would switch the simulator back every pass and race the first over its
   // files: it leaves before it attaches or touches a file.
+  // Before any thread of the server starts: the allocator's hold on freed
+  // memory bounded for a program that runs for days.
+  plattform::zuteilerBegrenzen();
   const plattform::Instanzsperre sperre("omsi-server");
   std::unique_ptr<plattform::Kindprogramm> spiel;
   if (!o.befehl.empty()) {

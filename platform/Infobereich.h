@@ -19,6 +19,9 @@ class Infobereich {
     // Asked each time the menu opens; empty for an entry without a check
     // mark.
     std::function<bool()> haekchen;
+    // Asked each time the menu opens, in place of `text`; empty for a
+    // text that stays.
+    std::function<std::string()> textJetzt = {};
   };
 
   // Destroys an Infobereich where its type is complete: in the backend.

@@ -30,3 +30,19 @@ OMSI_PAKETE_TESTEN=(clang libclang-rt-14-dev googletest libgtest-dev libgmock-de
 # Debian's.
 command -v node >/dev/null 2>&1 || OMSI_PAKETE_TESTEN+=(nodejs)
 command -v npm >/dev/null 2>&1 || OMSI_PAKETE_TESTEN+=(npm)
+
+# The German locale some tests switch to. Listed in /etc/locale.gen and made
+# by locale-gen, since a locale made by localedef alone is wiped by the next
+# configuration of the locales package (any later apt-get install may run
+# one). Does nothing when both are there already.
+omsi_locale_einrichten() {
+  local liste=/etc/locale.gen eintrag='de_DE.UTF-8 UTF-8'
+  if grep -qx "$eintrag" "$liste" 2>/dev/null && locale -a 2>/dev/null | grep -qi '^de_DE.utf-\?8$'; then
+    return 0
+  fi
+  echo "Generating the locale de_DE.UTF-8"
+  local als_root=()
+  [ "$(id -u)" -ne 0 ] && als_root=(sudo)
+  grep -qx "$eintrag" "$liste" 2>/dev/null || echo "$eintrag" | "${als_root[@]}" tee -a "$liste" >/dev/null
+  "${als_root[@]}" locale-gen
+}

@@ -73,8 +73,10 @@ fi
 source scripts/pakete.sh
 # dpkg-dev (and tcl, which SQLite's build runs): the QR Code generator's and
 # SQLite's sources come from Debian's source
-# package (web/bibliotheken-windows.cmake).
+# package (web/bibliotheken-windows.cmake). nsis makes the installer, curl
+# asks the installed server for its page.
 omsi_pakete_pruefen cmake make g++-mingw-w64-x86-64-posix googletest wine64 wine xvfb xauth iproute2 \
+  nsis curl \
   dpkg-dev tcl libsqlite3-dev \
   libboost1.81-dev nlohmann-json3-dev
 

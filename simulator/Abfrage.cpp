@@ -175,10 +175,14 @@ std::optional<FahrerakteWerte> Memory::Zaehlerschritt(Durchgangsbericht& bericht
     // Lost: the record is saved, and the attachment just rebuilt stays for
     // the control step (it is empty when the simulator has gone).
     if (urteil == Zaehlerurteil::Unlesbar) {
+      urteil_ = urteil;
+      probe_.reset();
       FahrerakteSpeichern();
       return std::nullopt;
     }
   }
+  urteil_ = urteil;
+  probe_ = lage == Zaehlerlage::ProbeFehlt ? std::nullopt : std::optional<std::int32_t>(probe);
   switch (urteil) {
     case Zaehlerurteil::Unplausibel:
       NeuAnbinden();

@@ -3,6 +3,7 @@
 #include <mutex>
 #include <vector>
 
+#include "platform/Zugriff.h"
 #include "simulator/Orte.h"
 
 Memory* Memory::instanzPointer = nullptr;
@@ -108,14 +109,76 @@ Memory::ProzessHandle Memory::SpeicherLesenVorbereiten(plattform::Frische frisch
   zaehlerHinweis_ = 0;
   stelleHinweis_ = 0;
   bool privileg = false;
+  // The first window's is the reason told: the search's first answer.
+  std::optional<Anbindungsbefund> hindernis;
   for (const plattform::Fensterfund& fund : fenster) {
     if (fund.prozessId == 0) continue;
     // Only needed to open a process: without one, a pass asks for nothing.
     if (!privileg) SetPrivilege(plattform::eigenesTokenOeffnen(), "SeDebugPrivilege", 1);
     privileg = true;
-    if (anbindenAn(fund)) break;
+    if (anbindenAn(fund)) {
+      befund_ = Anbindungsbefund::mit(Anbindungsgrund::Liest, prozessId, programmVon(prozessId));
+      return prozessHandle;
+    }
+    if (!hindernis) hindernis = hindernisVon(fund);
   }
+  if (hindernis)
+    befund_ = *hindernis;
+  else if (!fenster.empty())
+    befund_ = Anbindungsbefund::mit(Anbindungsgrund::FremdesFenster);  // a window that names no process
+  else
+    befund_ = {};
   return prozessHandle;
+}
+
+Anbindungsbefund Memory::hindernisVon(const plattform::Fensterfund& fund) const {
+  // Passes without a simulator come five times a second; the same window's
+  // process is looked at once.
+  if (befund_.prozessId == fund.prozessId && befund_.grund != Anbindungsgrund::Liest &&
+      befund_.grund != Anbindungsgrund::KeinFenster)
+    return Anbindungsbefund::mit(befund_.grund, befund_.prozessId, befund_.programm,
+                                 befund_.ptraceScope);
+  const plattform::Zugriffsbefund zugriff = plattform::zugriffPruefen(fund.prozessId);
+  Anbindungsbefund b =
+      Anbindungsbefund::mit(Anbindungsgrund::FremdesFenster, fund.prozessId,
+                            plattform::programmName(fund.prozessId), zugriff.ptraceScope);
+  using H = plattform::Zugriffshindernis;
+  switch (zugriff.hindernis) {
+    case H::keines:
+      break;
+    case H::prozessWeg:
+      return {};
+    case H::andererBenutzer:
+      b.grund = Anbindungsgrund::AndererBenutzer;
+      break;
+    case H::ptraceScope:
+      b.grund = Anbindungsgrund::PtraceScope;
+      break;
+    case H::erhoeht:
+      b.grund = Anbindungsgrund::Erhoeht;
+      break;
+    case H::faehigkeitFehlt:
+    case H::andereRechte:
+      b.grund = Anbindungsgrund::Verweigert;
+      break;
+  }
+  return b;
+}
+
+std::string Memory::programmVon(std::uint32_t pid) const {
+  if (befund_.prozessId == pid && !befund_.programm.empty()) return befund_.programm;
+  return plattform::programmName(pid);
+}
+
+Anbindungsbefund Memory::befund() const {
+  if (prozessId == 0 || !angebunden()) return befund_;
+  Anbindungsbefund b =
+      Anbindungsbefund::mit(Anbindungsgrund::Liest, befund_.prozessId, befund_.programm);
+  if (urteil_ != Zaehlerurteil::Gut && urteil_ != Zaehlerurteil::Leer) {
+    b.grund = Anbindungsgrund::MenueOderLaden;
+    b.gelesen = probe_;
+  }
+  return b;
 }
 
 // Another program's window may carry the title. A process whose module

@@ -22,6 +22,7 @@
 #include "platform/Dateisystem.h"
 #include "platform/Fenster.h"
 #include "platform/Prozess.h"
+#include "simulator/Anbindungsgrund.h"
 
 struct Durchgangsbericht;
 
@@ -92,6 +93,10 @@ class Memory {
   static Memory anbindungUebernehmen();
   // Attached: a process handle and an id that is neither 0 nor all ones.
   bool angebunden() const;
+  // Why this copy is or is not reading the simulator after its last pass:
+  // what the last attachment found, and while attached what the counter
+  // block's last read told (a drive, or none: a menu or a map loading).
+  Anbindungsbefund befund() const;
   // 1 when `name` is now enabled (or disabled) in `token`, else 0.
   static int SetPrivilege(const plattform::Zugriffstoken& token, const char* name, int an);
   // Base of module `name` in process `pid`, or 0.
@@ -200,6 +205,12 @@ class Memory {
   std::optional<std::uint32_t> kette(std::uint32_t modulVersatz, std::uint32_t versatz);
   // Attaches to the process of `fund` if it opens and holds the module.
   bool anbindenAn(const plattform::Fensterfund& fund);
+  // Why the process of `fund` (whose attachment failed) cannot be read, or
+  // that it holds no module; what an earlier pass found for the same
+  // process is taken again without asking the system.
+  Anbindungsbefund hindernisVon(const plattform::Fensterfund& fund) const;
+  // The program's name for the attached process, kept while it stays.
+  std::string programmVon(std::uint32_t pid) const;
   // Shares this copy's attachment (or that it has none) with the on-demand
   // copies of gueltigeAnbindung(). Only the polling thread's copy does.
   void anbindungTeilen() const;
@@ -279,6 +290,12 @@ class Memory {
   // blockLesen); 0: not yet.
   std::uint32_t zaehlerHinweis_ = 0;
   std::uint32_t stelleHinweis_ = 0;
+
+  // What the last attachment found, and the last judgement of the counter
+  // block and its probe while attached.
+  Anbindungsbefund befund_;
+  Zaehlerurteil urteil_ = Zaehlerurteil::Unlesbar;
+  std::optional<std::int32_t> probe_;
 
   std::uint64_t basis_ = 0;
   std::uint32_t basisId_ = 0;

@@ -30,6 +30,12 @@ if(TARGET omsi_standin_support)
     LIBS omsi_simulator omsi_standin_support omsi_test_dateien LOCK xdisplay)
 endif()
 if(TARGET omsi_standin_support)
+  omsi_test(test_anbindungsgrund SOURCES test_anbindungsgrund.cpp
+    LIBS omsi_simulator omsi_standin_support omsi_test_dateien LOCK xdisplay)
+  target_compile_definitions(test_anbindungsgrund PRIVATE
+    OMSI_DOCS="${PROJECT_SOURCE_DIR}/docs")
+endif()
+if(TARGET omsi_standin_support)
   omsi_test(test_abfrage SOURCES test_abfrage.cpp
     LIBS omsi_simulator omsi_standin_support omsi_test_dateien LOCK xdisplay)
 endif()

@@ -4,6 +4,9 @@
 // written.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+#include <map>
 #include <vector>
 
 #include "fahrtenbuch/Buchfuehrung.h"
@@ -218,6 +221,93 @@ TEST_F(Buch, CommandsAreEventsWithTheirSourceSessionAndTrip) {
   EXPECT_EQ(*a.ereignisse[1].fahrtBeginn, um(1));
   EXPECT_EQ(a.ereignisse[2].art, Ereignisart::fokus);
   EXPECT_STREQ(herkunftText(*a.ereignisse[2].herkunft), "port_4041");
+}
+
+// Repeats of a command from one source are counted in one row a second,
+// also when that row was written already (it is written again with the
+// newer count under its key); another source, or another command, has rows
+// of its own.
+TEST_F(Buch, RepeatsOfACommandAreCountedInOneRowPerSourceAndSecond) {
+  buch.aufnehmen(pass(0, akte(1, 100), stelle(62, 4, 7)));
+  std::map<std::string, Ereignis> zeilen;  // by key: the newest written
+  auto schreiben = [&] {
+    for (const Ereignis& e : alles().ereignisse) zeilen[e.schluessel] = e;
+  };
+  for (int i = 0; i < 20000; ++i) {
+    buch.befehl(Steuerbefehl::Pausieren, Herkunft::Web, um(1) + i * 150us);
+    if (i % 7 == 0) buch.befehl(Steuerbefehl::Fortsetzen, Herkunft::Web, um(1) + i * 150us);
+    if (i % 1000 == 0) schreiben();
+  }
+  buch.befehl(Steuerbefehl::Pausieren, Herkunft::Port4041, um(2));
+  schreiben();
+  std::map<std::pair<Ereignisart, Herkunft>, std::pair<int, std::int64_t>> je;  // rows, count
+  for (const auto& [schluessel, e] : zeilen) {
+    ++je[{e.art, *e.herkunft}].first;
+    je[{e.art, *e.herkunft}].second += *e.stand;
+  }
+  const auto pause = je[{Ereignisart::pause, Herkunft::Web}];
+  EXPECT_EQ(pause.first, 3) << "20,000 in 3 s";
+  EXPECT_EQ(pause.second, 20000);
+  const auto fortsetzen = je[{Ereignisart::fortsetzen, Herkunft::Web}];
+  EXPECT_EQ(fortsetzen.first, 3);
+  EXPECT_EQ(fortsetzen.second, 2858);
+  const auto anderer = je[{Ereignisart::pause, Herkunft::Port4041}];
+  EXPECT_EQ(anderer.first, 1);
+  EXPECT_EQ(anderer.second, 1);
+  const std::vector<std::string> hinweise = buch.hinweiseNehmen();
+  ASSERT_EQ(hinweise.size(), 1u) << "at most one line a minute";
+  EXPECT_EQ(hinweise[0].rfind("pause from web repeated within a second", 0), 0u) << hinweise[0];
+}
+
+// While nothing can be written, what waits stays bounded: commands and
+// accidents beyond the bound are counted in the newest waiting row of their
+// kind, the oldest trips are dropped, and a note says so once.
+TEST_F(Buch, WhatWaitsWhileNothingIsWrittenStaysBounded) {
+  const std::size_t n = Buchfuehrung::kHoechstensWartend;
+  for (std::size_t i = 0; i < 3 * n; ++i)
+    buch.befehl(Steuerbefehl::Pausieren, Herkunft::Web, um(2 * static_cast<int>(i)));
+  for (std::size_t i = 0; i <= n + 100; ++i) {
+    const int t = static_cast<int>(i);
+    buch.aufnehmen(pass(10000 + t, akte(t, 10 * t, t), stelle(62, 4, t)));
+  }
+  const Aenderungen a = buch.ausstehend(false);
+  EXPECT_LE(a.ereignisse.size(), n + 2);
+  EXPECT_EQ(a.fahrten.size(), n);
+  EXPECT_EQ(a.fahrten.back().anfangsstelle.trip, static_cast<int>(n + 99)) << "the newest kept";
+  std::int64_t befehle = 0, unfaelle = 0;
+  for (const Ereignis& e : a.ereignisse)
+    (e.herkunft ? befehle : unfaelle) += e.herkunft ? *e.stand : *e.zuwachs;
+  EXPECT_EQ(befehle, static_cast<std::int64_t>(3 * n));
+  EXPECT_EQ(unfaelle, static_cast<std::int64_t>(n + 100));
+  const std::vector<std::string> hinweise = buch.hinweiseNehmen();
+  ASSERT_EQ(hinweise.size(), 2u);
+  EXPECT_NE(hinweise[0].find("events wait to be written"), std::string::npos) << hinweise[0];
+  EXPECT_NE(hinweise[1].find("ended trips wait to be written"), std::string::npos) << hinweise[1];
+}
+
+// A value that is no finite number is taken as its line's last finite
+// value (0 before there was one), said once per line and session.
+TEST_F(Buch, ValuesThatAreNotFiniteKeepTheLastFiniteValueOfTheirLine) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const double inf = std::numeric_limits<double>::infinity();
+  buch.aufnehmen(pass(0, akte(1, 100, 0, nan), stelle(62, 4, 7, std::nanf(""))));
+  buch.aufnehmen(pass(1, akte(2, 200, 0, 5), stelle(62, 4, 7, 3)));
+  for (const double wert : {nan, inf, -inf})
+    buch.aufnehmen(pass(2, akte(3, 300, 0, wert), stelle(62, 4, 7, static_cast<float>(wert))));
+  const Fahrt& f = *buch.laufende();
+  EXPECT_EQ((*f.anfang)[kTakings], 0);
+  EXPECT_EQ((*f.jetzt)[kTakings], 5);
+  EXPECT_EQ((*f.jetzt)[kStops], 3);
+  EXPECT_EQ(f.anfangsstelle.x, 0);
+  EXPECT_EQ(f.endstelle.x, 3);
+  buch.aufnehmen(pass(3, akte(4, 400, 0, 7.5), stelle(62, 4, 8, 4)));
+  const Aenderungen a = alles();
+  ASSERT_EQ(a.fahrten.size(), 1u);
+  EXPECT_EQ(a.fahrten[0].zuwachs()[kTakings], 7.5);
+  const std::vector<std::string> hinweise = buch.hinweiseNehmen();
+  ASSERT_EQ(hinweise.size(), 2u);
+  EXPECT_EQ(hinweise[0].rfind("position x read as nan", 0), 0u) << hinweise[0];
+  EXPECT_EQ(hinweise[1].rfind("takings read as nan", 0), 0u) << hinweise[1];
 }
 
 TEST_F(Buch, TheTripBeingDrivenWaitsForItsTurnWhatEndedIsWrittenAtOnce) {

@@ -131,13 +131,46 @@ TEST_F(Datei, WritingTheSameChangesTwiceLeavesOneOfEach) {
   EXPECT_EQ(zahl(db, "SELECT COUNT(*) FROM events"), 1);
   EXPECT_EQ(zahl(db, "SELECT stops FROM trips WHERE started = '2024-05-01T01:00:00.000Z'"), 6);
   EXPECT_EQ(text(db, "SELECT trip_started FROM events"), "2024-05-01T00:00:00.000Z");
-  // A trip that refers to a session the changes do not name is refused
-  // whole: nothing of the transaction stays.
-  Aenderungen falsch;
-  falsch.fahrten = {fahrt({1, 1, "x"}, 120, 5, 1, 0, 0, 10, 1)};
-  falsch.ereignisse = {e};
-  falsch.ereignisse[0].schluessel = "k-2";
-  EXPECT_NE(aenderungenSchreiben(db, falsch), SQLITE_OK);
+}
+
+// Rows that would fail every time (a trip of a session the changes do not
+// name, a difference below zero the file's check refuses) are set aside and
+// listed; the rest of the transaction is written.
+TEST_F(Datei, RowsTheFileRefusesForGoodAreSetAsideAndTheRestIsWritten) {
+  Datenbank db = oeffnen();
+  const Sitzungskennung k{4711, 99, "lauf"};
+  Aenderungen a;
+  a.sitzungen = {sitzung(k)};
+  Fahrt zurueck = fahrt(k, 60, 62, 5, 0, 0, 2500, 18.0f);
+  (*zurueck.anfang)[3] = 3000;
+  a.fahrten = {fahrt({1, 1, "x"}, 0, 5, 1, 0, 0, 10, 1), zurueck,
+               fahrt(k, 120, 62, 4, 0, 0, 2000, 9.0f)};
+  Ereignis e;
+  e.schluessel = "k-1";
+  e.zeit = um(5);
+  e.art = Ereignisart::pause;
+  e.herkunft = Herkunft::Web;
+  e.stand = 1;
+  Ereignis fremd = e;
+  fremd.schluessel = "k-2";
+  fremd.sitzung = Sitzungskennung{1, 1, "x"};
+  a.ereignisse = {fremd, e};
+  std::vector<Beiseitegelegt> beiseite;
+  ASSERT_EQ(aenderungenSchreiben(db, a, beiseite), SQLITE_OK) << db.fehlertext();
+  ASSERT_EQ(beiseite.size(), 3u);
+  EXPECT_EQ(beiseite[0].code, SQLITE_MISUSE);
+  EXPECT_EQ(beiseite[0].was, "the trip started 2024-05-01T00:00:00.000Z (line 5, block 4, trip 0)");
+  EXPECT_EQ(beiseite[1].code & 0xFF, SQLITE_CONSTRAINT);
+  EXPECT_EQ(beiseite[2].was, "the event pause at 2024-05-01T00:05:00.000Z");
+  EXPECT_EQ(zahl(db, "SELECT COUNT(*) FROM sessions"), 1);
+  EXPECT_EQ(zahl(db, "SELECT COUNT(*) FROM trips"), 1);
+  EXPECT_EQ(zahl(db, "SELECT stops FROM trips"), 4);
+  EXPECT_EQ(text(db, "SELECT key FROM events"), "k-1");
+  // A row written before takes the newer count under its key.
+  a.ereignisse = {e};
+  a.ereignisse[0].stand = 7;
+  ASSERT_EQ(aenderungenSchreiben(db, a, beiseite), SQLITE_OK) << db.fehlertext();
+  EXPECT_EQ(zahl(db, "SELECT count FROM events WHERE key = 'k-1'"), 7);
   EXPECT_EQ(zahl(db, "SELECT COUNT(*) FROM events"), 1);
 }
 
@@ -339,6 +372,43 @@ TEST(LogbookWithoutFile, ReadsAsEmpty) {
   EXPECT_EQ(l.csv({}, csv), SQLITE_OK);
   EXPECT_EQ(std::count(csv.begin(), csv.end(), '\n'), 1) << "the header alone";
   EXPECT_FALSE(std::filesystem::exists(kDatei)) << "reading creates nothing";
+}
+
+// A thread's reader is kept from request to request, and reads the file
+// the name means now: one that came to be after the first read, one
+// written since, one put in the place of the first (kept aside as damaged).
+TEST(ThreadsReader, ReadsTheFileTheNameMeansNow) {
+  TempVerzeichnis verzeichnis;
+  auto gesamt = [] {
+    int code = SQLITE_ERROR;
+    Leser& l = Leser::fuerDiesenThread(kDatei, code);
+    EXPECT_EQ(code, SQLITE_OK);
+    std::int64_t n = -1;
+    Tabelle t;
+    EXPECT_EQ(l.fahrten({}, 10, 0, n, t), SQLITE_OK);
+    return n;
+  };
+  auto schreiben = [](Datenbank& db, int minute) {
+    const Sitzungskennung k{4711, 99, "lauf"};
+    Aenderungen a;
+    a.sitzungen = {sitzung(k)};
+    a.fahrten = {fahrt(k, minute, 62, 10, 2, 1, 5000, 36.0f)};
+    ASSERT_EQ(aenderungenSchreiben(db, a), SQLITE_OK) << db.fehlertext();
+  };
+  EXPECT_EQ(gesamt(), 0);
+  {
+    Datenbank db = oeffnen();
+    schreiben(db, 0);
+    EXPECT_EQ(gesamt(), 1) << "the file came to be";
+    schreiben(db, 60);
+    EXPECT_EQ(gesamt(), 2) << "written since";
+  }
+  std::filesystem::rename(kDatei, std::string(kDatei) + ".defekt");
+  Datenbank db = oeffnen();
+  for (int minute : {0, 60, 120}) schreiben(db, minute);
+  EXPECT_EQ(gesamt(), 3) << "another file in its place";
+  std::filesystem::remove(kDatei);
+  EXPECT_EQ(gesamt(), 0) << "no file";
 }
 
 }  // namespace

@@ -288,6 +288,100 @@ TEST_F(Logbuch, AReadOnlyFolderPausesTheLogbookAndTheServerGoesOn) {
   EXPECT_EQ(get("/api/logbook/current")["state"], "writing");
 }
 
+// Values that are not numbers (NaN, infinities: a simulator's memory may
+// hold them) never pause the logbook: each is taken as the last finite value
+// of its line, a trip that ends while one is read is written with the rest,
+// and the trips after it are written as ever.
+TEST_F(Logbuch, ValuesThatAreNotFiniteNeverPauseTheLogbook) {
+  Standin s;
+  FahrerakteWerte akte{};
+  akte[0] = 10;
+  akte[3] = 1000;
+  akte[9] = 50;
+  s.setzeAkte(akte);
+  s.setze("x", 20.5);
+  starten();
+  ASSERT_TRUE(bis([&] { return get("/api/state")["record"]["stops"] == 10; }, 5s));
+  s.setze("haltestellen", 11);
+  s.setze("einnahmen", "nan");
+  s.setze("x", "nan");
+  std::this_thread::sleep_for(600ms);
+  // The trip ends while takings and position are no numbers.
+  s.setze("trip", 8);
+  std::this_thread::sleep_for(600ms);
+  for (const char* wert : {"inf", "-inf"}) {
+    s.setze("einnahmen", wert);
+    s.setze("haltestellen", s.liesInt("haltestellen") + 1);
+    std::this_thread::sleep_for(600ms);
+  }
+  s.setze("einnahmen", 53.5);
+  s.setze("x", 30.25);
+  std::this_thread::sleep_for(600ms);
+  s.setze("trip", 9);
+  ASSERT_TRUE(bis([&] { return beendete() == 2; }, 5s)) << fahrten().dump(1);
+  const Json t = fahrten();
+  EXPECT_EQ(t[0]["differences"]["stops"], 1);
+  EXPECT_EQ(t[0]["differences"]["takings"], 0);
+  EXPECT_EQ(t[0]["end_record"]["takings"], 50);
+  EXPECT_EQ(t[0]["end_position"]["x"], 20.5);
+  EXPECT_EQ(t[1]["differences"]["stops"], 2);
+  EXPECT_EQ(t[1]["differences"]["takings"], 3.5);
+  EXPECT_EQ(t[1]["end_position"]["x"], 30.25);
+  EXPECT_EQ(get("/api/logbook/current")["state"], "writing");
+  EXPECT_TRUE(zeileKam("logbook: takings read as nan", 2s)) << konsole_;
+  zeileKam("no such line", 500ms);
+  EXPECT_EQ(konsole_.find("paused"), std::string::npos) << konsole_;
+}
+
+// A client that sends the same command over and over (here 20,000 pauses
+// on one keep-alive connection, a hundred at a time) leaves a row per
+// second in the file, each with how often it came in it, not a row each.
+TEST_F(Logbuch, RepeatedCommandsLeaveARowPerSecondWithTheirCount) {
+  starten();
+  const int fd = tcpVerbinden(port);
+  const std::string anfrage =
+      "POST /api/pause HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port) +
+      "\r\nContent-Length: 0\r\n\r\n";
+  std::string hundert;
+  for (int i = 0; i < 100; ++i) hundert += anfrage;
+  constexpr int kAnzahl = 20000;
+  const auto beginn = std::chrono::steady_clock::now();
+  std::string puffer;
+  int beantwortet = 0;
+  for (int gesendet = 0; gesendet < kAnzahl; gesendet += 100) {
+    ASSERT_EQ(::send(fd, hundert.data(), hundert.size(), MSG_NOSIGNAL),
+              static_cast<ssize_t>(hundert.size()));
+    while (beantwortet < gesendet + 100) {
+      const std::size_t ende = puffer.find("\r\n\r\n");
+      const std::size_t laenge = puffer.find("Content-Length: ");
+      if (ende != std::string::npos && laenge < ende) {
+        const std::size_t koerper = std::stoul(puffer.substr(laenge + 16));
+        if (puffer.size() >= ende + 4 + koerper) {
+          ASSERT_EQ(puffer.rfind("HTTP/1.1 2", 0), 0u) << puffer.substr(0, ende);
+          puffer.erase(0, ende + 4 + koerper);
+          ++beantwortet;
+          continue;
+        }
+      }
+      char stueck[65536];
+      pollfd p{fd, POLLIN, 0};
+      ASSERT_EQ(::poll(&p, 1, 10000), 1) << beantwortet << " answered";
+      const ssize_t n = ::recv(fd, stueck, sizeof stueck, 0);
+      ASSERT_GT(n, 0) << beantwortet << " answered";
+      puffer.append(stueck, static_cast<std::size_t>(n));
+    }
+  }
+  ::close(fd);
+  const auto sekunden =
+      std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - beginn)
+          .count();
+  ASSERT_TRUE(bis([&] { return zahl("SELECT SUM(count) FROM events") == kAnzahl; }, 10s))
+      << zahl("SELECT SUM(count) FROM events");
+  EXPECT_LE(zahl("SELECT COUNT(*) FROM events"), sekunden + 1);
+  EXPECT_EQ(zahl("SELECT COUNT(*) FROM events WHERE kind <> 'pause' OR source <> 'web'"), 0);
+  EXPECT_TRUE(zeileKam("logbook: pause from web repeated within a second", 2s)) << konsole_;
+}
+
 // The CSV, read by a real CSV reader, holds every value of the JSON: the
 // trips the server wrote, and one with values at the edges of their types
 // put into the file by another program.
@@ -354,7 +448,7 @@ TEST_F(Logbuch, AnotherProgramWritingTheFileBesideTheServerBreaksNothing) {
   starten();
   ASSERT_TRUE(bis([&] { return fahrten().size() == 1; }, 10s));
   for (int i = 0; i < 3; ++i) {
-    // The server's readers open and close the file for every request.
+    // The server reads the file between the other program's writes.
     EXPECT_EQ(status("/api/logbook/trips"), 200);
     {
       int code = SQLITE_OK;

@@ -113,6 +113,9 @@ class Stoerung : public ::testing::Test {
     int code = SQLITE_OK;
     Datenbank db = Datenbank::oeffnen(kDatei, SQLITE_OPEN_READWRITE, nullptr, code);
     if (code != SQLITE_OK) return -1;
+    // The paused logbook opens the file again every 200 ms; a reader that
+    // meets it then waits a moment, as any other program's would.
+    db.ausfuehren("PRAGMA busy_timeout = 2000");
     Anweisung a(db, sql);
     return a.code() == SQLITE_OK && a.schritt() == SQLITE_ROW ? a.ganz(0) : -1;
   }
@@ -195,6 +198,33 @@ TEST_F(Stoerung, AFullDiskPausesTheLogbookAndNothingElse) {
   buch->beenden(2s);
   EXPECT_EQ(zahl("SELECT COUNT(*) FROM trips WHERE trip = 8 AND end_reason = 'changed'"), 1);
   lueckenlos(3);
+}
+
+// Commands keep coming while the disk is full: what waits in memory stays
+// bounded (beyond the bound each is counted in the newest waiting row of
+// its kind, said in one line), and once the disk takes writes again every
+// command is in the file, counted.
+TEST_F(Stoerung, WhileTheLogbookIsPausedWhatWaitsStaysBounded) {
+  const std::shared_ptr<Fahrtenbuch> buch = starten();
+  platte.platteVoll(true);
+  buch->befehl(Steuerbefehl::Fortsetzen, Herkunft::Web, std::chrono::system_clock::now());
+  ASSERT_TRUE(zeileKam("logbook: paused, fahrtenbuch.sqlite cannot be written")) << zeilen();
+  const std::size_t n = 5 * Buchfuehrung::kHoechstensWartend;
+  const auto beginn = std::chrono::system_clock::now();
+  for (std::size_t i = 0; i < n; ++i)
+    buch->befehl(Steuerbefehl::Pausieren, Herkunft::Port4041, beginn + std::chrono::seconds(2 * i));
+  EXPECT_TRUE(zeileKam("events wait to be written")) << zeilen();
+  platte.platteVoll(false);
+  EXPECT_TRUE(zeileKam("logbook: writing fahrtenbuch.sqlite again")) << zeilen();
+  EXPECT_TRUE(bis(
+      [&] {
+        return zahl("SELECT SUM(count) FROM events WHERE kind = 'pause'") ==
+               static_cast<std::int64_t>(n);
+      },
+      3s));
+  EXPECT_LE(zahl("SELECT COUNT(*) FROM events"),
+            static_cast<std::int64_t>(Buchfuehrung::kHoechstensWartend + 2));
+  buch->beenden(2s);
 }
 
 // The machine loses its power while the logbook writes: what its disk holds

@@ -128,7 +128,7 @@ std::vector<Befehl> befehle(const std::string& trip) {
 // ---- the program's console -----------------------------------------------
 
 // Checks, in order, that every reply got its "Bytes sent: N" line with its
-// length, and that no other line appears.
+// length, and that no other line appears but the attachment's reasons.
 class Antwortzeilen {
  public:
   explicit Antwortzeilen(Kindprozess& programm) : programm_(programm) {}
@@ -138,6 +138,8 @@ class Antwortzeilen {
   // Takes the lines that have arrived; false at the first wrong line.
   bool sammeln() {
     while (auto zeile = programm_.zeile(2ms)) {
+      // Why the simulator is or is not read, once per change.
+      if (zeile->starts_with("simulator: ")) continue;
       if (ausstehend_.empty() || *zeile != "Bytes sent: " + std::to_string(ausstehend_.front())) {
         falsch_ = *zeile;
         return false;

@@ -95,6 +95,10 @@ TEST_F(WholeProgram, FahrerakteWaitsForTheFirstRecordAndAnswersWithoutOne) {
   EXPECT_EQ(
       antwort,
       "-1####0####0####0####0####0####0####0####0####0.000000####0####0####0####0####0.000000");
+  // Before it, the one line that tells why no simulator is read.
+  EXPECT_EQ(programm.prozess().zeile(2s).value_or(""),
+            "simulator: No window \"Omsi 2\": the game is not running, or still starting. "
+            "(no_window)");
   EXPECT_EQ(programm.prozess().zeile(2s).value_or(""), "Bytes sent: 86");
 }
 

@@ -17,6 +17,8 @@
 #include "Klient.h"
 #include "WebHostTest.h"
 #include "support/Standin.h"
+#include "web/Diagnose.h"
+#include "web/Verteiler.h"
 
 using namespace std::chrono_literals;
 using Json = nlohmann::json;
@@ -73,8 +75,8 @@ TEST_F(Web, StateHasItsShapeAndTheStoresValuesExactly) {
   const auto z = nlohmann::ordered_json::parse(antwort.koerper);
   std::vector<std::string> schluessel;
   for (const auto& [k, v] : z.items()) schluessel.push_back(k);
-  EXPECT_EQ(schluessel, (std::vector<std::string>{"attached", "session", "age_ms", "position",
-                                                  "trip", "record", "switches"}));
+  EXPECT_EQ(schluessel, (std::vector<std::string>{"attached", "session", "age_ms", "attachment",
+                                                  "position", "trip", "record", "switches"}));
   std::vector<std::string> akte;
   for (const auto& [k, v] : z["record"].items()) akte.push_back(k);
   EXPECT_EQ(akte, (std::vector<std::string>{
@@ -115,6 +117,21 @@ TEST_F(Web, StateHasItsShapeAndTheStoresValuesExactly) {
   EXPECT_TRUE(z["session"].is_string());
   EXPECT_TRUE(z["age_ms"].is_number_integer());
   EXPECT_LT(z["age_ms"].get<int>(), 1000);
+  const Json a = z["attachment"];
+  EXPECT_EQ(a["reason"], "reading");
+  EXPECT_EQ(a["pid"], s.pid());
+  EXPECT_EQ(a["program"], "omsi-standin");
+  const std::string pid = std::to_string(s.pid());
+  EXPECT_EQ(a["text"]["en"], "Reading the game (omsi-standin, pid " + pid + ").");
+  EXPECT_EQ(a["text"]["de"], "Liest das Spiel (omsi-standin, pid " + pid + ").");
+  EXPECT_EQ(a["short"]["de"], "Liest das Spiel");
+  const auto jetzt = std::chrono::duration_cast<std::chrono::milliseconds>(
+                         std::chrono::system_clock::now().time_since_epoch())
+                         .count();
+  EXPECT_TRUE(a["since"].is_number_integer());
+  EXPECT_LE(a["since"].get<std::int64_t>(), jetzt);
+  EXPECT_GT(a["since"].get<std::int64_t>(), jetzt - 60000);
+  EXPECT_TRUE(a["help"].is_null());
 }
 
 // Before any simulator was read, the state shows no values as read: no
@@ -165,6 +182,9 @@ TEST_F(Web, StateAloneReadsThePositionAndTripNow) {
   const Json ohne = zustand();
   EXPECT_EQ(ohne["position"]["x"].get<double>(), 812.25);
   EXPECT_GT(ohne["age_ms"].get<int>(), 1000);
+  EXPECT_EQ(ohne["attachment"]["reason"], "no_window");
+  EXPECT_EQ(ohne["attachment"]["help"], "/docs/linux.md#not-attached-no-window");
+  EXPECT_TRUE(ohne["attachment"]["pid"].is_null());
 }
 
 TEST_F(Web, AttachedEndsWithinAPassAndTheSessionChangesWithTheSimulator) {
@@ -435,6 +455,39 @@ TEST_F(Web, AStreamThatStopsReadingIsDroppedAndStallsNobody) {
   EXPECT_LT(groessteLuecke, 1000ms);
   // By now the server has given the stalled stream up: it reads to the end.
   EXPECT_TRUE(stockend.endetBinnen(5s));
+}
+
+// The diagnosis names where the files live: with their full paths for this
+// machine (the page's own PC), by their names alone for another device, so
+// no user name in a path reaches the LAN.
+TEST_F(Web, TheDiagnosisShowsFullPathsOnlyToThisMachine) {
+  const HttpAntwort a = http(port, "GET", "/api/diagnose");
+  ASSERT_EQ(a.status, 200);
+  const Json d = a.json();
+  const std::string ordner = std::filesystem::current_path().string();
+  EXPECT_EQ(d["this_device"], true);
+  EXPECT_EQ(d["working_folder"], ordner);
+  EXPECT_EQ(d["files"]["record"], ordner + "/savePlugin.cfg");
+  EXPECT_EQ(d["files"]["checkpoint"], ordner + "/savePlugin.cfg.laufend");
+  EXPECT_EQ(d["files"]["logbook"], ordner + "/fahrtenbuch.sqlite");
+  EXPECT_EQ(d["ports"]["web"], port);
+  EXPECT_TRUE(d["system"].get<std::string>().starts_with("Linux ")) << d["system"];
+  EXPECT_TRUE(d["addresses"].is_array());
+  EXPECT_EQ(d["attachment"]["reason"], "no_window");
+  ASSERT_FALSE(d["attachment_history"].empty());
+  EXPECT_EQ(d["attachment_history"].back()["reason"], "no_window");
+
+  Anfrage fern;
+  fern.methode = "GET";
+  fern.pfad = "/api/diagnose";
+  fern.vonDiesemRechner = false;
+  Verteiler verteiler(1, [] {});
+  const Json anders = Json::parse(diagnoseAntwort(fern, verteiler).koerper);
+  EXPECT_EQ(anders["this_device"], false);
+  EXPECT_TRUE(anders["working_folder"].is_null());
+  EXPECT_EQ(anders["files"]["record"], "savePlugin.cfg");
+  EXPECT_EQ(anders["files"]["logbook"], "fahrtenbuch.sqlite");
+  EXPECT_EQ(anders.dump().find(ordner), std::string::npos) << anders.dump();
 }
 
 }  // namespace

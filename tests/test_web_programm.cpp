@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -60,7 +61,10 @@ TEST(WebProgram, WaitsForATakenPortThenServesItAloneBesideTheRawPort) {
   int besetzt = portBelegen(kWebPort);
   ASSERT_GE(besetzt, 0) << "port 4042 is in use on this machine";
   Programm programm(verzeichnis.pfad());
-  EXPECT_EQ(programm.prozess().zeile(5s), "web front: bind failed with error: 98");
+  std::optional<std::string> zeile = programm.prozess().zeile(5s);
+  // Why the simulator is read may come first: the loop attaches meanwhile.
+  while (zeile && zeile->starts_with("simulator: ")) zeile = programm.prozess().zeile(5s);
+  EXPECT_EQ(zeile, "web front: bind failed with error: 98");
   // The raw port does not wait for the web front.
   Klient roh(kPort);
   EXPECT_EQ(roh.frage("koordinaten", 39, 5s), "12.500000#0.000000#0#0.000000#0.000000");

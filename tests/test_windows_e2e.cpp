@@ -351,7 +351,10 @@ TEST_F(WindowsProgramm, TheConsoleBuildPrintsItsLinesAsTheyHappen) {
   s.verzeichnis = verzeichnis.pfad().string();
   server = std::make_unique<WinProzess>(s);
   EXPECT_EQ(frage("getTrip"), "62#4#7#1");
-  EXPECT_EQ(server->zeile(3s).value_or("<none>"), "Bytes sent: 8");
+  std::optional<std::string> zeile = server->zeile(3s);
+  // The reason the simulator is read came first, as it happened.
+  while (zeile && zeile->starts_with("simulator: ")) zeile = server->zeile(3s);
+  EXPECT_EQ(zeile.value_or("<none>"), "Bytes sent: 8");
   EXPECT_EQ(server->zeile(3s).value_or("<none>"), "Connection closing...");
 }
 

@@ -1,14 +1,20 @@
 // omsi-server.exe started the ways a player starts it (under Wine): with
 // the game (--launch), with its icon in the notification area and the
 // icon's menu, set to start with Windows (--autostart, read back with
-// reg query); and what Explorer reads of its file (version, icon).
+// reg query); where an installed copy keeps its files; and what Explorer
+// reads of its file (version, icon).
 #include <gtest/gtest.h>
 
+// windows.h first: the shell's headers need its declarations.
+// clang-format off
 #include <windows.h>
+#include <shlobj.h>
+// clang-format on
 
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <optional>
 #include <string>
@@ -32,7 +38,14 @@ constexpr wchar_t kKlasse[] = L"OmsiServerInfobereich";
 // Wine's reg.exe, as `wine reg query` runs it.
 constexpr char kReg[] = "C:\\windows\\system32\\reg.exe";
 // The menu's entries, in their order (WM_COMMAND ids).
-enum Eintrag { kLiveSeite = 1, kFahrtenbuch = 2, kMitWindows = 3, kBeenden = 4 };
+enum Eintrag {
+  kLiveSeite = 1,
+  kFahrtenbuch = 2,
+  kMitWindows = 3,
+  kBeenden = 4,
+  kSpiel = 5,
+  kDiagnose = 6
+};
 const FahrerakteWerte kAkte = {7, 2, 1, 1234, 0, 0, 0, 0, 14, 25.5, 100, 0, 0, 100, 91.5};
 
 std::string frage(const std::string& anfrage) { return frage4041(anfrage, 10s); }
@@ -144,7 +157,7 @@ TEST_F(WindowsStart, TheLaunchedGameIsServedItsRecordSavedAndItsExitCodeIsTheSer
   std::string gedient;
   ASSERT_TRUE(bis([&] { return (gedient = frage("fahrerakte")) == antwortText(kAkte); }, 15s))
       << gedient;
-  EXPECT_TRUE(bis([&] { return titel(fenster) == "Omsi companion server: attached"; }, 5s))
+  EXPECT_TRUE(bis([&] { return titel(fenster) == "Omsi companion server: Reading the game"; }, 5s))
       << titel(fenster);
 
   ASSERT_EQ(standin.befehl("quit 4"), "ok");
@@ -199,10 +212,10 @@ TEST_F(WindowsStart, TheTrayShowsTheAttachmentItsMenuOpensThePagesAndExitWritesT
   HWND fenster = nullptr;
   ASSERT_TRUE(bis([&] { return (fenster = infobereichVon(server.pid())) != nullptr; }, 10s))
       << "no window of the notification area";
-  EXPECT_EQ(titel(fenster), "Omsi companion server: not attached");
+  EXPECT_EQ(titel(fenster), "Omsi companion server: Game not running");
   WinStandin standin;
   standin.setzeAkte(kAkte);
-  EXPECT_TRUE(bis([&] { return titel(fenster) == "Omsi companion server: attached"; }, 10s))
+  EXPECT_TRUE(bis([&] { return titel(fenster) == "Omsi companion server: Reading the game"; }, 10s))
       << titel(fenster);
 
   ::PostMessageW(fenster, WM_COMMAND, kLiveSeite, 0);
@@ -212,6 +225,23 @@ TEST_F(WindowsStart, TheTrayShowsTheAttachmentItsMenuOpensThePagesAndExitWritesT
   EXPECT_TRUE(bis(
       [&] {
         return dateiInhalt(protokoll) == "http://127.0.0.1:4042/\nhttp://127.0.0.1:4042/logbook\n";
+      },
+      15s))
+      << dateiInhalt(protokoll);
+  // The menu's line of the reason opens the live page, which tells the fix.
+  ::PostMessageW(fenster, WM_COMMAND, kSpiel, 0);
+  EXPECT_TRUE(bis(
+      [&] {
+        return dateiInhalt(protokoll) ==
+               "http://127.0.0.1:4042/\nhttp://127.0.0.1:4042/logbook\nhttp://127.0.0.1:4042/\n";
+      },
+      15s))
+      << dateiInhalt(protokoll);
+  ::PostMessageW(fenster, WM_COMMAND, kDiagnose, 0);
+  EXPECT_TRUE(bis(
+      [&] {
+        return dateiInhalt(protokoll).ends_with(
+            "http://127.0.0.1:4042/\nhttp://127.0.0.1:4042/diagnose\n");
       },
       15s))
       << dateiInhalt(protokoll);
@@ -287,6 +317,44 @@ TEST_F(WindowsStart, AutostartOnStatusOffAsRegQuerySeesIt) {
   lage = ausfuehren(exe, {"--autostart", "status"});
   ASSERT_TRUE(lage);
   EXPECT_EQ(lage->ausgabe, "off\n");
+}
+
+// A copy the installer set up (the file "omsi-server.installed" beside it)
+// cannot write beside itself in Program Files: started with Windows or from
+// Explorer in its own folder it keeps its files in %LOCALAPPDATA%\omsi-server.
+// A working folder given elsewhere stays its working folder, as for any copy.
+TEST_F(WindowsStart, AnInstalledCopyKeepsItsFilesInTheUsersDataFolder) {
+  std::ofstream(datei("omsi-server.installed")) << "set up by the installer\n";
+  PWSTR lokal = nullptr;
+  ASSERT_EQ(::SHGetKnownFolderPath(FOLDERID_LocalAppData, 0, nullptr, &lokal), S_OK);
+  const fs::path daten = fs::path(lokal) / "omsi-server";
+  ::CoTaskMemFree(lokal);
+  TempVerzeichnis anderswo;
+  WinStandin standin;
+  standin.setzeAkte(kAkte);
+  struct Fall {
+    const char* name;
+    std::vector<std::string> argumente;
+    fs::path start;
+    fs::path ziel;
+  };
+  const Fall faelle[] = {
+      {"--own-folder (the Run value, the Start menu)", {"--own-folder"}, anderswo.pfad(), daten},
+      {"opened in its own folder", {}, verzeichnis.pfad(), daten},
+      {"started in another folder", {}, anderswo.pfad(), anderswo.pfad()},
+  };
+  for (const Fall& f : faelle) {
+    for (const fs::path& ordner : {daten, verzeichnis.pfad(), anderswo.pfad()})
+      fs::remove(ordner / "savePlugin.cfg.laufend");
+    WinProzess server({programm().string(), f.argumente, f.start.string(), ""});
+    EXPECT_TRUE(bis([&] { return fs::exists(f.ziel / "savePlugin.cfg.laufend"); }, 15s)) << f.name;
+    server.toeten();
+    for (const fs::path& ordner : {daten, verzeichnis.pfad(), anderswo.pfad()}) {
+      if (ordner == f.ziel) continue;
+      EXPECT_FALSE(fs::exists(ordner / "savePlugin.cfg.laufend")) << f.name << ": " << ordner;
+    }
+  }
+  fs::remove_all(daten);
 }
 
 // What Explorer's "Details" show, and the icon it draws, for both programs.

@@ -55,7 +55,7 @@ TEST_F(Zahlentext, IntegersAsPercentD) {
 
 TEST_F(Zahlentext, TextsStayClassicInAGermanProcessLocale) {
   ASSERT_NE(fremdesLocaleSetzen(), nullptr)
-      << "German locale missing: ./test generates it (localedef -i de_DE -f UTF-8 de_DE.UTF-8)";
+      << "German locale missing: ./test lists it in /etc/locale.gen and runs locale-gen";
   ASSERT_EQ(druck("%f", 12.5), "12,500000");  // the locale really is a different one
   EXPECT_EQ(festText(12.5), "12.500000");
   EXPECT_EQ(allgemeinText(12.5), "12.5");

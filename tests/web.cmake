@@ -3,6 +3,7 @@
 # own, and the whole program on the real ports.
 omsi_test(test_web_waechter SOURCES test_web_waechter.cpp LIBS omsi_web)
 omsi_test(test_qrbild SOURCES test_qrbild.cpp LIBS omsi_web)
+omsi_test(test_tabellenjson SOURCES test_tabellenjson.cpp LIBS omsi_web)
 if(TARGET omsi_standin_support AND TARGET omsi_test_support)
   add_library(omsi_web_klient STATIC support/WebKlient.cpp)
   target_include_directories(omsi_web_klient PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/support)
@@ -12,7 +13,7 @@ if(TARGET omsi_standin_support AND TARGET omsi_test_support)
   target_link_libraries(omsi-web-host PRIVATE omsi_web)
 
   omsi_test(test_web SOURCES test_web.cpp
-    LIBS omsi_web_klient omsi_test_support omsi_standin_support omsi_test_dateien
+    LIBS omsi_web omsi_web_klient omsi_test_support omsi_standin_support omsi_test_dateien
     LABELS threaded LOCK xdisplay)
   target_compile_definitions(test_web PRIVATE OMSI_WEB_HOST="$<TARGET_FILE:omsi-web-host>"
     OMSI_QUELLE="${PROJECT_SOURCE_DIR}")

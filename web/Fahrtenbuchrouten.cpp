@@ -7,8 +7,10 @@
 
 #include "fahrtenbuch/Abfragen.h"
 #include "fahrtenbuch/Fahrtenbuch.h"
+#include "platform/Zuteiler.h"
 #include "web/Abfrageparameter.h"
 #include "web/Routen.h"
+#include "web/Tabellenjson.h"
 
 namespace {
 
@@ -66,48 +68,31 @@ Parameter lesen(const Anfrage& anfrage, Leser& leser) {
   return p;
 }
 
-Json wertJson(const Wert& wert) {
-  if (const auto* g = std::get_if<std::int64_t>(&wert)) return *g;
-  if (const auto* z = std::get_if<double>(&wert)) return *z;
-  if (const auto* t = std::get_if<std::string>(&wert)) return *t;
-  return nullptr;
-}
-
-// A row as an object, its dotted names as nested objects.
-Json zeileJson(const std::vector<std::string>& namen, const std::vector<Wert>& zeile) {
-  Json objekt = Json::object();
-  for (std::size_t i = 0; i < namen.size() && i < zeile.size(); ++i) {
-    Json* ziel = &objekt;
-    std::string_view name = namen[i];
-    for (std::size_t punkt; (punkt = name.find('.')) != std::string_view::npos;) {
-      ziel = &(*ziel)[std::string(name.substr(0, punkt))];
-      name.remove_prefix(punkt + 1);
-    }
-    (*ziel)[std::string(name)] = wertJson(zeile[i]);
-  }
-  return objekt;
-}
-
-Json tabelleJson(const Tabelle& t) {
-  Json liste = Json::array();
-  for (const std::vector<Wert>& zeile : t.zeilen) liste.push_back(zeileJson(t.namen, zeile));
-  return liste;
-}
-
 Antwort ausJson(const Json& inhalt) { return jsonAntwort(inhalt.dump()); }
 
 Antwort nichtLesbar(int code) {
   return fehlerAntwort(503, std::string("logbook unavailable: ") + sqlite3_errstr(code));
 }
 
-// Opens the logbook and reads the parameters; an answer when either fails.
-std::optional<Antwort> vorbereiten(const Anfrage& anfrage, Leser& leser, Parameter& p) {
+// This thread's reader of the logbook (kept from request to request), and
+// the parameters read; an answer when either fails.
+std::optional<Antwort> vorbereiten(const Anfrage& anfrage, Leser*& leser, Parameter& p) {
   int code = SQLITE_OK;
-  leser = Leser::oeffnen(Fahrtenbuch::kDatei, code);
+  leser = &Leser::fuerDiesenThread(Fahrtenbuch::kDatei, code);
   if (code != SQLITE_OK) return nichtLesbar(code);
-  p = lesen(anfrage, leser);
+  p = lesen(anfrage, *leser);
   if (!p.fehler.empty()) return fehlerAntwort(400, p.fehler);
   return std::nullopt;
+}
+
+// An answer read from the file. What building it freed is given back to
+// the system once it is built (the answer itself is the web front's to
+// free): the allocator would keep it otherwise.
+template <typename Bauen>
+Antwort gelesen(Bauen bauen) {
+  Antwort antwort = bauen();
+  plattform::zuteilerFreigeben();
+  return antwort;
 }
 
 Json akteJson(const std::optional<FahrerakteWerte>& akte) {
@@ -175,39 +160,44 @@ const char* lageText(Fahrtenbuch::Lage lage) {
 // A route whose answer is one table, under `name`, that `lesen` reads.
 template <typename Lesen>
 Antwort tabellenAntwort(const Anfrage& anfrage, const char* name, Lesen lesen) {
-  Leser leser;
-  Parameter p;
-  if (auto fehler = vorbereiten(anfrage, leser, p)) return *fehler;
-  Tabelle t;
-  const int code = lesen(leser, p, t);
-  if (code != SQLITE_OK) return nichtLesbar(code);
-  return ausJson({{name, tabelleJson(t)}});
+  return gelesen([&] {
+    Leser* leser = nullptr;
+    Parameter p;
+    if (auto fehler = vorbereiten(anfrage, leser, p)) return *fehler;
+    Tabelle t;
+    const int code = lesen(*leser, p, t);
+    if (code != SQLITE_OK) return nichtLesbar(code);
+    std::string text = "{";
+    jsonTextAnhaengen(text, name);
+    text += ':';
+    tabelleJsonAnhaengen(text, t);
+    text += '}';
+    return jsonAntwort(std::move(text));
+  });
 }
 
-}  // namespace
-
-Antwort fahrtenAntwort(const Anfrage& anfrage, Verteiler&) {
-  Leser leser;
+Antwort fahrtenLesen(const Anfrage& anfrage) {
+  Leser* leser = nullptr;
   Parameter p;
   if (auto fehler = vorbereiten(anfrage, leser, p)) return *fehler;
   std::int64_t gesamt = 0;
   Tabelle t;
-  const int code = leser.fahrten(p.filter, p.anzahl, p.ab, gesamt, t);
+  const int code = leser->fahrten(p.filter, p.anzahl, p.ab, gesamt, t);
   if (code != SQLITE_OK) return nichtLesbar(code);
-  Json j;
-  j["total"] = gesamt;
-  j["offset"] = p.ab;
-  j["limit"] = p.anzahl;
-  j["trips"] = tabelleJson(t);
-  return ausJson(j);
+  std::string text = "{\"total\":" + std::to_string(gesamt) +
+                     ",\"offset\":" + std::to_string(p.ab) +
+                     ",\"limit\":" + std::to_string(p.anzahl) + ",\"trips\":";
+  tabelleJsonAnhaengen(text, t);
+  text += '}';
+  return jsonAntwort(std::move(text));
 }
 
-Antwort fahrtenCsvAntwort(const Anfrage& anfrage, Verteiler&) {
-  Leser leser;
+Antwort csvLesen(const Anfrage& anfrage) {
+  Leser* leser = nullptr;
   Parameter p;
   if (auto fehler = vorbereiten(anfrage, leser, p)) return *fehler;
   Antwort a;
-  const int code = leser.csv(p.filter, a.koerper);
+  const int code = leser->csv(p.filter, a.koerper);
   if (code != SQLITE_OK) return nichtLesbar(code);
   a.typ = "text/csv; charset=utf-8; header=present";
   a.kopf.emplace_back("Content-Disposition", "attachment; filename=\"logbook.csv\"");
@@ -215,21 +205,37 @@ Antwort fahrtenCsvAntwort(const Anfrage& anfrage, Verteiler&) {
   return a;
 }
 
-Antwort fahrtAntwort(const Anfrage& anfrage, Verteiler&) {
-  Leser leser;
+Antwort fahrtLesen(const Anfrage& anfrage) {
+  Leser* leser = nullptr;
   Parameter p;
   if (auto fehler = vorbereiten(anfrage, leser, p)) return *fehler;
   const std::string nummer = anfrage.pfad.substr(anfrage.pfad.rfind('/') + 1);
   const std::optional<std::int64_t> id = ganzzahl(nummer);
   if (!id) return fehlerAntwort(404, "not found");
   Tabelle fahrt, ereignisse;
-  const int code = leser.fahrt(*id, fahrt, ereignisse);
+  const int code = leser->fahrt(*id, fahrt, ereignisse);
   if (code != SQLITE_OK) return nichtLesbar(code);
   if (fahrt.zeilen.empty()) return fehlerAntwort(404, "no such trip");
-  Json j;
-  j["trip"] = zeileJson(fahrt.namen, fahrt.zeilen[0]);
-  j["events"] = tabelleJson(ereignisse);
-  return ausJson(j);
+  std::string text = "{\"trip\":";
+  zeileJsonAnhaengen(text, fahrt.namen, fahrt.zeilen[0]);
+  text += ",\"events\":";
+  tabelleJsonAnhaengen(text, ereignisse);
+  text += '}';
+  return jsonAntwort(std::move(text));
+}
+
+}  // namespace
+
+Antwort fahrtenAntwort(const Anfrage& anfrage, Verteiler&) {
+  return gelesen([&] { return fahrtenLesen(anfrage); });
+}
+
+Antwort fahrtenCsvAntwort(const Anfrage& anfrage, Verteiler&) {
+  return gelesen([&] { return csvLesen(anfrage); });
+}
+
+Antwort fahrtAntwort(const Anfrage& anfrage, Verteiler&) {
+  return gelesen([&] { return fahrtLesen(anfrage); });
 }
 
 Antwort sitzungenAntwort(const Anfrage& anfrage, Verteiler&) {
@@ -257,3 +263,5 @@ Antwort laufendeAntwort(const Anfrage&, Verteiler&) {
   j["trip"] = stand.laufend ? laufendeJson(*stand.laufend) : Json(nullptr);
   return ausJson(j);
 }
+
+const char* fahrtenbuchLageText(Fahrtenbuch::Lage lage) { return lageText(lage); }

@@ -10,8 +10,12 @@
 // being driven is read from memory. Any thread.
 #pragma once
 
+#include "fahrtenbuch/Fahrtenbuch.h"
 #include "web/Anfrage.h"
 #include "web/Verteiler.h"
+
+// The logbook's state as /api/logbook/current names it ("writing", ...).
+const char* fahrtenbuchLageText(Fahrtenbuch::Lage lage);
 
 Antwort fahrtenAntwort(const Anfrage& anfrage, Verteiler&);
 Antwort fahrtenCsvAntwort(const Anfrage& anfrage, Verteiler&);

@@ -12,6 +12,7 @@
 
 #include "platform/Netz.h"
 #include "simulator/Steuerbefehle.h"
+#include "web/Diagnose.h"
 #include "web/Fahrtenbuchrouten.h"
 #include "web/QrBild.h"
 #include "web/Seiten.h"
@@ -96,8 +97,9 @@ struct Route {
   bool wartet;
 };
 
-constexpr std::array<Route, 16> kRouten = {{
+constexpr std::array<Route, 17> kRouten = {{
     {false, "/api/state", &zustand, false},
+    {false, "/api/diagnose", &diagnoseAntwort, false},
     {false, "/api/events", nullptr, false},
     {false, "/api/info", &info, false},
     {false, "/api/qr", &qr, false},

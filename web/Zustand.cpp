@@ -46,7 +46,34 @@ nlohmann::ordered_json fahrt() {
           {"timetable", D::getFahrplanaktivInt()}};
 }
 
+// Milliseconds since the epoch, as the page's clock counts.
+std::int64_t epochMs(std::chrono::system_clock::time_point zeit) {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(zeit.time_since_epoch()).count();
+}
+
 }  // namespace
+
+nlohmann::ordered_json anbindungLesen(const Anbindungsbefund& befund,
+                                      std::chrono::system_clock::time_point seit) {
+  nlohmann::ordered_json a;
+  a["reason"] = grundCode(befund.grund);
+  a["text"] = {{"en", grundText(befund, false)}, {"de", grundText(befund, true)}};
+  a["short"] = {{"en", grundKurz(befund.grund, false)}, {"de", grundKurz(befund.grund, true)}};
+  a["since"] = epochMs(seit);
+  a["pid"] = befund.prozessId == 0 ? nlohmann::ordered_json(nullptr)
+                                   : nlohmann::ordered_json(befund.prozessId);
+  a["program"] = befund.programm.empty() ? nlohmann::ordered_json(nullptr)
+                                         : nlohmann::ordered_json(befund.programm);
+  if (befund.grund == Anbindungsgrund::PtraceScope) a["ptrace_scope"] = befund.ptraceScope;
+  if (befund.grund == Anbindungsgrund::UnerwarteterSpeicher ||
+      befund.grund == Anbindungsgrund::MenueOderLaden)
+    a["stop_counter_read"] =
+        befund.gelesen ? nlohmann::ordered_json(*befund.gelesen) : nlohmann::ordered_json(nullptr);
+  const std::string abschnitt = grundAbschnitt(befund.grund);
+  a["help"] = abschnitt.empty() ? nlohmann::ordered_json(nullptr)
+                                : nlohmann::ordered_json("/docs/" + abschnitt);
+  return a;
+}
 
 std::string sitzung(const Anbindung& anbindung) {
   return std::to_string(anbindung.prozessId) + "-" + std::to_string(anbindung.startmarke);
@@ -72,6 +99,7 @@ nlohmann::ordered_json zustandLesen(
     const auto alter = std::chrono::duration_cast<std::chrono::milliseconds>(jetzt - *aeltestes);
     zustand["age_ms"] = alter.count() < 0 ? 0 : alter.count();
   }
+  zustand["attachment"] = anbindungLesen(anbindung.befund, anbindung.seit);
   zustand["position"] = positionGelesen ? position() : nlohmann::ordered_json(nullptr);
   zustand["trip"] = positionGelesen ? fahrt() : nlohmann::ordered_json(nullptr);
   zustand["record"] = akteGelesen ? akte(frisch) : nlohmann::ordered_json(nullptr);

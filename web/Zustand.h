@@ -11,6 +11,12 @@
 #include "files/Fahrerakte.h"
 #include "simulator/Anbindungsstatus.h"
 
+// Why the program is or is not reading the simulator: its stable code, the
+// text with the fix in English and German, a few words of it, since when
+// (ms since the epoch), the process named, and the guide's section.
+nlohmann::ordered_json anbindungLesen(const Anbindungsbefund& befund,
+                                      std::chrono::system_clock::time_point seit);
+
 // "<process id>-<start mark>" of an attachment: a restarted simulator gets
 // another one even when the system gives it the same process id.
 std::string sitzung(const Anbindung& anbindung);

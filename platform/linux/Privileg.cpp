@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/Fehler.h"
+#include "platform/Zugriff.h"
 #include "platform/backend/Prozess.h"
 
 namespace plattform {
@@ -36,13 +37,7 @@ bool hatPtraceFaehigkeit() {
 
 // Without Yama, or with its scope 0, a process may read every process of
 // its own user; any stricter scope needs the capability.
-bool yamaErlaubtGleichenBenutzer() {
-  std::ifstream datei("/proc/sys/kernel/yama/ptrace_scope");
-  if (!datei) return true;
-  int scope = -1;
-  datei >> scope;
-  return scope == 0;
-}
+bool yamaErlaubtGleichenBenutzer() { return ptraceScope() == 0; }
 
 bool darfFremdenSpeicherLesen() {
   return ::geteuid() == 0 || hatPtraceFaehigkeit() || yamaErlaubtGleichenBenutzer();

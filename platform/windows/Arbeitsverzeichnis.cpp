@@ -1,13 +1,19 @@
 // Wide-character paths throughout: a user's folder may hold any letter.
 #include "platform/Arbeitsverzeichnis.h"
 
+// windows.h first: the shell's headers need its declarations.
+// clang-format off
 #include <windows.h>
+#include <shlobj.h>
+// clang-format on
 
 #include <string>
 
 namespace plattform {
 
 namespace {
+
+constexpr wchar_t kInstallationsmarke[] = L"omsi-server.installed";
 
 // The working directory, or "" when it cannot be read.
 std::wstring aktuellesVerzeichnis() {
@@ -58,17 +64,53 @@ bool liegtIn(const std::wstring& pfad, std::wstring ordner) {
          (pfad.size() == ordner.size() || pfad[ordner.size()] == L'\\');
 }
 
+// Whether the installer set this copy up: it leaves this file beside the
+// program. A copy in Program Files cannot write beside itself, so there the
+// program's files go to the user's data folder instead.
+bool installiert(const std::wstring& programm) {
+  if (programm.empty()) return false;
+  const std::wstring marke = programm + L"\\" + kInstallationsmarke;
+  const DWORD art = ::GetFileAttributesW(marke.c_str());
+  return art != INVALID_FILE_ATTRIBUTES && (art & FILE_ATTRIBUTE_DIRECTORY) == 0;
+}
+
+// %LOCALAPPDATA%\omsi-server, made where it is missing; "" when the system
+// names no such folder or it cannot be made.
+std::wstring datenOrdner() {
+  PWSTR lokal = nullptr;
+  std::wstring ordner;
+  if (::SHGetKnownFolderPath(FOLDERID_LocalAppData, KF_FLAG_CREATE, nullptr, &lokal) == S_OK)
+    ordner = std::wstring(lokal) + L"\\omsi-server";
+  ::CoTaskMemFree(lokal);
+  if (ordner.empty()) return {};
+  if (::CreateDirectoryW(ordner.c_str(), nullptr) == 0 && ::GetLastError() != ERROR_ALREADY_EXISTS)
+    return {};
+  return ordner;
+}
+
+// The folder the program keeps its files in: the data folder for an
+// installed copy, the program's own folder for a portable one.
+std::wstring eigenerOrdner() {
+  const std::wstring programm = programmOrdner();
+  return installiert(programm) ? datenOrdner() : programm;
+}
+
+bool wechseln(const std::wstring& ziel) {
+  return !ziel.empty() && ::SetCurrentDirectoryW(ziel.c_str()) != 0;
+}
+
 }  // namespace
 
 bool arbeitsverzeichnisAusSystemordner() {
-  if (!liegtIn(aktuellesVerzeichnis(), windowsOrdner())) return false;
-  const std::wstring ziel = programmOrdner();
-  return !ziel.empty() && ::SetCurrentDirectoryW(ziel.c_str()) != 0;
+  const std::wstring hier = aktuellesVerzeichnis();
+  if (liegtIn(hier, windowsOrdner())) return wechseln(eigenerOrdner());
+  // Opened from Explorer, an installed copy starts in its own folder,
+  // which it may not write.
+  const std::wstring programm = programmOrdner();
+  if (installiert(programm) && liegtIn(hier, programm)) return wechseln(datenOrdner());
+  return false;
 }
 
-bool inEigenenOrdnerWechseln() {
-  const std::wstring ziel = programmOrdner();
-  return !ziel.empty() && ::SetCurrentDirectoryW(ziel.c_str()) != 0;
-}
+bool inEigenenOrdnerWechseln() { return wechseln(eigenerOrdner()); }
 
 }  // namespace plattform

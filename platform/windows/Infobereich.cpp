@@ -61,7 +61,8 @@ void menueZeigen(Infobereich::Impl& impl) {
   for (std::size_t i = 0; i < impl.menue.size(); ++i) {
     const Infobereich::Eintrag& e = impl.menue[i];
     const UINT haken = e.haekchen && e.haekchen() ? MF_CHECKED : MF_UNCHECKED;
-    ::AppendMenuW(menue, MF_STRING | haken, i + 1, breit(e.text).c_str());
+    ::AppendMenuW(menue, MF_STRING | haken, i + 1,
+                  breit(e.textJetzt ? e.textJetzt() : e.text).c_str());
   }
   POINT punkt{};
   ::GetCursorPos(&punkt);

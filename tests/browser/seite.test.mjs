@@ -46,10 +46,14 @@ test("the page shows live values and every field names a path of the state", asy
   const zustand = await (await fetch(u.adresse + "/api/state")).json();
   const pfade = await seite.$$eval("[data-field]", (e) => e.map((x) => x.dataset.field));
   for (const pfad of pfade) assert.notEqual(wertBei(zustand, pfad), undefined, pfad);
-  // Every value of the state has its element.
+  // Every value of the state has its element; the attachment's reason has
+  // the banner (below) instead.
   const blaetter = (teil, vorne) => Object.entries(teil).flatMap(([k, v]) =>
       v !== null && typeof v === "object" ? blaetter(v, vorne + k + ".") : [vorne + k]);
-  assert.deepEqual([...new Set(pfade)].sort(), blaetter(zustand, "").sort());
+  const { attachment, ...felder } = zustand;
+  assert.equal(attachment.reason, "reading");
+  assert.deepEqual([...new Set(pfade)].sort(), blaetter(felder, "").sort());
+  assert.equal(await seite.locator("#anbindung").isVisible(), false, "no banner while reading");
   // The track and the takings are drawn from the values that arrived.
   assert.ok(await bis(() => seite.evaluate(() => spur.length > 3)), "track");
   await seite.close();
@@ -306,6 +310,66 @@ test("the overlay builder makes an address whose overlay shows the chosen fields
     assert.ok(await bis(async () => /^\d[\d.]*,\d\d$/.test(await text(overlay, "record.takings"))), "German");
     await seite.close();
     await overlay.close();
+  } finally {
+    await kontext.close();
+  }
+});
+
+test("a banner under the header tells why the game is not read, in German and English, and links the fix", async () => {
+  const deutsch = await u.kontext({ locale: "de-DE" });
+  const seiten = { en: await neueSeite(), de: await neueSeite("/", deutsch) };
+  const kasten = (sprache) => seiten[sprache].locator("#anbindung");
+  try {
+    for (const seite of Object.values(seiten)) assert.ok(await angebunden(seite));
+    // No drive loaded: the counter block cannot be read.
+    assert.equal(await u.standin.befehl("zaehler unlesbar"), "ok");
+    const pid = String(u.standin.prozess.pid);
+    const erwartet = {
+      en: `Attached to the game (omsi-standin, pid ${pid}), no drive loaded: in a menu or loading a map. This is normal.What to do`,
+      de: `Mit dem Spiel verbunden (omsi-standin, pid ${pid}), keine Fahrt geladen: im Menü oder beim Laden einer Karte. Das ist normal.Was tun?`,
+    };
+    for (const [sprache, text] of Object.entries(erwartet)) {
+      assert.ok(await bis(() => kasten(sprache).isVisible()), sprache + ": banner shown");
+      assert.equal((await kasten(sprache).textContent()).replace(/\s*\n\s*/g, ""), text);
+      assert.equal(await kasten(sprache).locator("a").getAttribute("href"),
+                   "/docs/linux.md#attached-in-a-menu-or-loading");
+    }
+    // It sits right under the header.
+    assert.ok(await seiten.en.evaluate(() =>
+      document.querySelector("header").nextElementSibling.id === "anbindung"));
+    assert.deepEqual(await barrieren(seiten.de), [], "page with its banner");
+    const hilfe = await fetch(u.adresse + "/docs/linux.md");
+    assert.equal(hilfe.status, 200);
+    assert.match(await hilfe.text(), /### Attached: in a menu or loading/);
+    assert.equal(await u.standin.befehl("zaehler lesbar"), "ok");
+    for (const sprache of Object.keys(seiten))
+      assert.ok(await bis(async () => !(await kasten(sprache).isVisible())), sprache + ": banner gone");
+  } finally {
+    await u.standin.befehl("zaehler lesbar");
+    for (const seite of Object.values(seiten)) await seite.close();
+    await deutsch.close();
+  }
+});
+
+test("the diagnosis, linked from the footer, shows where the files live and copies all of it", async () => {
+  const kontext = await u.kontext({ permissions: ["clipboard-read", "clipboard-write"] });
+  try {
+    const seite = await neueSeite("/", kontext);
+    await seite.getByRole("link", { name: "Diagnosis" }).click();
+    await seite.waitForURL(/\/diagnose$/);
+    const bericht = seite.locator("#bericht");
+    assert.ok(await bis(async () => /reason: reading/.test(await bericht.textContent())), "report");
+    const text = await bericht.textContent();
+    // This PC sees the full paths.
+    assert.ok(text.includes(`record: ${u.verzeichnis}/savePlugin.cfg`), text);
+    assert.ok(text.includes(`logbook: ${u.verzeichnis}/fahrtenbuch.sqlite`), text);
+    assert.match(text, /^system: Linux /m);
+    assert.match(text, /attachment_history:\n  - since: \d{4}-/);
+    await seite.getByRole("button", { name: "Copy all" }).click();
+    assert.ok(await bis(async () => (await seite.locator("#kopiert").textContent()) === "Copied."));
+    assert.equal(await seite.evaluate(() => navigator.clipboard.readText()), text);
+    assert.deepEqual(await barrieren(seite), [], "diagnosis page");
+    await seite.close();
   } finally {
     await kontext.close();
   }

@@ -41,6 +41,8 @@ void Konsole::einordnen(const std::string& zeile) {
     fahrtenbuch_.push_back(zeile);
   else if (zeile.starts_with("savePlugin.cfg: skipped on restore "))
     uebersprungen_.push_back(zeile);
+  else if (zeile.starts_with("simulator: "))
+    anbindung_.push_back(zeile);
   else
     fremde_.push_back(zeile);
 }

@@ -36,6 +36,8 @@ class Konsole {
   const std::vector<std::string>& fahrtenbuch() const { return fahrtenbuch_; }
   // "savePlugin.cfg: skipped on restore ...", whole
   const std::vector<std::string>& uebersprungen() const { return uebersprungen_; }
+  // "simulator: ...", whole: why the simulator is or is not read, on change
+  const std::vector<std::string>& anbindung() const { return anbindung_; }
   // Every other line, each in brackets on a line of its own.
   std::string fremde() const;
 
@@ -48,6 +50,7 @@ class Konsole {
   std::vector<std::string> fehler_;
   std::vector<std::string> fahrtenbuch_;
   std::vector<std::string> uebersprungen_;
+  std::vector<std::string> anbindung_;
   std::vector<std::string> fremde_;
 };
 

@@ -51,13 +51,16 @@ class EigenerXServer {
   EigenerXServer(const EigenerXServer&) = delete;
   EigenerXServer& operator=(const EigenerXServer&) = delete;
 
-  // Starts it and waits until it accepts clients; display() stays empty when
-  // it does not start.
+  // Starts it and waits until it accepts clients: the first time on a free
+  // display number of its own, then on that number again. display() is
+  // empty when it does not start.
   void starten();
   void stoppen();
   const std::string& display() const { return display_; }
 
  private:
+  bool versuchen(int nummer);
+
   pid_t pid_ = -1;
   std::string display_;
 };

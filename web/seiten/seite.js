@@ -108,9 +108,24 @@ function merken(neu) {
   }
 }
 
+// The server's reason for not reading the game, in the page's language,
+// with the guide's section that says what to do; nothing while it reads.
+function anbindungZeigen() {
+  const kasten = document.getElementById("anbindung");
+  const a = zustand && zustand.attachment;
+  kasten.hidden = !a || a.reason === "reading";
+  if (kasten.hidden) return;
+  kasten.dataset.reason = a.reason;
+  document.getElementById("anbindung-text").textContent = a.text[sprache] ?? a.text.en;
+  const hilfe = document.getElementById("anbindung-hilfe");
+  hilfe.hidden = !a.help;
+  if (a.help) hilfe.href = a.help;
+}
+
 function zeigen() {
   if (zustand) felderSchreiben(document, zustand, verbunden);
   else felderSchreiben(document, { attached: false }, verbunden);
+  anbindungZeigen();
   // The last values stay in view, dimmed, until the stream is back.
   document.body.dataset.verbindung = verbunden === true ? "offen" : "getrennt";
 }

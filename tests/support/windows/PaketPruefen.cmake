@@ -4,7 +4,7 @@
 #   cmake -DCPACK=<cpack> -DKONFIGURATION=<build>/CPackConfig.cmake
 #         -DZIEL=<folder> -P PaketPruefen.cmake
 file(REMOVE_RECURSE ${ZIEL})
-execute_process(COMMAND ${CPACK} --config ${KONFIGURATION} -B ${ZIEL}
+execute_process(COMMAND ${CPACK} --config ${KONFIGURATION} -G ZIP -B ${ZIEL}
   RESULT_VARIABLE ergebnis OUTPUT_VARIABLE ausgabe ERROR_VARIABLE ausgabe)
 if(NOT ergebnis EQUAL 0)
   message(FATAL_ERROR "cpack failed:\n${ausgabe}")

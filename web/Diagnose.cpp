@@ -1,0 +1,72 @@
+#include "web/Diagnose.h"
+
+#include <filesystem>
+#include <mutex>
+#include <nlohmann/json.hpp>
+#include <system_error>
+
+#include "fahrtenbuch/Fahrtenbuch.h"
+#include "files/Fahrerakteablage.h"
+#include "files/Sicherungsablage.h"
+#include "platform/Netz.h"
+#include "platform/Zugriff.h"
+#include "simulator/Anbindungsstatus.h"
+#include "web/Fahrtenbuchrouten.h"
+#include "web/Routen.h"
+#include "web/Zustand.h"
+
+namespace {
+
+std::mutex sperre;
+std::string programm = "unknown";
+
+std::int64_t epochMs(std::chrono::system_clock::time_point zeit) {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(zeit.time_since_epoch()).count();
+}
+
+// A file of the working folder: its full path for this machine, its name
+// for another device.
+std::string ort(const std::filesystem::path& ordner, const char* datei, bool voll) {
+  return voll ? (ordner / datei).string() : std::string(datei);
+}
+
+nlohmann::ordered_json verlauf() {
+  nlohmann::ordered_json liste = nlohmann::ordered_json::array();
+  for (const Anbindungswechsel& w : Anbindungsstatus::verlauf())
+    liste.push_back({{"since", epochMs(w.seit)},
+                     {"reason", grundCode(w.befund.grund)},
+                     {"text", grundText(w.befund, false)}});
+  return liste;
+}
+
+}  // namespace
+
+void programmAngabenSetzen(std::string angaben) {
+  const std::lock_guard<std::mutex> halten(sperre);
+  programm = std::move(angaben);
+}
+
+Antwort diagnoseAntwort(const Anfrage& anfrage, Verteiler&) {
+  const bool voll = anfrage.vonDiesemRechner;
+  std::error_code fehler;
+  const std::filesystem::path ordner = std::filesystem::current_path(fehler);
+  nlohmann::ordered_json d;
+  {
+    const std::lock_guard<std::mutex> halten(sperre);
+    d["program"] = programm;
+  }
+  d["system"] = plattform::betriebssystem();
+  d["this_device"] = voll;
+  d["working_folder"] =
+      voll && !fehler ? nlohmann::ordered_json(ordner.string()) : nlohmann::ordered_json(nullptr);
+  d["files"] = {{"record", ort(ordner, Fahrerakteablage::kDatei, voll && !fehler)},
+                {"checkpoint", ort(ordner, Sicherungsablage::kDatei, voll && !fehler)},
+                {"logbook", ort(ordner, Fahrtenbuch::kDatei, voll && !fehler)}};
+  d["ports"] = {{"commands", 4041}, {"web", anfrage.lokalerPort}};
+  d["addresses"] = plattform::lokaleAdressen();
+  const Anbindung anbindung = Anbindungsstatus::lesen();
+  d["attachment"] = anbindungLesen(anbindung.befund, anbindung.seit);
+  d["attachment_history"] = verlauf();
+  d["logbook"] = {{"state", fahrtenbuchLageText(Fahrtenbuch::stand().lage)}};
+  return jsonAntwort(d.dump());
+}
