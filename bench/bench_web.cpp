@@ -193,6 +193,15 @@ void BM_GrosseAntwortLangsam(benchmark::State& state) {
   volleDateiSchreiben("fahrtenbuch.sqlite", 10000);
   const int port = freierPort();
   Kindprozess host({OMSI_WEB_HOST, std::to_string(port)}, "", false);
+  bool bereit = false;
+  for (int i = 0; i < 100 && !bereit; ++i) {
+    try {
+      bereit = http(port, "GET", "/api/state").status == 200;
+    } catch (const std::exception&) {
+      std::this_thread::sleep_for(100ms);
+    }
+  }
+  if (!bereit) return state.SkipWithError("the web front did not start");
   for (auto _ : state) {
     const auto start = std::chrono::steady_clock::now();
     const int fd = tcpVerbinden(port, 64 * 1024);
