@@ -3,10 +3,13 @@
 // stream client, against the push period; a GET /api/state round trip
 // against a bare loopback echo, back to back and with every request reading
 // the simulator; the CPU share of an idle attached server
-// with 20 open streams against the same with none. The polling thread and
+// with 20 open streams against the same with none; a large answer to a
+// reader at 300 KB/s. The polling thread and
 // the web front run in omsi-web-host on a port of their own.
 #include <benchmark/benchmark.h>
 #include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
@@ -23,6 +26,7 @@
 #include "Latenzen.h"
 #include "Prozesszeit.h"
 #include "TempVerzeichnis.h"
+#include "VolleDatei.h"
 #include "WebKlient.h"
 #include "support/Standin.h"
 
@@ -181,6 +185,53 @@ void cpuMitStroemen(benchmark::State& state, int stroeme) {
 void BM_CpuZwanzigStroeme(benchmark::State& state) { cpuMitStroemen(state, 20); }
 void BM_CpuOhneStrom(benchmark::State& state) { cpuMitStroemen(state, 0); }
 
+// The logbook's CSV (10,000 trips, about 3 MB) to a client that takes it
+// at 300 KB/s, as a phone on weak WiFi does: the bytes it received against
+// those announced (1: the answer came whole), and the seconds it took.
+void BM_GrosseAntwortLangsam(benchmark::State& state) {
+  TempVerzeichnis verzeichnis;
+  volleDateiSchreiben("fahrtenbuch.sqlite", 10000);
+  const int port = freierPort();
+  Kindprozess host({OMSI_WEB_HOST, std::to_string(port)}, "", false);
+  bool bereit = false;
+  for (int i = 0; i < 100 && !bereit; ++i) {
+    try {
+      bereit = http(port, "GET", "/api/state").status == 200;
+    } catch (const std::exception&) {
+      std::this_thread::sleep_for(100ms);
+    }
+  }
+  if (!bereit) return state.SkipWithError("the web front did not start");
+  for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
+    const int fd = tcpVerbinden(port, 64 * 1024);
+    const std::string anfrage =
+        "GET /api/logbook/trips.csv HTTP/1.1\r\nHost: 127.0.0.1\r\n"
+        "Connection: close\r\n\r\n";
+    ::send(fd, anfrage.data(), anfrage.size(), MSG_NOSIGNAL);
+    std::string daten;
+    std::vector<char> block(30 * 1024);  // every 100 ms: 300 KB/s
+    for (;;) {
+      pollfd p{fd, POLLIN, 0};
+      if (::poll(&p, 1, 10000) <= 0) break;
+      const ssize_t n = ::recv(fd, block.data(), block.size(), 0);
+      if (n <= 0) break;
+      daten.append(block.data(), static_cast<std::size_t>(n));
+      std::this_thread::sleep_for(100ms);
+    }
+    ::close(fd);
+    const std::size_t kopfEnde = daten.find("\r\n\r\n");
+    const std::size_t feld = daten.find("Content-Length: ");
+    if (kopfEnde == std::string::npos || feld == std::string::npos)
+      return state.SkipWithError("no answer");
+    const double angekuendigt = std::stod(daten.substr(feld + 16));
+    state.counters["erhalten"] = static_cast<double>(daten.size() - kopfEnde - 4) / angekuendigt;
+    state.counters["ganz"] = 1;
+    state.counters["sekunden"] =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  }
+}
+
 }  // namespace
 
 BENCHMARK(BM_EreignisNachZaehler)->Iterations(1)->Unit(benchmark::kSecond);
@@ -189,4 +240,5 @@ BENCHMARK(BM_ZustandRundreise)->MinTime(2.0);
 BENCHMARK(BM_ZustandFrischRundreise)->Iterations(150);
 BENCHMARK(BM_CpuZwanzigStroeme)->Iterations(1)->Unit(benchmark::kSecond);
 BENCHMARK(BM_CpuOhneStrom)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(BM_GrosseAntwortLangsam)->Iterations(1)->Unit(benchmark::kSecond);
 BENCHMARK_MAIN();

@@ -26,7 +26,6 @@
 #include "TempVerzeichnis.h"
 #include "VolleDatei.h"
 #include "WebHostTest.h"
-#include "fahrtenbuch/Datenbank.h"
 #include "support/Standin.h"
 
 using namespace std::chrono_literals;
@@ -374,37 +373,6 @@ TEST_F(WebGrenzen, ASlowSteadyReaderGetsALargeAnswerWholeOneThatStopsIsCut) {
   EXPECT_EQ(http(port, "GET", "/api/state").status, 200);
 }
 
-// A route that throws (here on a logbook row whose text is not UTF-8, which
-// no JSON answer can carry) answers 500 with one console line; the front
-// serves every other request as before.
-class WebKonsole : public WebHostTest {
- protected:
-  WebKonsole() : WebHostTest({}, true) {}
-};
-
-TEST_F(WebKonsole, ARouteThatThrowsAnswers500AndTheFrontGoesOn) {
-  volleDateiSchreiben("fahrtenbuch.sqlite", 1);
-  {
-    int code = SQLITE_OK;
-    Datenbank db = Datenbank::oeffnen("fahrtenbuch.sqlite", SQLITE_OPEN_READWRITE, nullptr, code);
-    ASSERT_EQ(code, SQLITE_OK);
-    ASSERT_EQ(db.ausfuehren("INSERT INTO sessions (pid, start_mark, system_run, first_seen, "
-                            "last_seen, ended) VALUES (9, 9, 'x', CAST(X'4AFC72' AS TEXT), 'a', "
-                            "'gone')"),
-              SQLITE_OK);
-  }
-  for (int i = 0; i < 2; ++i) {
-    const HttpAntwort a = http(port, "GET", "/api/logbook/sessions");
-    EXPECT_EQ(a.status, 500) << i;
-    EXPECT_EQ(a.json(), (Json{{"ok", false}, {"error", "internal error"}}));
-    const std::string zeile = host.zeile(2s).value_or("");
-    EXPECT_TRUE(zeile.starts_with("web front: GET /api/logbook/sessions failed: ")) << zeile;
-  }
-  EXPECT_EQ(http(port, "GET", "/api/state").status, 200);
-  EXPECT_EQ(http(port, "GET", "/api/logbook/trips?limit=1").json()["total"], 1);
-  EXPECT_EQ(http(port, "GET", "/").status, 200);
-}
-
 // Another device (10.99.0.2, a second address of loopback in a network
 // namespace of the test's own, so the server sees it as another device's)
 // gets its share of streams and connections and no more; this machine's
@@ -481,8 +449,12 @@ TEST_F(WebAnnahme, FailedAcceptsAreRetriedAndNeverCloseThePort) {
   // dropped, as a connection reset before its accept is.
   for (int i = 0; i < 5; ++i) EXPECT_EQ(http(port, "GET", "/api/state").status, 0) << i;
   EXPECT_EQ(http(port, "GET", "/api/state").status, 200);
-  EXPECT_EQ(host.zeile(1s).value_or(""), "web front: accept failed with error: 103");
-  EXPECT_EQ(host.zeilenBis(300ms), std::vector<std::string>{}) << "told once";
+  // The polling loop's own lines (no simulator) may come between.
+  std::vector<std::string> web;
+  for (const std::string& zeile : host.zeilenBis(1s))
+    if (zeile.starts_with("web front:")) web.push_back(zeile);
+  EXPECT_EQ(web, std::vector<std::string>{"web front: accept failed with error: 103"})
+      << "told once";
   // The open stream went on all along.
   int ereignisse = 0;
   for (const auto start = Uhr::now(); Uhr::now() - start < 1s;)

@@ -22,7 +22,7 @@ if(TARGET omsi_standin_support AND TARGET omsi_test_support)
   # The same against clients that misbehave.
   omsi_test(test_web_grenzen SOURCES test_web_grenzen.cpp
     LIBS omsi_web_klient omsi_test_support omsi_standin_support omsi_test_dateien
-      omsi_test_volle_datei omsi_fahrtenbuch
+      omsi_test_volle_datei
     LABELS threaded LOCK xdisplay)
   target_compile_definitions(test_web_grenzen PRIVATE OMSI_WEB_HOST="$<TARGET_FILE:omsi-web-host>")
   add_dependencies(test_web_grenzen omsi-web-host)
