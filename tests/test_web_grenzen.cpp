@@ -396,7 +396,7 @@ TEST_F(WebKonsole, ARouteThatThrowsAnswers500AndTheFrontGoesOn) {
     const HttpAntwort a = http(port, "GET", "/api/logbook/sessions");
     EXPECT_EQ(a.status, 500) << i;
     EXPECT_EQ(a.json(), (Json{{"ok", false}, {"error", "internal error"}}));
-    const std::string zeile = host.zeile(2s).value_or("");
+    const std::string zeile = frontzeile(2s).value_or("");
     EXPECT_TRUE(zeile.starts_with("web front: GET /api/logbook/sessions failed: ")) << zeile;
   }
   EXPECT_EQ(http(port, "GET", "/api/state").status, 200);
@@ -480,8 +480,8 @@ TEST_F(WebAnnahme, FailedAcceptsAreRetriedAndNeverCloseThePort) {
   // dropped, as a connection reset before its accept is.
   for (int i = 0; i < 5; ++i) EXPECT_EQ(http(port, "GET", "/api/state").status, 0) << i;
   EXPECT_EQ(http(port, "GET", "/api/state").status, 200);
-  EXPECT_EQ(host.zeile(1s).value_or(""), "web front: accept failed with error: 103");
-  EXPECT_EQ(host.zeilenBis(300ms), std::vector<std::string>{}) << "told once";
+  EXPECT_EQ(frontzeile(1s).value_or(""), "web front: accept failed with error: 103");
+  EXPECT_EQ(frontzeilenBis(300ms), std::vector<std::string>{}) << "told once";
   // The open stream went on all along.
   int ereignisse = 0;
   for (const auto start = Uhr::now(); Uhr::now() - start < 1s;)
