@@ -137,7 +137,11 @@ void BM_Dauerlast(benchmark::State& state) {
       std::this_thread::sleep_until(anfang + std::chrono::seconds(sekunde));
       if (sekunde % 20 == 0) {
         standin.reset();
-        standin = std::make_unique<Standin>(Standin::Optionen{.fahren = true});
+        try {
+          standin = std::make_unique<Standin>(Standin::Optionen{.fahren = true});
+        } catch (const std::exception&) {
+          ++last.fehler;  // tried again at the next restart
+        }
       }
       proben.push_back(residentKiB(programm.pid()));
       spitze = std::max(spitze, proben.back());

@@ -3,12 +3,13 @@
 // driving sped up, the real program writing), the CPU share of the program
 // with the logbook against the same program without it, the polling pass
 // with and without it (in this process, against the stand-in), and the
-// trips of a file of 10,000 as a JSON page and as CSV through the web
-// front (omsi-web-host). Uses the real ports 4041 and 4042: never run
-// beside the tests.
+// trips of a file of 10,000 as a JSON page and as CSV, and where a line of
+// 10,000 trips runs late, through the web front (omsi-web-host). Uses the real ports 4041 and 4042:
+// never run beside the tests.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cmath>
 #include <filesystem>
 #include <memory>
 #include <thread>
@@ -93,6 +94,50 @@ void wachstum(benchmark::State& state, int minuten) {
   }
 }
 
+// Two hours of driving at the polling loop's own pace, its reports made here
+// on a clock of their own (the stand-in sped up crowds an hour's track,
+// which counts the reports' seconds, into half a minute): a pass every
+// 200 ms at 12 m/s, a stop every 5 s as the stand-in serves them (every
+// third late), a trip change every 10 minutes. The second hour's growth,
+// stops and track at their hourly rate.
+void BM_WachstumHalteUndSpur(benchmark::State& state) {
+  TempVerzeichnis verzeichnis;
+  constexpr int kJeStunde = 18000;
+  for (auto _ : state) {
+    auto buch = std::make_unique<Fahrtenbuch>();
+    Durchgangsbericht b;
+    b.angebunden = true;
+    b.prozessId = 4711;
+    b.startmarke = 1;
+    FahrerakteWerte akte{};
+    akte[0] = 1;
+    Fahrtstelle s{.linie = 62, .umlauf = 4, .trip = 7, .fahrplan = 1};
+    const auto anfang = std::chrono::system_clock::now();
+    double nachErster = 0;
+    for (int i = 0; i <= 2 * kJeStunde; ++i) {
+      b.zeit = anfang + i * 200ms;
+      s.x = static_cast<float>(150 + 140 * std::cos(i * 0.0005));
+      s.y = static_cast<float>(150 + 140 * std::sin(i * 0.0005));
+      akte[3] = std::floor(i * 2.4);
+      if (i % 25 == 0) {
+        akte[0] += 1;
+        if (i % 75 == 0) akte[1] += 1;
+      }
+      if (i % 3000 == 0) ++s.trip;
+      b.akte = akte;
+      b.stelle = s;
+      buch->durchgang(b);
+      if (i == kJeStunde) {
+        // The trip that ended here written.
+        std::this_thread::sleep_for(1s);
+        nachErster = belegteKiB(verzeichnis.pfad());
+      }
+    }
+    buch->beenden(10s);
+    state.counters["kib_je_stunde"] = belegteKiB(verzeichnis.pfad()) - nachErster;
+  }
+}
+
 void BM_WachstumFahrtAlleZehnMinuten(benchmark::State& state) { wachstum(state, 10); }
 void BM_WachstumFahrtJedeMinute(benchmark::State& state) { wachstum(state, 1); }
 
@@ -154,15 +199,19 @@ void durchgaenge(benchmark::State& state, bool mitFahrtenbuch) {
 void BM_DurchgangMitFahrtenbuch(benchmark::State& state) { durchgaenge(state, true); }
 void BM_DurchgangOhneFahrtenbuch(benchmark::State& state) { durchgaenge(state, false); }
 
-// A file of 10,000 trips over a hundred days on ten lines, written as the
-// logbook writes them, and omsi-web-host serving it.
+// A file of 10,000 trips over a hundred days on ten lines (or all of one
+// line, twenty stops each), written as the logbook writes them, and
+// omsi-web-host serving it.
 struct ZehntausendFahrten {
   TempVerzeichnis verzeichnis;
   int port = freierPort();
   std::unique_ptr<Kindprozess> host;
 
-  ZehntausendFahrten() {
-    volleDateiSchreiben(kDatei, 10000);
+  explicit ZehntausendFahrten(bool eineLinie) {
+    if (eineLinie)
+      eineLinieSchreiben(kDatei, 10000, 20);
+    else
+      volleDateiSchreiben(kDatei, 10000);
     host = std::make_unique<Kindprozess>(
         std::vector<std::string>{OMSI_WEB_HOST, std::to_string(port)}, "", false);
   }
@@ -175,8 +224,8 @@ struct ZehntausendFahrten {
   }
 };
 
-void abrufe(benchmark::State& state, const char* pfad, int anzahl) {
-  ZehntausendFahrten f;
+void abrufe(benchmark::State& state, const char* pfad, int anzahl, bool eineLinie = false) {
+  ZehntausendFahrten f(eineLinie);
   const auto ende = std::chrono::steady_clock::now() + 10s;
   while (f.status("/api/logbook/current") != 200 && std::chrono::steady_clock::now() < ende)
     std::this_thread::sleep_for(50ms);
@@ -204,11 +253,16 @@ void BM_FahrtenSeiteLinie10000(benchmark::State& state) {
   abrufe(state, "/api/logbook/trips?line=5&from=2000-01-01", 200);
 }
 void BM_FahrtenCsv10000(benchmark::State& state) { abrufe(state, "/api/logbook/trips.csv", 20); }
+// Where a line runs late, over 10,000 trips of it (200,000 stop rows).
+void BM_LinienHalte10000(benchmark::State& state) {
+  abrufe(state, "/api/logbook/lines/7/stops", 100, true);
+}
 
 }  // namespace
 
 BENCHMARK(BM_WachstumFahrtAlleZehnMinuten)->Iterations(1)->Unit(benchmark::kSecond);
 BENCHMARK(BM_WachstumFahrtJedeMinute)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(BM_WachstumHalteUndSpur)->Iterations(1)->Unit(benchmark::kSecond);
 BENCHMARK(BM_CpuMitFahrtenbuch)->Iterations(1)->Unit(benchmark::kSecond);
 BENCHMARK(BM_CpuOhneFahrtenbuch)->Iterations(1)->Unit(benchmark::kSecond);
 BENCHMARK(BM_DurchgangMitFahrtenbuch)->Iterations(1)->Unit(benchmark::kSecond);
@@ -216,4 +270,5 @@ BENCHMARK(BM_DurchgangOhneFahrtenbuch)->Iterations(1)->Unit(benchmark::kSecond);
 BENCHMARK(BM_FahrtenSeite10000)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FahrtenSeiteLinie10000)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FahrtenCsv10000)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LinienHalte10000)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();

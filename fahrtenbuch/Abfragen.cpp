@@ -1,8 +1,12 @@
 #include "fahrtenbuch/Abfragen.h"
 
+#include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <filesystem>
+#include <map>
 #include <string_view>
+#include <tuple>
 
 #include "files/Fahrerakte.h"
 
@@ -231,9 +235,11 @@ Leser Leser::oeffnen(const std::string& datei, int& code) {
   // at most, never for another program that holds the file. A kept reader
   // keeps its page cache too: bounded to 512 KiB (SQLite's default is 2 MiB
   // a connection), the rest of a large file is read again from the
-  // system's cache.
+  // system's cache, mapped rather than read page by page (a line's stops
+  // are some thousand pages read at once).
   leser.db_.ausfuehren(
-      "PRAGMA busy_timeout = 200; PRAGMA query_only = 1; PRAGMA cache_size = -512");
+      "PRAGMA busy_timeout = 200; PRAGMA query_only = 1; PRAGMA cache_size = -512; "
+      "PRAGMA mmap_size = 268435456");
   // A file just created whose tables are not there yet reads as empty.
   if (da) {
     Anweisung a(leser.db_, "SELECT COUNT(*) FROM sqlite_master WHERE name = 'trips'");
@@ -445,4 +451,175 @@ int Leser::csv(const Filter& filter, std::string& text) {
                       }
                       text += "\r\n";
                     });
+}
+
+namespace {
+
+// A time of the stops and the track (milliseconds since 1970, UTC) as
+// the trips show theirs: UTC text and local time.
+std::string msUtc(const std::string& spalte) {
+  return std::string("strftime(") + kUtc + ", " + spalte + " / 1000.0, 'unixepoch')";
+}
+std::string msLokal(const std::string& spalte) {
+  return "strftime('%Y-%m-%dT%H:%M:%S', " + spalte + " / 1000.0, 'unixepoch', 'localtime')";
+}
+
+// A stop row's columns (s: stops, t: its trip), and their names.
+std::string halteSpalten() {
+  return msUtc("s.time") + ", " + msLokal("s.time") +
+         ", s.served, s.late, s.early, max(0, s.served - s.late - s.early), s.x, s.y, s.tile, "
+         "SUM(s.late) OVER fahrt, (s.time - coalesce(LAG(s.time) OVER fahrt, "
+         "CAST(round((julianday(t.started) - 2440587.5) * 86400000) AS INTEGER))) / 1000.0";
+}
+const std::vector<std::string> kHalteNamen = {
+    "time",       "time_local", "served",        "late",        "early", "on_time",
+    "position.x", "position.y", "position.tile", "late_so_far", "gap_s"};
+constexpr char kFahrtFenster[] = " WINDOW fahrt AS (PARTITION BY s.trip_id ORDER BY s.time)";
+
+// A group of stop places: the first place's tile and centre, and its sums.
+struct Haltegruppe {
+  std::int64_t kachel;
+  double x, y;
+  std::int64_t bedient = 0, spaet = 0, frueh = 0, fahrten = 0;
+};
+
+}  // namespace
+
+bool Leser::tabelleDa(const char* name) {
+  if (leer_) return false;
+  Anweisung a(db_, "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?1");
+  if (a.code() != SQLITE_OK) return false;
+  a.binden(1, std::string_view(name));
+  return a.schritt() == SQLITE_ROW;
+}
+
+int Leser::halte(std::int64_t fahrt, Tabelle& ergebnis) {
+  ergebnis.namen = kHalteNamen;
+  ergebnis.zeilen.clear();
+  if (!tabelleDa("stops")) return SQLITE_OK;
+  return abfragen("SELECT " + halteSpalten() +
+                      " FROM stops s JOIN trips t ON t.id = s.trip_id WHERE s.trip_id = ?1" +
+                      kFahrtFenster + " ORDER BY s.time",
+                  {fahrt}, ergebnis);
+}
+
+int Leser::spur(std::int64_t fahrt, Tabelle& ergebnis) {
+  ergebnis.namen = {"time", "x", "y", "tile"};
+  ergebnis.zeilen.clear();
+  if (!tabelleDa("track")) return SQLITE_OK;
+  return abfragen(
+      "SELECT " + msUtc("time") + ", x, y, tile FROM track WHERE trip_id = ?1 ORDER BY time",
+      {fahrt}, ergebnis);
+}
+
+int Leser::linienHalte(std::int64_t linie, std::int64_t& fahrten, Tabelle& ergebnis) {
+  ergebnis.namen = {"position.tile", "position.x", "position.y", "served", "late",
+                    "early",         "on_time",    "late_share", "trips"};
+  ergebnis.zeilen.clear();
+  fahrten = 0;
+  if (!tabelleDa("stops")) return SQLITE_OK;
+  // First into cells of the radius's size, then the cells near each other
+  // become one group. The cells are summed here, not by SQL's GROUP BY,
+  // which sorted every stop row first (ten times the read itself); the
+  // rows come trip by trip (the line's index gives that order), which
+  // counts each cell's trips.
+  Anweisung a(db_,
+              "SELECT s.tile, s.x, s.y, s.served, s.late, s.early, s.trip_id "
+              "FROM trips t JOIN stops s ON s.trip_id = t.id "
+              "WHERE t.line = ?1 AND s.tile IS NOT NULL ORDER BY t.started, t.id");
+  if (a.code() != SQLITE_OK) return a.code();
+  a.binden(1, linie);
+  struct Zelle {
+    double x = 0, y = 0;
+    std::int64_t zeilen = 0, bedient = 0, spaet = 0, frueh = 0, fahrten = 0, letzteFahrt = -1;
+  };
+  std::map<std::tuple<std::int64_t, std::int64_t, std::int64_t>, Zelle> zellen;
+  std::int64_t letzteFahrt = -1;
+  int code = SQLITE_ROW;
+  while ((code = a.schritt()) == SQLITE_ROW) {
+    const double x = a.zahl(1), y = a.zahl(2);
+    Zelle& z = zellen[{a.ganz(0), static_cast<std::int64_t>(std::floor(x / kHalteRadius)),
+                       static_cast<std::int64_t>(std::floor(y / kHalteRadius))}];
+    z.x += x;
+    z.y += y;
+    ++z.zeilen;
+    z.bedient += a.ganz(3);
+    z.spaet += a.ganz(4);
+    z.frueh += a.ganz(5);
+    const std::int64_t fahrt = a.ganz(6);
+    if (fahrt != z.letzteFahrt) ++z.fahrten;
+    z.letzteFahrt = fahrt;
+    if (fahrt != letzteFahrt) ++fahrten;
+    letzteFahrt = fahrt;
+  }
+  if (code != SQLITE_DONE) return code;
+  if (fahrten < kHalteMindestfahrten) return SQLITE_OK;
+  // The cells most often served first: each group's place is its busiest
+  // cell's centre.
+  std::vector<std::pair<std::int64_t, const Zelle*>> reihe;
+  for (const auto& [schluessel, z] : zellen) reihe.emplace_back(std::get<0>(schluessel), &z);
+  std::stable_sort(reihe.begin(), reihe.end(), [](const auto& a, const auto& b) {
+    return a.second->bedient > b.second->bedient;
+  });
+  std::vector<Haltegruppe> gruppen;
+  for (const auto& eintrag : reihe) {
+    const std::int64_t kachel = eintrag.first;
+    const Zelle* z = eintrag.second;
+    const double x = z->x / static_cast<double>(z->zeilen),
+                 y = z->y / static_cast<double>(z->zeilen);
+    auto g = std::find_if(gruppen.begin(), gruppen.end(), [&](const Haltegruppe& h) {
+      return h.kachel == kachel && std::hypot(h.x - x, h.y - y) <= kHalteRadius;
+    });
+    if (g == gruppen.end()) g = gruppen.insert(gruppen.end(), Haltegruppe{kachel, x, y});
+    g->bedient += z->bedient;
+    g->spaet += z->spaet;
+    g->frueh += z->frueh;
+    // A trip whose stop fell into two cells counts in each.
+    g->fahrten += z->fahrten;
+  }
+  std::stable_sort(gruppen.begin(), gruppen.end(), [](const Haltegruppe& a, const Haltegruppe& b) {
+    if (a.spaet != b.spaet) return a.spaet > b.spaet;
+    return a.spaet * b.bedient > b.spaet * a.bedient;
+  });
+  for (const Haltegruppe& g : gruppen)
+    ergebnis.zeilen.push_back({g.kachel, g.x, g.y, g.bedient, g.spaet, g.frueh,
+                               std::max<std::int64_t>(0, g.bedient - g.spaet - g.frueh),
+                               static_cast<double>(g.spaet) / static_cast<double>(g.bedient),
+                               g.fahrten});
+  return SQLITE_OK;
+}
+
+int Leser::halteCsv(const Filter& filter, std::string& text) {
+  const std::vector<std::string> kopf = {"trip id",
+                                         "line",
+                                         "block",
+                                         "trip",
+                                         "time (UTC, ISO 8601)",
+                                         "time (local time, ISO 8601)",
+                                         "stops served (count)",
+                                         "late (count)",
+                                         "early (count)",
+                                         "on time (count)",
+                                         "x (m)",
+                                         "y (m)",
+                                         "tile",
+                                         "late so far (count)",
+                                         "since previous stop (s)"};
+  text.clear();
+  for (std::size_t i = 0; i < kopf.size(); ++i) text += (i > 0 ? "," : "") + csvFeld(kopf[i]);
+  text += "\r\n";
+  if (!tabelleDa("stops")) return SQLITE_OK;
+  std::vector<Wert> parameter;
+  const std::string wo = bedingung(filter, parameter);
+  Tabelle t;
+  const int code = abfragen("SELECT t.id, t.line, t.block, t.trip, " + halteSpalten() +
+                                " FROM trips t JOIN stops s ON s.trip_id = t.id" + wo +
+                                kFahrtFenster + " ORDER BY t.started, t.id, s.time",
+                            parameter, t);
+  if (code != SQLITE_OK) return code;
+  for (const std::vector<Wert>& zeile : t.zeilen) {
+    for (std::size_t i = 0; i < zeile.size(); ++i) text += (i > 0 ? "," : "") + csvFeld(zeile[i]);
+    text += "\r\n";
+  }
+  return SQLITE_OK;
 }

@@ -76,7 +76,25 @@ class Leser {
   // needed), one header row naming each column with its unit.
   int csv(const Filter& filter, std::string& text);
 
+  // Trip `fahrt`'s stops, oldest first: when, how many served and of them
+  // late, early and on time, where, the late stops of the trip so far and
+  // the seconds since the stop before (the first: since the trip began).
+  // Empty for a file of version 1 that could not be migrated.
+  int halte(std::int64_t fahrt, Tabelle& ergebnis);
+  // Trip `fahrt`'s track, oldest first: when, x, y, tile.
+  int spur(std::int64_t fahrt, Tabelle& ergebnis);
+  // Where line `linie` runs late: its stops of every trip grouped by place
+  // (the same tile, within kHalteRadius of the group's busiest place), each
+  // with its place and how often it was served, late and early; most often
+  // late first. `fahrten`: the line's trips with stops. Without groups
+  // when there are fewer than kHalteMindestfahrten.
+  int linienHalte(std::int64_t linie, std::int64_t& fahrten, Tabelle& ergebnis);
+  // The stops of the trips of `filter` as CSV, one row per stop row.
+  int halteCsv(const Filter& filter, std::string& text);
+
  private:
+  // Whether the file has table `name` (one of version 1 has no stops).
+  bool tabelleDa(const char* name);
   int abfragen(const std::string& sql, const std::vector<Wert>& parameter, Tabelle& ergebnis);
   // Runs `sql` (kept prepared) with `parameter` and calls `jeZeile` with the
   // statement at each row.
@@ -89,6 +107,14 @@ class Leser {
   bool leer_ = true;
   bool ohneDatei_ = true;  // opened in memory: there was no file
 };
+
+// Stops closer than this (m) on the same tile are one stop of a line: the
+// places a bus halts at one stop lie within a bus length or two of each
+// other, while the next stop is some hundred metres on.
+inline constexpr double kHalteRadius = 25;
+// A line with fewer trips with stops than this is not ranked: a stop late
+// once in two trips says nothing yet.
+inline constexpr std::int64_t kHalteMindestfahrten = 5;
 
 // A value as one CSV field: integers in decimal, reals in the shortest text
 // that reads back as the same double, text quoted when it holds a comma,

@@ -1,5 +1,6 @@
 #include "fahrtenbuch/Buchfuehrung.h"
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -9,6 +10,24 @@ bool laufend(int zeile) { return kFahrerakte[zeile].weise == Zaehlweise::Laufend
 
 bool gleicheFahrt(const Fahrtstelle& a, const Fahrtstelle& b) {
   return a.linie == b.linie && a.umlauf == b.umlauf && a.trip == b.trip;
+}
+
+const int kHaltestellen = fahrerakteZeile("haltestellen");
+const int kZuSpaet = fahrerakteZeile("haltestellenzuSpaet");
+const int kZuFrueh = fahrerakteZeile("haltestellenzuFrueh");
+
+// Closer than this the bus has not moved: the simulator's position of a
+// bus at a stand may tremble a little.
+constexpr double kStillstand = 0.5;
+
+bool gleicherOrt(float x, float y, std::int32_t kachel, const Fahrtstelle& s) {
+  return kachel == s.kachel && std::hypot(double{x} - s.x, double{y} - s.y) < kStillstand;
+}
+
+Fahrtschluessel schluesselVon(const Fahrt& f) { return {f.sitzung, f.beginn}; }
+
+std::int64_t wuchs(const FahrerakteWerte& alt, const FahrerakteWerte& neu, int zeile) {
+  return std::max<std::int64_t>(0, static_cast<std::int64_t>(neu[zeile] - alt[zeile]));
 }
 
 struct Unfallzeile {
@@ -164,6 +183,15 @@ void Buchfuehrung::aufnehmen(const Durchgangsbericht& b) {
     endlichMachen(*stelle);
     letzteStelle_ = *stelle;
   }
+  // A record restored in this pass is where the counts start: a trip begun
+  // now counts from it, and what the simulator counted between the restore
+  // and the read was driven in it.
+  if (b.wiederhergestellt && b.akte) {
+    FahrerakteWerte wieder = *b.wiederhergestellt;
+    endlichMachen(wieder);
+    akteAufnehmen(b.zeit, wieder);
+    if (stelle && !laufend_) fahrtBeginnen(b.zeit, *stelle);
+  }
   // The record first: what it gained since the last pass was gained in the
   // trip driven until now, even when this pass sees the next one.
   if (b.akte) {
@@ -176,6 +204,7 @@ void Buchfuehrung::aufnehmen(const Durchgangsbericht& b) {
       fahrtBeenden(Fahrtende::gewechselt);
     if (!laufend_) fahrtBeginnen(b.zeit, *stelle);
     laufend_->endstelle = *stelle;
+    spurAufnehmen(b.zeit, *stelle);
   }
   if (b.schluss) sitzungBeenden(b.zeit, Sitzungsende::serverEnde);
 }
@@ -231,6 +260,14 @@ void Buchfuehrung::akteAufnehmen(Zeitpunkt zeit, const FahrerakteWerte& akte) {
       if (!zusammenfassen(e, 0)) ereignis(std::move(e));
     }
   }
+  // Stops served in this pass, in the trip driven until now.
+  if (letzteAkte_ && !neueFahrt && laufend_) {
+    const std::int64_t bedient = wuchs(*letzteAkte_, akte, kHaltestellen);
+    if (bedient > 0)
+      halte_.push_back({schluesselVon(*laufend_), zeit, bedient,
+                        wuchs(*letzteAkte_, akte, kZuSpaet), wuchs(*letzteAkte_, akte, kZuFrueh),
+                        letzteStelle_});
+  }
   letzteAkte_ = akte;
   // The trip driven until now ends with the record it had; a new one begins
   // with this one, on the same line, block and trip. No count goes back
@@ -246,6 +283,24 @@ void Buchfuehrung::akteAufnehmen(Zeitpunkt zeit, const FahrerakteWerte& akte) {
     laufend_->jetzt = akte;
     laufendGeaendert_ = true;
   }
+}
+
+// A point at the trip's start, then at most every kSpurAbstand while the
+// bus moves, and once where it comes to a stand.
+void Buchfuehrung::spurAufnehmen(Zeitpunkt zeit, const Fahrtstelle& stelle) {
+  // A position that is no number draws nothing.
+  if (!std::isfinite(stelle.x) || !std::isfinite(stelle.y)) return;
+  const bool steht = vorigeStelle_ &&
+                     gleicherOrt(vorigeStelle_->x, vorigeStelle_->y, vorigeStelle_->kachel, stelle);
+  vorigeStelle_ = stelle;
+  const Fahrtschluessel fahrt = schluesselVon(*laufend_);
+  if (letzterPunkt_ && !(letzterPunkt_->fahrt == fahrt)) letzterPunkt_.reset();
+  if (letzterPunkt_) {
+    if (gleicherOrt(letzterPunkt_->x, letzterPunkt_->y, letzterPunkt_->kachel, stelle)) return;
+    if (!steht && zeit - letzterPunkt_->zeit < kSpurAbstand) return;
+  }
+  letzterPunkt_ = Spurpunkt{fahrt, zeit, stelle.x, stelle.y, stelle.kachel};
+  spur_.push_back(*letzterPunkt_);
 }
 
 void Buchfuehrung::befehl(Steuerbefehl befehl, Herkunft herkunft, Zeitpunkt zeit,
@@ -326,6 +381,7 @@ void Buchfuehrung::sitzungBeginnen(Sitzungskennung kennung, Zeitpunkt zeit) {
   sitzungNeu_ = true;
   letzteAkte_.reset();
   letzteStelle_.reset();
+  vorigeStelle_.reset();
   unendlichGesagt_ = 0;
 }
 
@@ -356,7 +412,13 @@ void Buchfuehrung::fahrtBeenden(Fahrtende wie) {
   laufend_->ende = wie;
   // A trip on which nothing was counted was never driven: a moment on the
   // way from one trip to the next, or a menu.
-  if (laufend_->gefahren()) beendeteFahrten_.push_back(std::move(*laufend_));
+  if (laufend_->gefahren()) {
+    beendeteFahrten_.push_back(std::move(*laufend_));
+  } else {
+    const Fahrtschluessel f = schluesselVon(*laufend_);
+    std::erase_if(halte_, [&](const Halt& h) { return h.fahrt == f; });
+    std::erase_if(spur_, [&](const Spurpunkt& p) { return p.fahrt == f; });
+  }
   laufend_.reset();
   laufendGeaendert_ = false;
   fahrtenBegrenzen();
@@ -364,6 +426,9 @@ void Buchfuehrung::fahrtBeenden(Fahrtende wie) {
 
 void Buchfuehrung::fahrtenBegrenzen() {
   if (beendeteFahrten_.size() <= kHoechstensWartend) return;
+  const Fahrtschluessel f = schluesselVon(beendeteFahrten_.front());
+  std::erase_if(halte_, [&](const Halt& h) { return h.fahrt == f; });
+  std::erase_if(spur_, [&](const Spurpunkt& p) { return p.fahrt == f; });
   beendeteFahrten_.erase(beendeteFahrten_.begin());
   if (fahrtenFallengelassen_++ == 0)
     hinweise_.push_back(std::to_string(kHoechstensWartend) +
@@ -387,13 +452,24 @@ Aenderungen Buchfuehrung::ausstehend(bool mitLaufender) const {
   a.fahrten = beendeteFahrten_;
   if (mitLaufender && laufend_ && laufend_->gefahren()) a.fahrten.push_back(*laufend_);
   a.ereignisse = ereignisse_;
+  for (const Halt& h : halte_)
+    if (mitGeschrieben(h.fahrt, mitLaufender)) a.halte.push_back(h);
+  for (const Spurpunkt& p : spur_)
+    if (mitGeschrieben(p.fahrt, mitLaufender)) a.spur.push_back(p);
   return a;
+}
+
+bool Buchfuehrung::mitGeschrieben(const Fahrtschluessel& f, bool mitLaufender) const {
+  if (!laufend_ || !(schluesselVon(*laufend_) == f)) return true;
+  return mitLaufender && laufend_->gefahren();
 }
 
 void Buchfuehrung::geschrieben(bool mitLaufender) {
   beendeteSitzungen_.clear();
   beendeteFahrten_.clear();
   ereignisse_.clear();
+  std::erase_if(halte_, [&](const Halt& h) { return mitGeschrieben(h.fahrt, mitLaufender); });
+  std::erase_if(spur_, [&](const Spurpunkt& p) { return mitGeschrieben(p.fahrt, mitLaufender); });
   wartend_.clear();
   ereignisseVoll_ = false;
   fahrtenFallengelassen_ = 0;
@@ -401,4 +477,8 @@ void Buchfuehrung::geschrieben(bool mitLaufender) {
   if (mitLaufender) laufendGeaendert_ = false;
 }
 
-void Buchfuehrung::verwerfen() { geschrieben(true); }
+void Buchfuehrung::verwerfen() {
+  geschrieben(true);
+  halte_.clear();
+  spur_.clear();
+}

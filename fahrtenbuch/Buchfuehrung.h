@@ -96,11 +96,43 @@ struct Ereignis {
   std::optional<Fahrtstelle> ort;
 };
 
+// A trip by its key: its session and its start.
+struct Fahrtschluessel {
+  Sitzungskennung sitzung;
+  Zeitpunkt beginn;
+
+  bool operator==(const Fahrtschluessel&) const = default;
+};
+
+// A pass in which the stop counter grew: `bedient` stops served at once
+// (usually one), `spaet` and `frueh` of them late and early as those
+// counters grew in the same pass; which of several was late is not known.
+struct Halt {
+  Fahrtschluessel fahrt;
+  Zeitpunkt zeit;
+  std::int64_t bedient = 0;
+  std::int64_t spaet = 0;
+  std::int64_t frueh = 0;
+  std::optional<Fahrtstelle> ort;
+};
+
+// A point of a trip's track.
+struct Spurpunkt {
+  Fahrtschluessel fahrt;
+  Zeitpunkt zeit;
+  float x = 0;
+  float y = 0;
+  std::int32_t kachel = 0;
+};
+
 // What is to be written in one transaction.
 struct Aenderungen {
   std::vector<Sitzung> sitzungen;  // every session the trips and events name
   std::vector<Fahrt> fahrten;
   std::vector<Ereignis> ereignisse;
+  // Only of trips in `fahrten`.
+  std::vector<Halt> halte;
+  std::vector<Spurpunkt> spur;
 };
 
 // Some running count of `neu` is below `alt`'s: a new drive began (its
@@ -159,7 +191,10 @@ class Buchfuehrung {
   void fahrtBeginnen(Zeitpunkt zeit, const Fahrtstelle& stelle);
   void fahrtBeenden(Fahrtende wie);
   void akteAufnehmen(Zeitpunkt zeit, const FahrerakteWerte& akte);
+  void spurAufnehmen(Zeitpunkt zeit, const Fahrtstelle& stelle);
   void ereignis(Ereignis e);
+  // Whether a row of trip `f` goes with ausstehend(mitLaufender).
+  bool mitGeschrieben(const Fahrtschluessel& f, bool mitLaufender) const;
   void ereignisseMerken(Ereignis e);
   // The waiting event `e` is merged into; nothing when it gets a row of its own.
   Ereignis* zusammenfassen(const Ereignis& e, std::int64_t anzahl);
@@ -186,6 +221,13 @@ class Buchfuehrung {
   std::vector<Sitzung> beendeteSitzungen_;
   std::vector<Fahrt> beendeteFahrten_;
   std::vector<Ereignis> ereignisse_;
+  // The stops and track points not written yet, of the trip being driven
+  // and of those ended.
+  std::vector<Halt> halte_;
+  std::vector<Spurpunkt> spur_;
+  // The trip's last track point, and the position of the pass before.
+  std::optional<Spurpunkt> letzterPunkt_;
+  std::optional<Fahrtstelle> vorigeStelle_;
 
   // The newest row of each command and source (written or not), which
   // repeats within its second are counted in; by Ereignisart and Herkunft.
@@ -200,3 +242,6 @@ class Buchfuehrung {
   Zeitpunkt zusammengefasstGesagt_{};
   std::vector<std::string> hinweise_;
 };
+
+// The track takes a point at most this often while the bus moves.
+inline constexpr std::chrono::seconds kSpurAbstand{5};

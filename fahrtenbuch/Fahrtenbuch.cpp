@@ -32,10 +32,11 @@ Fahrtenbuch::Stand& gemeinsamerStand() {
 
 // Whether the report changes something that is written at once, or must
 // reach the bookkeeping in its order (the trip, the session, a count that
-// went back or an accident): all others can wait for the next due write,
-// and only the newest of them counts then.
+// went back, an accident, a stop served: each stop is a row with its
+// place): all others can wait for the next due write, and only the newest
+// of them counts then.
 bool wichtig(const std::optional<Durchgangsbericht>& alt, const Durchgangsbericht& neu) {
-  if (!alt || neu.schluss) return true;
+  if (!alt || neu.schluss || neu.wiederhergestellt) return true;
   if (alt->angebunden != neu.angebunden || alt->prozessId != neu.prozessId ||
       alt->startmarke != neu.startmarke)
     return true;
@@ -46,7 +47,9 @@ bool wichtig(const std::optional<Durchgangsbericht>& alt, const Durchgangsberich
       (alt->stelle->linie != neu.stelle->linie || alt->stelle->umlauf != neu.stelle->umlauf ||
        alt->stelle->trip != neu.stelle->trip))
     return true;
-  return neu.akte && (akteZurueck(*alt->akte, *neu.akte) || unfallDazu(*alt->akte, *neu.akte));
+  static const int haltestellen = fahrerakteZeile("haltestellen");
+  return neu.akte && (akteZurueck(*alt->akte, *neu.akte) || unfallDazu(*alt->akte, *neu.akte) ||
+                      (*alt->akte)[haltestellen] != (*neu.akte)[haltestellen]);
 }
 
 std::string startSchluessel() {

@@ -13,8 +13,14 @@
 //   events    accidents (the counter and its growth) and control commands
 //             (their source), each under a key of its own, with the session
 //             and the start of the trip they happened in
+//   stops     (from version 2) one row per pass in which stops were served:
+//             its trip, time, how many stops, how many of them late and
+//             early (what those counters grew by in the same pass), where
+//   track     (from version 2) where the bus was: at most every 5 s while
+//             it moves, once where it stands
 //
-// Times are UTC text in ISO 8601 with milliseconds (fahrtenbuch/Zeit.h).
+// Times are UTC text in ISO 8601 with milliseconds (fahrtenbuch/Zeit.h),
+// in stops and track milliseconds since 1970 (UTC).
 #pragma once
 
 #include <string>
@@ -22,7 +28,7 @@
 
 #include "fahrtenbuch/Datenbank.h"
 
-inline constexpr int kSchemaVersion = 1;
+inline constexpr int kSchemaVersion = 2;
 
 // The version of the file open in `db`: its user_version. SQLite's code.
 int schemaVersion(Datenbank& db, int& version);

@@ -1,5 +1,7 @@
 #include "fahrtenbuch/Schreiber.h"
 
+#include <chrono>
+#include <cmath>
 #include <map>
 #include <string>
 #include <tuple>
@@ -250,6 +252,79 @@ int ereignisseSchreiben(Datenbank& db, const std::vector<Ereignis>& ereignisse,
   return SQLITE_OK;
 }
 
+std::int64_t millisekunden(Zeitpunkt zeit) {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(zeit.time_since_epoch()).count();
+}
+
+// The row id of a trip written in this transaction.
+int fahrtId(Datenbank& db, const Fahrtschluessel& f, const std::map<Schluessel, std::int64_t>& ids,
+            std::int64_t& id) {
+  id = -1;
+  const auto sitzung = ids.find(schluessel(f.sitzung));
+  if (sitzung == ids.end()) return SQLITE_OK;
+  Anweisung& a = db.vorbereitet("SELECT id FROM trips WHERE session_id = ?1 AND started = ?2");
+  if (a.code() != SQLITE_OK) return a.code();
+  a.leeren();
+  a.binden(1, sitzung->second);
+  a.binden(2, std::string_view(utcText(f.beginn)));
+  const int code = a.schritt();
+  // A trip set aside (or never written) takes its rows with it.
+  id = code == SQLITE_ROW ? a.ganz(0) : -1;
+  a.zuruecksetzen();
+  return code == SQLITE_ROW || code == SQLITE_DONE ? SQLITE_OK : code;
+}
+
+// Stops and track points by their trip and time: a row already there is
+// left alone.
+int halteSchreiben(Datenbank& db, const std::vector<Halt>& halte,
+                   const std::map<Schluessel, std::int64_t>& ids) {
+  Anweisung& a = db.vorbereitet(
+      "INSERT INTO stops (trip_id, time, served, late, early, x, y, tile) "
+      "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8) ON CONFLICT DO NOTHING");
+  if (a.code() != SQLITE_OK) return a.code();
+  for (const Halt& h : halte) {
+    std::int64_t fahrt = 0;
+    int code = fahrtId(db, h.fahrt, ids, fahrt);
+    if (code != SQLITE_OK) return code;
+    if (fahrt < 0) continue;
+    std::vector<Wert> w = {
+        fahrt, millisekunden(h.zeit), h.bedient, h.spaet, h.frueh, Wert(), Wert(), Wert()};
+    if (h.ort && std::isfinite(h.ort->x) && std::isfinite(h.ort->y)) {
+      w[5] = double{h.ort->x};
+      w[6] = double{h.ort->y};
+      w[7] = std::int64_t{h.ort->kachel};
+    }
+    for (std::size_t i = 0; i < w.size(); ++i) binden(a, static_cast<int>(i + 1), w[i]);
+    code = a.schritt();
+    if (code != SQLITE_DONE) return code;
+    a.zuruecksetzen();
+  }
+  return SQLITE_OK;
+}
+
+int spurSchreiben(Datenbank& db, const std::vector<Spurpunkt>& spur,
+                  const std::map<Schluessel, std::int64_t>& ids) {
+  Anweisung& a = db.vorbereitet(
+      "INSERT INTO track (trip_id, time, x, y, tile) VALUES (?1, ?2, ?3, ?4, ?5) "
+      "ON CONFLICT DO NOTHING");
+  if (a.code() != SQLITE_OK) return a.code();
+  for (const Spurpunkt& p : spur) {
+    std::int64_t fahrt = 0;
+    int code = fahrtId(db, p.fahrt, ids, fahrt);
+    if (code != SQLITE_OK) return code;
+    if (fahrt < 0) continue;
+    a.binden(1, fahrt);
+    a.binden(2, millisekunden(p.zeit));
+    a.binden(3, double{p.x});
+    a.binden(4, double{p.y});
+    a.binden(5, std::int64_t{p.kachel});
+    code = a.schritt();
+    if (code != SQLITE_DONE) return code;
+    a.zuruecksetzen();
+  }
+  return SQLITE_OK;
+}
+
 }  // namespace
 
 int aenderungenSchreiben(Datenbank& db, const Aenderungen& a) {
@@ -269,6 +344,8 @@ int aenderungenSchreiben(Datenbank& db, const Aenderungen& a,
   code = sitzungenFinden(db, a.sitzungen, ids, neu, beiseite);
   if (code == SQLITE_OK) code = fahrtenSchreiben(db, a.fahrten, ids, beiseite);
   if (code == SQLITE_OK) code = ereignisseSchreiben(db, a.ereignisse, ids, beiseite);
+  if (code == SQLITE_OK) code = halteSchreiben(db, a.halte, ids);
+  if (code == SQLITE_OK) code = spurSchreiben(db, a.spur, ids);
   if (code == SQLITE_OK) code = sitzungenNachtragen(db, a.sitzungen, neu, beiseite);
   if (code == SQLITE_OK) code = db.ausfuehren("COMMIT");
   // A failed COMMIT may leave the transaction open (a lock not granted):

@@ -17,7 +17,9 @@ struct Beiseitegelegt {
 // brought up to date), trips by their session and start (the same), events
 // by their key (a key already there takes the newer count and increase: a
 // row that repeats of a command were merged into), so that writing the same
-// changes twice leaves the file as writing them once. A row that fails in a
+// changes twice leaves the file as writing them once; stops and track
+// points by their trip and time (a row already there is left alone, one
+// whose trip is not in the file is left out). A row that fails in a
 // way that would fail again (Datenbankfehler::dauerhaft: a constraint, a
 // value too big, a session the changes do not name) is left out and listed
 // in `beiseite`, and the rest is written; on any other failure nothing of

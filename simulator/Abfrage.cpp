@@ -4,6 +4,7 @@
 #include <array>
 #include <atomic>
 #include <chrono>
+#include <utility>
 
 #include "core/Datenmanager.h"
 #include "files/Fahrerakte.h"
@@ -115,6 +116,7 @@ void Memory::SpeicherLesenDurchgang() {
   FahrerakteLaden();
   if (prozessId == 0 || prozessHandle == nullptr) return durchgangMelden(bericht);
   const std::optional<FahrerakteWerte> gespeichert = Zaehlerschritt(bericht);
+  wiederhergestelltMelden(bericht);
   // Published with the counters just stored, before the checkpoint and the
   // control step: a reader that sees this pass's record also sees what it
   // was read from.
@@ -127,6 +129,19 @@ void Memory::SpeicherLesenDurchgang() {
   Steuerschritt();
 }
 
+void Memory::wiederhergestelltMelden(Durchgangsbericht& bericht) {
+  const std::optional<FahrerakteDatei> datei = std::exchange(wiederhergestellt_, std::nullopt);
+  if (!datei || !bericht.akte) return;
+  FahrerakteWerte werte = *bericht.akte;
+  for (int zeile = 0; zeile < kFahrerakteZeilen; ++zeile) {
+    if (!datei->zeilen[zeile]) continue;
+    const FahrerakteEintrag& e = *datei->zeilen[zeile];
+    // As a read gives it back: the store keeps the float lines as floats.
+    werte[zeile] = kFahrerakte[zeile].art == Zaehlerart::Int ? e.ganz : static_cast<float>(e.zahl);
+  }
+  bericht.wiederhergestellt = werte;
+}
+
 void Memory::durchgangMelden(Durchgangsbericht& bericht) {
   Anbindungsstatus::melden(*this);
   anbindungTeilen();
@@ -137,12 +152,15 @@ void Memory::durchgangMelden(Durchgangsbericht& bericht) {
   bericht.schluss = schluss_;
   if (!bericht.angebunden) {
     bericht.akte.reset();
+    bericht.wiederhergestellt.reset();
     bericht.stelle.reset();
   } else {
     bericht.prozessId = prozessId;
     bericht.startmarke = prozessHandle->startmarke();
-    if (ablage_.wiederherstellungOffen({bericht.prozessId, bericht.startmarke}))
+    if (ablage_.wiederherstellungOffen({bericht.prozessId, bericht.startmarke})) {
       bericht.akte.reset();
+      bericht.wiederhergestellt.reset();
+    }
   }
   beobachter->durchgang(bericht);
 }

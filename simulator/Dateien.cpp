@@ -59,8 +59,11 @@ void Memory::FahrerakteLaden() {
   const AkteEmpfaenger empfaenger{prozessId,
                                   prozessHandle != nullptr ? prozessHandle->startmarke() : 0};
   const std::string meldung =
-      ablage_.laden(*dateien_, empfaenger,
-                    [this](const FahrerakteDatei& akte) { return FahrerakteSchreiben(akte); });
+      ablage_.laden(*dateien_, empfaenger, [this](const FahrerakteDatei& akte) {
+        const bool geschrieben = FahrerakteSchreiben(akte);
+        if (geschrieben) wiederhergestellt_ = akte;
+        return geschrieben;
+      });
   // One call, which the C library writes whole beside the server's lines,
   // and out at once: the program is normally ended by a kill.
   if (!meldung.empty()) {

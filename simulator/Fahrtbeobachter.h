@@ -37,6 +37,12 @@ struct Durchgangsbericht {
   // it did not read, and while a saved record still has to go into this
   // simulator (what it shows is about to be replaced).
   std::optional<FahrerakteWerte> akte;
+  // In the pass that wrote a saved record into this simulator: the record
+  // as it stood right after that write (the written lines, the others as
+  // `akte` has them). The simulator counts on meanwhile, so `akte`, read a
+  // moment later, may have grown past it already; what it grew by belongs
+  // to the drive.
+  std::optional<FahrerakteWerte> wiederhergestellt;
   // Nothing when the position block did not read whole.
   std::optional<Fahrtstelle> stelle;
   // The server's last pass before it ends in order.

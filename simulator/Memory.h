@@ -223,6 +223,8 @@ class Memory {
   // Publishes the pass's state (Anbindungsstatus), shares the attachment
   // and hands `bericht`, completed, to the observer of the drive, if any.
   void durchgangMelden(Durchgangsbericht& bericht);
+  // Puts the record this pass restored into its report.
+  void wiederhergestelltMelden(Durchgangsbericht& bericht);
   // The counter block read for one pass: whether the probe (the stop count)
   // read, and whether all fifteen lines did; a process that has gone counts
   // as a probe that did not read. With `bericht`, the position block is
@@ -290,6 +292,8 @@ class Memory {
   // blockLesen); 0: not yet.
   std::uint32_t zaehlerHinweis_ = 0;
   std::uint32_t stelleHinweis_ = 0;
+  // The record this pass wrote into the simulator, until its report.
+  std::optional<FahrerakteDatei> wiederhergestellt_;
 
   // What the last attachment found, and the last judgement of the counter
   // block and its probe while attached.

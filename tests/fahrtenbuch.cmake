@@ -16,6 +16,8 @@ endif()
 # with summer time.
 omsi_test(test_fahrtenbuch_datei SOURCES test_fahrtenbuch_datei.cpp
   LIBS omsi_fahrtenbuch omsi_test_dateien ENV "TZ=CET-1CEST,M3.5.0,M10.5.0/3")
+target_compile_definitions(test_fahrtenbuch_datei PRIVATE
+  OMSI_TESTDATEN="${CMAKE_CURRENT_SOURCE_DIR}/daten")
 # The full disk beside the real polling loop and a driving stand-in.
 if(TARGET omsi_standin_support)
   omsi_test(test_fahrtenbuch_stoerung SOURCES test_fahrtenbuch_stoerung.cpp

@@ -18,5 +18,5 @@ if(WIN32 AND TARGET omsi-standin-windows)
       $<TARGET_FILE:omsi-standin-windows> $<TARGET_FILE:omsi-befehlsprotokoll>
       ${CMAKE_CPACK_COMMAND})
   set_tests_properties(Paket.TheInstallerSetsUpUpgradesAndRemovesTheServer PROPERTIES
-    RESOURCE_LOCK "port4041;port4042;xdisplay" COST 1000)
+    RESOURCE_LOCK "port4041;port4042;xdisplay" COST 1000 TIMEOUT 600)
 endif()

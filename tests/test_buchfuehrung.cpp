@@ -173,6 +173,79 @@ TEST_F(Buch, ATripBegunWithoutARecordStartsFromTheFirstOneReadInIt) {
   EXPECT_EQ(a.fahrten[0].zuwachs()[kStops], 2);
 }
 
+// The simulator counts on between the restore of its saved record and the
+// read a moment later: the trip counts from the record restored.
+TEST_F(Buch, ATripBegunAtARestoreCountsFromTheRestoredRecord) {
+  Durchgangsbericht b = pass(0, akte(45, 4500), stelle(62, 4, 7));
+  b.wiederhergestellt = akte(42, 4200);
+  buch.aufnehmen(b);
+  buch.aufnehmen(pass(1, akte(45, 4500), stelle(62, 4, 7)));
+  buch.aufnehmen(weg(2));
+  const Aenderungen a = alles();
+  ASSERT_EQ(a.fahrten.size(), 1u);
+  EXPECT_EQ((*a.fahrten[0].anfang)[kStops], 42);
+  EXPECT_EQ(a.fahrten[0].zuwachs()[kStops], 3);
+  EXPECT_EQ(a.fahrten[0].zuwachs()[kDistance], 300);
+}
+
+// Every pass in which the stop counter grows is a stop of the trip driven
+// until then, with what the late and early counters grew by in it.
+TEST_F(Buch, EachPassThatServesStopsIsAStopWithItsLateAndEarlyGrowth) {
+  const int kLate = 1;
+  const int kEarly = 2;
+  auto mit = [](int stops, int late, int early) {
+    FahrerakteWerte a = akte(stops, 100 * stops);
+    a[kLate] = late;
+    a[kEarly] = early;
+    return a;
+  };
+  buch.aufnehmen(pass(0, mit(5, 1, 0), stelle(62, 4, 7, 10)));
+  buch.aufnehmen(pass(1, mit(6, 2, 0), stelle(62, 4, 7, 20)));
+  buch.aufnehmen(pass(2, mit(6, 2, 0), stelle(62, 4, 7, 30)));
+  // Two stops in one pass, one of them early: which one is not known.
+  buch.aufnehmen(pass(3, mit(8, 2, 1), stelle(62, 4, 7, 40)));
+  // Served as the trip changes: the trip driven until then had it.
+  buch.aufnehmen(pass(4, mit(9, 2, 1), stelle(62, 4, 8, 50)));
+  buch.aufnehmen(pass(5, mit(0, 0, 0), stelle(62, 4, 8, 60)));
+  const Aenderungen a = alles();
+  ASSERT_EQ(a.halte.size(), 3u);
+  const Zeitpunkt beginn = a.fahrten[0].beginn;
+  struct Fall {
+    int sekunde, bedient, spaet, frueh;
+    float x;
+  };
+  const Fall faelle[] = {{1, 1, 1, 0, 20}, {3, 2, 0, 1, 40}, {4, 1, 0, 0, 50}};
+  for (std::size_t i = 0; i < 3; ++i) {
+    const Halt& h = a.halte[i];
+    EXPECT_EQ(h.fahrt.beginn, beginn) << i;
+    EXPECT_EQ(h.zeit, um(faelle[i].sekunde)) << i;
+    EXPECT_EQ(h.bedient, faelle[i].bedient) << i;
+    EXPECT_EQ(h.spaet, faelle[i].spaet) << i;
+    EXPECT_EQ(h.frueh, faelle[i].frueh) << i;
+    ASSERT_TRUE(h.ort) << i;
+    EXPECT_EQ(h.ort->x, faelle[i].x) << i;
+  }
+}
+
+// The track: the start, then at most every 5 s while moving, once where the
+// bus stands, and the next trip starts one of its own.
+TEST_F(Buch, TheTrackTakesAPointEveryFiveSecondsWhileMovingAndOneWhereItStands) {
+  for (int s = 0; s <= 12; ++s)
+    buch.aufnehmen(pass(s, akte(s, 10 * s), stelle(62, 4, 7, static_cast<float>(10 * s))));
+  for (int s = 13; s <= 30; ++s) buch.aufnehmen(pass(s, akte(13, 130), stelle(62, 4, 7, 120)));
+  buch.aufnehmen(pass(31, akte(14, 140), stelle(62, 4, 8, 130)));
+  buch.aufnehmen(pass(32, akte(15, 150), stelle(62, 4, 8, 140)));
+  const Aenderungen a = alles();
+  std::vector<std::pair<int, float>> punkte;
+  for (const Spurpunkt& p : a.spur)
+    punkte.emplace_back(
+        static_cast<int>(std::chrono::duration_cast<std::chrono::seconds>(p.zeit - um(0)).count()),
+        p.x);
+  const std::vector<std::pair<int, float>> erwartet = {
+      {0, 0}, {5, 50}, {10, 100}, {13, 120}, {31, 130}};
+  EXPECT_EQ(punkte, erwartet);
+}
+
 TEST_F(Buch, SessionsEndAsTheirSimulatorGoesOrTheServerEnds) {
   struct Fall {
     const char* name;

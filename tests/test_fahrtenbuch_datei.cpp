@@ -6,6 +6,9 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <filesystem>
+
 #include "TempVerzeichnis.h"
 #include "fahrtenbuch/Abfragen.h"
 #include "fahrtenbuch/Schema.h"
@@ -82,11 +85,11 @@ TEST_F(Datei, TheSchemaHasTheColumnsTheWriterFillsAndAVersion) {
   std::vector<std::string> erwartet = {"id"};
   for (const std::string& n : fahrtSpaltennamen()) erwartet.push_back(n);
   EXPECT_EQ(namen, erwartet);
-  EXPECT_EQ(zahl(db, "PRAGMA user_version"), 1);
+  EXPECT_EQ(zahl(db, "PRAGMA user_version"), kSchemaVersion);
   // Again: nothing to do.
   int version = 0;
   EXPECT_EQ(schemaEinrichten(db, version), SQLITE_OK);
-  EXPECT_EQ(version, 1);
+  EXPECT_EQ(version, kSchemaVersion);
   // A difference below zero is refused by the file itself.
   EXPECT_NE(db.ausfuehren("INSERT INTO trips (session_id, started, updated, line, block, trip, "
                           "timetable, start_x, start_y, start_tile, end_x, end_y, end_tile, "
@@ -107,6 +110,86 @@ TEST_F(Datei, ANewerVersionIsLeftAsItIs) {
   EXPECT_EQ(zahl(db, "PRAGMA user_version"), 7);
 }
 
+// Every row of a table as text, in the order of its rowid.
+std::string tabelle(Datenbank& db, const std::string& name) {
+  Anweisung a(db, "SELECT * FROM " + name + " ORDER BY rowid");
+  std::string t;
+  while (a.schritt() == SQLITE_ROW) {
+    for (int s = 0; s < a.spalten(); ++s) t.append(a.text(s)).append("|");
+    t += "\n";
+  }
+  return t;
+}
+
+// The schema's statements as SQLite keeps them.
+std::string schema(Datenbank& db, const std::string& bedingung) {
+  Anweisung a(db,
+              "SELECT type || ' ' || name || ': ' || ifnull(sql, '') FROM sqlite_master "
+              "WHERE " +
+                  bedingung + " ORDER BY name");
+  std::string t;
+  while (a.schritt() == SQLITE_ROW) t.append(a.text(0)).append("\n");
+  return t;
+}
+
+Datenbank vorhandene(const std::string& name) {
+  int code = SQLITE_OK;
+  Datenbank db = Datenbank::oeffnen(name, SQLITE_OPEN_READWRITE, nullptr, code);
+  EXPECT_EQ(code, SQLITE_OK);
+  return db;
+}
+
+// A file the server of version 1 wrote: migrated in place, its rows as they
+// were, the new tables there and empty; and a file created now holds
+// version 1's statements exactly as that file does.
+TEST_F(Datei, AFileOfVersion1IsMigratedInPlaceWithItsTripsUnchanged) {
+  std::filesystem::copy_file(OMSI_TESTDATEN "/fahrtenbuch-version1.sqlite", "alt.sqlite");
+  Datenbank db = vorhandene("alt.sqlite");
+  ASSERT_EQ(zahl(db, "PRAGMA user_version"), 1);
+  const std::string v1 = schema(db, "1");
+  std::string vorher;
+  for (const char* t : {"sessions", "trips", "events"}) vorher += tabelle(db, t);
+  ASSERT_GT(zahl(db, "SELECT COUNT(*) FROM trips"), 0);
+  int version = 0;
+  ASSERT_EQ(schemaEinrichten(db, version), SQLITE_OK) << db.fehlertext();
+  EXPECT_EQ(version, kSchemaVersion);
+  EXPECT_EQ(zahl(db, "PRAGMA user_version"), kSchemaVersion);
+  std::string nachher;
+  for (const char* t : {"sessions", "trips", "events"}) nachher += tabelle(db, t);
+  EXPECT_EQ(nachher, vorher);
+  EXPECT_EQ(zahl(db, "SELECT COUNT(*) FROM stops"), 0);
+  EXPECT_EQ(zahl(db, "SELECT COUNT(*) FROM track"), 0);
+  Datenbank neu = oeffnen();
+  EXPECT_EQ(schema(neu, "name NOT IN ('stops', 'track')"), v1);
+  EXPECT_EQ(schema(db, "name NOT IN ('stops', 'track')"), v1);
+}
+
+// Thousands of trips: the migration adds tables and touches no row.
+TEST_F(Datei, AFileOfVersion1WithThousandsOfTripsIsMigratedWhole) {
+  std::filesystem::copy_file(OMSI_TESTDATEN "/fahrtenbuch-version1.sqlite", "alt.sqlite");
+  Datenbank db = vorhandene("alt.sqlite");
+  std::string spalten;
+  for (const std::string& n : fahrtSpaltennamen())
+    if (n != "started") spalten += ", " + n;
+  // Each trip of the file again, a day later each time.
+  const std::string sql =
+      "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1000) "
+      "INSERT INTO trips (started" +
+      spalten +
+      ") SELECT strftime('%Y-%m-%dT%H:%M:%fZ', started, "
+      "'+' || i || ' days')" +
+      spalten + " FROM trips, n";
+  ASSERT_EQ(db.ausfuehren(sql.c_str()), SQLITE_OK) << db.fehlertext();
+  const std::int64_t fahrten = zahl(db, "SELECT COUNT(*) FROM trips");
+  ASSERT_GE(fahrten, 5000);
+  const std::string vorher = tabelle(db, "trips");
+  int version = 0;
+  ASSERT_EQ(schemaEinrichten(db, version), SQLITE_OK) << db.fehlertext();
+  EXPECT_EQ(version, kSchemaVersion);
+  EXPECT_EQ(tabelle(db, "trips"), vorher);
+  EXPECT_EQ(zahl(db, "SELECT COUNT(*) FROM stops"), 0);
+}
+
 TEST_F(Datei, WritingTheSameChangesTwiceLeavesOneOfEach) {
   Datenbank db = oeffnen();
   const Sitzungskennung k{4711, 99, "lauf"};
@@ -122,6 +205,8 @@ TEST_F(Datei, WritingTheSameChangesTwiceLeavesOneOfEach) {
   e.stand = 1;
   e.zuwachs = 1;
   a.ereignisse = {e};
+  a.halte = {Halt{{k, um(60)}, um(61), 2, 1, 0, Fahrtstelle{.x = 5, .y = 6, .kachel = 3}}};
+  a.spur = {Spurpunkt{{k, um(60)}, um(60), 1, 2, 3}, Spurpunkt{{k, um(60)}, um(62), 4, 5, 3}};
   ASSERT_EQ(aenderungenSchreiben(db, a), SQLITE_OK) << db.fehlertext();
   // Later values of a trip replace its earlier ones under its key.
   a.fahrten[1].jetzt->at(0) = 6;
@@ -130,6 +215,14 @@ TEST_F(Datei, WritingTheSameChangesTwiceLeavesOneOfEach) {
   EXPECT_EQ(zahl(db, "SELECT COUNT(*) FROM trips"), 2);
   EXPECT_EQ(zahl(db, "SELECT COUNT(*) FROM events"), 1);
   EXPECT_EQ(zahl(db, "SELECT stops FROM trips WHERE started = '2024-05-01T01:00:00.000Z'"), 6);
+  // Stops and track under their trip, by its row id.
+  EXPECT_EQ(zahl(db,
+                 "SELECT COUNT(*) FROM stops s JOIN trips t ON t.id = s.trip_id "
+                 "WHERE t.started = '2024-05-01T01:00:00.000Z' AND s.served = 2 AND "
+                 "s.late = 1 AND s.tile = 3"),
+            1);
+  EXPECT_EQ(zahl(db, "SELECT COUNT(*) FROM stops"), 1);
+  EXPECT_EQ(zahl(db, "SELECT COUNT(*) FROM track"), 2);
   EXPECT_EQ(text(db, "SELECT trip_started FROM events"), "2024-05-01T00:00:00.000Z");
 }
 
@@ -200,6 +293,71 @@ TEST_F(Datei, AfterAnAbortOpenTripsEndUnexpectedAndSessionsThatWentAsGone) {
                          std::to_string(laeuft.startmarke)),
             1)
       << "a simulator that still runs may be attached to again";
+}
+
+// Where a line runs late: its stops of every trip grouped by tile and
+// place (within the radius), most often late first; another line's stops
+// and another tile's stay apart; a line of too few trips is not ranked.
+TEST_F(Datei, StopsOfALineAreGroupedByPlaceTheMostOftenLateFirst) {
+  Datenbank db = oeffnen();
+  const Sitzungskennung k{4711, 99, "lauf"};
+  Aenderungen a;
+  a.sitzungen = {sitzung(k)};
+  auto halt = [&](int minute, int sekunde, float x, float y, int kachel, int spaet, int frueh) {
+    a.halte.push_back(Halt{{k, um(minute)},
+                           um(minute) + std::chrono::seconds(sekunde),
+                           1,
+                           spaet,
+                           frueh,
+                           Fahrtstelle{.x = x, .y = y, .kachel = kachel}});
+  };
+  for (int n = 0; n < 6; ++n) {
+    const int minute = 60 * n;
+    a.fahrten.push_back(fahrt(k, minute, 62, 3, 0, 0, 1000, 1));
+    // Within a few metres of each other, a cell border between them.
+    halt(minute, 10, 99.0f + static_cast<float>(n % 3) * 8, 100, 3, n < 4 ? 1 : 0, 0);
+    halt(minute, 20, 300, 50.0f + static_cast<float>(n), 3, 0, 0);
+    halt(minute, 30, 100, 100, 4, 0, 1);
+  }
+  for (int n = 0; n < 4; ++n) {
+    const int minute = 60 * n + 30;
+    a.fahrten.push_back(fahrt(k, minute, 5, 1, 1, 0, 1000, 1));
+    halt(minute, 10, 100, 100, 3, 1, 0);
+  }
+  ASSERT_EQ(aenderungenSchreiben(db, a), SQLITE_OK) << db.fehlertext();
+  int code = SQLITE_OK;
+  Leser leser = Leser::oeffnen(kDatei, code);
+  ASSERT_EQ(code, SQLITE_OK);
+  std::int64_t fahrten = 0;
+  Tabelle t;
+  ASSERT_EQ(leser.linienHalte(62, fahrten, t), SQLITE_OK);
+  EXPECT_EQ(fahrten, 6);
+  ASSERT_EQ(t.zeilen.size(), 3u);
+  auto wert = [&](std::size_t zeile, const std::string& name) {
+    const auto i = std::find(t.namen.begin(), t.namen.end(), name) - t.namen.begin();
+    const Wert& w = t.zeilen[zeile][static_cast<std::size_t>(i)];
+    return std::holds_alternative<double>(w) ? std::get<double>(w)
+                                             : static_cast<double>(std::get<std::int64_t>(w));
+  };
+  EXPECT_EQ(wert(0, "position.tile"), 3);
+  EXPECT_NEAR(wert(0, "position.x"), 107, 8);
+  EXPECT_EQ(wert(0, "served"), 6);
+  EXPECT_EQ(wert(0, "late"), 4);
+  EXPECT_EQ(wert(0, "on_time"), 2);
+  EXPECT_EQ(wert(0, "trips"), 6);
+  for (std::size_t i = 1; i < 3; ++i) {
+    EXPECT_EQ(wert(i, "served"), 6) << i;
+    EXPECT_EQ(wert(i, "late"), 0) << i;
+  }
+  ASSERT_EQ(leser.linienHalte(5, fahrten, t), SQLITE_OK);
+  EXPECT_EQ(fahrten, 4);
+  EXPECT_TRUE(t.zeilen.empty());
+  // One row per stop row in the CSV, with the trip's line.
+  std::string csv;
+  Filter nur5;
+  nur5.linie = 5;
+  ASSERT_EQ(leser.halteCsv(nur5, csv), SQLITE_OK);
+  EXPECT_EQ(std::count(csv.begin(), csv.end(), '\n'), 5);
 }
 
 TEST_F(Datei, TimesOfAFilterAreReadAsLocalDaysOrAsIsoTimes) {

@@ -145,6 +145,51 @@ TEST_F(Logbuch, TripsAreCutWhereLineBlockOrTripChangeWhileTheStandinDrives) {
   EXPECT_TRUE(sitzungen[0]["ended"].is_null());
 }
 
+// The stand-in drives (five times as fast: a stop a second): the trip's
+// detail holds each stop, which add up to its differences, and its track;
+// the CSV of stops has a row for each; a line of one trip is not ranked.
+TEST_F(Logbuch, TheDriveGivesStopsAndATrackThatTheTripAndItsLineShow) {
+  Standin s(Standin::Optionen{.fahren = true, .tempo = 5});
+  starten();
+  ASSERT_TRUE(bis([&] { return angebunden(); }, 5s));
+  std::this_thread::sleep_for(11s);
+  s.setze("trip", 8);
+  ASSERT_TRUE(bis([&] { return beendete() == 1; }, 5s)) << fahrten().dump(1);
+  const Json t = fahrten()[0];
+  const Json d = get("/api/logbook/trips/" + std::to_string(t["id"].get<int>()));
+  const Json& halte = d["stops"];
+  // Each stop a row of its own, not only those of the trip's writes every 5 s.
+  ASSERT_GE(halte.size(), 5u) << d.dump(1);
+  int bedient = 0, spaet = 0, frueh = 0;
+  for (const Json& h : halte) {
+    bedient += h["served"].get<int>();
+    spaet += h["late"].get<int>();
+    frueh += h["early"].get<int>();
+    EXPECT_EQ(h["late_so_far"], spaet);
+    EXPECT_GT(h["gap_s"].get<double>(), 0);
+    EXPECT_EQ(h["position"]["tile"].is_number(), true);
+  }
+  EXPECT_EQ(bedient, t["differences"]["stops"]);
+  EXPECT_EQ(spaet, t["differences"]["late"]);
+  EXPECT_EQ(frueh, t["differences"]["early"]);
+  EXPECT_GT(spaet, 0);
+  // A point at the start, then one every 5 s: the bus never stood.
+  const Json& spur = d["track"];
+  ASSERT_GE(spur.size(), 2u) << d.dump(1);
+  EXPECT_LE(spur.size(), 4u) << d.dump(1);
+  EXPECT_EQ(spur[0]["time"], t["started"]);
+  for (std::size_t i = 1; i < spur.size(); ++i)
+    EXPECT_GE(spur[i]["time"].get<std::string>(), spur[i - 1]["time"].get<std::string>());
+  const Json linie = get("/api/logbook/lines/62/stops");
+  EXPECT_EQ(linie["trips"], 1);
+  EXPECT_EQ(linie["enough_trips"], false);
+  EXPECT_TRUE(linie["stops"].empty());
+  const HttpAntwort csv = http(port, "GET", "/api/logbook/stops.csv?line=62");
+  ASSERT_EQ(csv.status, 200);
+  EXPECT_EQ(static_cast<std::size_t>(std::count(csv.koerper.begin(), csv.koerper.end(), '\n')),
+            halte.size() + 1);
+}
+
 TEST_F(Logbuch, ANewDriveStartsANewTripAndNoDifferenceGoesBelowZero) {
   Standin s;
   FahrerakteWerte akte{};
@@ -494,6 +539,7 @@ TEST_F(Logbuch, TheRoutesFollowTheWebFrontsRules) {
        "line: not a whole number in range"},
       {"GET /api/logbook/trips/999 HTTP/1.1\r\n" + eigen, 404, "no such trip"},
       {"GET /api/logbook/trips/12x HTTP/1.1\r\n" + eigen, 404, "not found"},
+      {"GET /api/logbook/lines/6x/stops HTTP/1.1\r\n" + eigen, 404, "not found"},
       {"POST /api/logbook/trips HTTP/1.1\r\n" + eigen + "Content-Length: 0\r\n", 404, "not found"},
   };
   for (const Fall& f : faelle) {

@@ -113,6 +113,9 @@ class Stoerung : public ::testing::Test {
     int code = SQLITE_OK;
     Datenbank db = Datenbank::oeffnen(kDatei, SQLITE_OPEN_READWRITE, nullptr, code);
     if (code != SQLITE_OK) return -1;
+    // The paused logbook opens the file again every 200 ms; a reader that
+    // meets it then waits a moment, as any other program's would.
+    db.ausfuehren("PRAGMA busy_timeout = 2000");
     Anweisung a(db, sql);
     return a.code() == SQLITE_OK && a.schritt() == SQLITE_ROW ? a.ganz(0) : -1;
   }
@@ -325,6 +328,7 @@ TEST_F(Stoerung, ADamagedFileIsKeptAsideAndANewOneStarted) {
 // A file of a newer version: read (its trips are shown), never written or
 // migrated down, whatever is driven.
 TEST_F(Stoerung, AFileOfANewerVersionIsOnlyRead) {
+  constexpr int kNeuer = kSchemaVersion + 1;
   {
     auto buch = starten();
     Fahrer fahrer;
@@ -335,13 +339,14 @@ TEST_F(Stoerung, AFileOfANewerVersionIsOnlyRead) {
   {
     int code = SQLITE_OK;
     Datenbank db = Datenbank::oeffnen(kDatei, SQLITE_OPEN_READWRITE, nullptr, code);
-    ASSERT_EQ(db.ausfuehren("PRAGMA user_version = 2; PRAGMA wal_checkpoint(TRUNCATE)"), SQLITE_OK);
+    const std::string sql =
+        "PRAGMA user_version = " + std::to_string(kNeuer) + "; PRAGMA wal_checkpoint(TRUNCATE)";
+    ASSERT_EQ(db.ausfuehren(sql.c_str()), SQLITE_OK);
   }
   const std::string vorher = inhalt(kDatei);
   auto buch = starten();
-  EXPECT_TRUE(
-      zeileKam("logbook: fahrtenbuch.sqlite was written by a newer version (schema 2); "
-               "it is shown but not written"))
+  EXPECT_TRUE(zeileKam("logbook: fahrtenbuch.sqlite was written by a newer version (schema " +
+                       std::to_string(kNeuer) + "); it is shown but not written"))
       << zeilen();
   Fahrer fahrer;
   fahrer.fahren(*buch, 3 * kAbstand);
@@ -351,7 +356,7 @@ TEST_F(Stoerung, AFileOfANewerVersionIsOnlyRead) {
   buch->beenden(1s);
   EXPECT_EQ(zahl("SELECT COUNT(*) FROM trips"), 1);
   EXPECT_EQ(zahl("SELECT COUNT(*) FROM sessions"), 1);
-  EXPECT_EQ(zahl("PRAGMA user_version"), 2);
+  EXPECT_EQ(zahl("PRAGMA user_version"), kNeuer);
   EXPECT_TRUE(inhalt(kDatei) == vorher) << "the file was written";
   int code = SQLITE_OK;
   Leser leser = Leser::oeffnen(kDatei, code);

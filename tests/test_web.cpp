@@ -134,6 +134,28 @@ TEST_F(Web, StateHasItsShapeAndTheStoresValuesExactly) {
   EXPECT_TRUE(a["help"].is_null());
 }
 
+// Before any simulator was read, the state shows no values as read: no
+// position, trip or record, and no age; the values come once they are read.
+TEST_F(Web, ValuesNeverReadAreNotShownAsRead) {
+  const Json z = zustand();
+  EXPECT_EQ(z["attached"], false);
+  EXPECT_TRUE(z["age_ms"].is_null()) << z.dump();
+  EXPECT_TRUE(z["position"].is_null()) << z.dump();
+  EXPECT_TRUE(z["trip"].is_null()) << z.dump();
+  EXPECT_TRUE(z["record"].is_null()) << z.dump();
+  Ereignisstrom strom(port);
+  const std::optional<Json> erstes = strom.naechstes(3s);
+  ASSERT_TRUE(erstes);
+  EXPECT_TRUE((*erstes)["position"].is_null()) << erstes->dump();
+  Standin s;
+  s.setze("x", 812.25);
+  ASSERT_TRUE(bis([&] { return angebunden(); }));
+  const Json danach = zustand();
+  EXPECT_EQ(danach["position"]["x"].get<double>(), 812.25) << danach.dump();
+  EXPECT_TRUE(danach["record"].is_object()) << danach.dump();
+  EXPECT_LT(danach["age_ms"].get<int>(), 1000);
+}
+
 // A program that asks the state alone (a script, a stream deck) gets the
 // position and trip as they are now, and an age that vouches for them.
 TEST_F(Web, StateAloneReadsThePositionAndTripNow) {
@@ -337,13 +359,14 @@ TEST_F(Web, BadInputGetsItsStatusAndASilentClientHoldsNobody) {
               "Content-Length: 100000\r\n\r\n" +
                   std::string(100000, 'x'));
   EXPECT_EQ(langerKoerper.status, 413);
-  // A command without Content-Length has no body and is served at once.
+  // A command without Content-Length has no body and is served at once
+  // (kept for a simulator: there is none).
   const auto vorher = Uhr::now();
   EXPECT_EQ(httpRoh(port,
                     "POST /api/resume HTTP/1.1\r\nHost: 127.0.0.1\r\n"
                     "Connection: close\r\n\r\n")
                 .status,
-            200);
+            202);
   EXPECT_LT(Uhr::now() - vorher, 1s);
 
   // Silent clients hold nobody up and are let go after a few seconds; one

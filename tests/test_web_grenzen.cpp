@@ -180,7 +180,8 @@ TEST_F(WebGrenzen, RequestsAreRefusedAtTheirLimitsAndServedWithinThem) {
       {"a header block of 8 KiB", block(8 * 1024), 200},
       {"a header block of 8 KiB and a byte", block(8 * 1024 + 1), 431},
       {"a target beyond 8 KiB", http(port, "GET", pfad).status, 414},
-      {"a body of 4096 bytes", post(std::string(4096, 'x')), 200},
+      // Served: kept for a simulator, as there is none.
+      {"a body of 4096 bytes", post(std::string(4096, 'x')), 202},
       {"a body of 4097 bytes", post(std::string(4097, 'x')), 413},
   };
   for (const Fall& fall : faelle) EXPECT_EQ(fall.status, fall.erwartet) << fall.was;

@@ -212,16 +212,62 @@ Antwort fahrtLesen(const Anfrage& anfrage) {
   const std::string nummer = anfrage.pfad.substr(anfrage.pfad.rfind('/') + 1);
   const std::optional<std::int64_t> id = ganzzahl(nummer);
   if (!id) return fehlerAntwort(404, "not found");
-  Tabelle fahrt, ereignisse;
-  const int code = leser->fahrt(*id, fahrt, ereignisse);
+  Tabelle fahrt, ereignisse, halte, spur;
+  int code = leser->fahrt(*id, fahrt, ereignisse);
+  if (code == SQLITE_OK) code = leser->halte(*id, halte);
+  if (code == SQLITE_OK) code = leser->spur(*id, spur);
   if (code != SQLITE_OK) return nichtLesbar(code);
   if (fahrt.zeilen.empty()) return fehlerAntwort(404, "no such trip");
   std::string text = "{\"trip\":";
   zeileJsonAnhaengen(text, fahrt.namen, fahrt.zeilen[0]);
   text += ",\"events\":";
   tabelleJsonAnhaengen(text, ereignisse);
+  text += ",\"stops\":";
+  tabelleJsonAnhaengen(text, halte);
+  text += ",\"track\":";
+  tabelleJsonAnhaengen(text, spur);
   text += '}';
   return jsonAntwort(std::move(text));
+}
+
+Antwort linienHalteLesen(const Anfrage& anfrage) {
+  Leser* leser = nullptr;
+  Parameter p;
+  if (auto fehler = vorbereiten(anfrage, leser, p)) return *fehler;
+  // /api/logbook/lines/{line}/stops
+  const std::string_view pfad = anfrage.pfad;
+  const std::string_view rest = pfad.substr(std::string_view("/api/logbook/lines/").size());
+  const std::optional<std::int64_t> linie = ganzzahl(std::string(rest.substr(0, rest.find('/'))));
+  if (!linie) return fehlerAntwort(404, "not found");
+  std::int64_t fahrten = 0;
+  Tabelle t;
+  const int code = leser->linienHalte(*linie, fahrten, t);
+  if (code != SQLITE_OK) return nichtLesbar(code);
+  Json j;
+  j["line"] = *linie;
+  j["trips"] = fahrten;
+  j["minimum_trips"] = kHalteMindestfahrten;
+  j["radius_m"] = kHalteRadius;
+  j["enough_trips"] = fahrten >= kHalteMindestfahrten;
+  std::string text = j.dump();
+  text.pop_back();
+  text += ",\"stops\":";
+  tabelleJsonAnhaengen(text, t);
+  text += '}';
+  return jsonAntwort(std::move(text));
+}
+
+Antwort halteCsvLesen(const Anfrage& anfrage) {
+  Leser* leser = nullptr;
+  Parameter p;
+  if (auto fehler = vorbereiten(anfrage, leser, p)) return *fehler;
+  Antwort a;
+  const int code = leser->halteCsv(p.filter, a.koerper);
+  if (code != SQLITE_OK) return nichtLesbar(code);
+  a.typ = "text/csv; charset=utf-8; header=present";
+  a.kopf.emplace_back("Content-Disposition", "attachment; filename=\"logbook-stops.csv\"");
+  a.kopf.emplace_back("Cache-Control", "no-store");
+  return a;
 }
 
 }  // namespace
@@ -236,6 +282,14 @@ Antwort fahrtenCsvAntwort(const Anfrage& anfrage, Verteiler&) {
 
 Antwort fahrtAntwort(const Anfrage& anfrage, Verteiler&) {
   return gelesen([&] { return fahrtLesen(anfrage); });
+}
+
+Antwort linienHalteAntwort(const Anfrage& anfrage, Verteiler&) {
+  return gelesen([&] { return linienHalteLesen(anfrage); });
+}
+
+Antwort halteCsvAntwort(const Anfrage& anfrage, Verteiler&) {
+  return gelesen([&] { return halteCsvLesen(anfrage); });
 }
 
 Antwort sitzungenAntwort(const Anfrage& anfrage, Verteiler&) {

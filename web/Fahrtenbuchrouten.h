@@ -21,6 +21,10 @@ Antwort fahrtenAntwort(const Anfrage& anfrage, Verteiler&);
 Antwort fahrtenCsvAntwort(const Anfrage& anfrage, Verteiler&);
 // /api/logbook/trips/{id}: 404 when there is no such trip.
 Antwort fahrtAntwort(const Anfrage& anfrage, Verteiler&);
+// /api/logbook/lines/{line}/stops: where the line runs late.
+Antwort linienHalteAntwort(const Anfrage& anfrage, Verteiler&);
+// /api/logbook/stops.csv: one row per stop row of the trips of the filter.
+Antwort halteCsvAntwort(const Anfrage& anfrage, Verteiler&);
 Antwort sitzungenAntwort(const Anfrage& anfrage, Verteiler&);
 Antwort linienAntwort(const Anfrage& anfrage, Verteiler&);
 Antwort tageAntwort(const Anfrage& anfrage, Verteiler&);

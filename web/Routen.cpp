@@ -89,7 +89,8 @@ Antwort steuern(const Anfrage&, Verteiler&) {
 
 struct Route {
   bool post;
-  // The path; one that ends in "/" takes a number after it (a trip's id).
+  // The path; one that ends in "/" takes a number after it (a trip's id),
+  // a "#" in it stands for a whole number (a line's, maybe below zero).
   const char* pfad;
   Antwort (*bearbeiten)(const Anfrage&, Verteiler&);  // null: the event stream
   // Whether it may wait (on the window system, the disk): then it runs on a
@@ -97,7 +98,7 @@ struct Route {
   bool wartet;
 };
 
-constexpr std::array<Route, 17> kRouten = {{
+constexpr auto kRouten = std::to_array<Route>({
     {false, "/api/state", &zustand, false},
     {false, "/api/diagnose", &diagnoseAntwort, false},
     {false, "/api/events", nullptr, false},
@@ -113,14 +114,26 @@ constexpr std::array<Route, 17> kRouten = {{
     {false, "/api/logbook/trips/", &fahrtAntwort, true},
     {false, "/api/logbook/sessions", &sitzungenAntwort, true},
     {false, "/api/logbook/lines", &linienAntwort, true},
+    {false, "/api/logbook/lines/#/stops", &linienHalteAntwort, true},
+    {false, "/api/logbook/stops.csv", &halteCsvAntwort, true},
     {false, "/api/logbook/days", &tageAntwort, true},
     {false, "/api/logbook/current", &laufendeAntwort, false},
-}};
+});
 
 // Whether `pfad` is the route's: the same, or for a route ending in "/" that
 // followed by a number of up to 18 digits.
 bool passt(const Route& route, std::string_view pfad) {
   const std::string_view muster = route.pfad;
+  if (const std::size_t platz = muster.find('#'); platz != std::string_view::npos) {
+    const std::string_view vorn = muster.substr(0, platz), hinten = muster.substr(platz + 1);
+    if (pfad.size() <= vorn.size() + hinten.size() || !pfad.starts_with(vorn) ||
+        !pfad.ends_with(hinten))
+      return false;
+    std::string_view zahl = pfad.substr(vorn.size(), pfad.size() - vorn.size() - hinten.size());
+    if (zahl.starts_with('-')) zahl.remove_prefix(1);
+    if (zahl.empty() || zahl.size() > 10) return false;
+    return std::all_of(zahl.begin(), zahl.end(), [](char c) { return c >= '0' && c <= '9'; });
+  }
   if (muster.back() != '/') return pfad == muster;
   if (!pfad.starts_with(muster)) return false;
   const std::string_view nummer = pfad.substr(muster.size());
@@ -162,6 +175,20 @@ std::string rechner() {
     gefragt = jetzt;
   }
   return name;
+}
+
+// A request under a name this server does not take as its own: the page
+// shown under that name learns from the answer where it works, the
+// address its QR code shows (loopback when there is no other). A page that
+// rebinds a name of its own to this machine knows one of its addresses
+// already.
+Antwort abgewiesen(const Anfrage& anfrage) {
+  Antwort antwort = fehlerAntwort(403, "forbidden");
+  const std::vector<std::string> adressen = plattform::lokaleAdressen();
+  antwort.kopf.emplace_back("X-Working-Address",
+                            "http://" + (adressen.empty() ? "127.0.0.1" : adressen.front()) + ':' +
+                                std::to_string(anfrage.lokalerPort) + '/');
+  return antwort;
 }
 
 bool lesend(const Anfrage& anfrage) {
@@ -231,7 +258,7 @@ Bearbeitung bearbeiten(const Anfrage& anfrage, Verteiler& verteiler) {
     // own host: it reads nothing and commands nothing.
     const std::optional<std::string_view> origin = post ? ansicht(anfrage.origin) : std::nullopt;
     if (!befehlErlaubt(ansicht(anfrage.host), origin, rechner()))
-      return sofort(fehlerAntwort(403, "forbidden"));
+      return sofort(abgewiesen(anfrage));
     // A page of another site the player visits may fire requests at this
     // address (an <img>, a fetch without CORS) to keep the front busy; the
     // browser says so.

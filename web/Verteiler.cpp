@@ -20,7 +20,6 @@ class Verteiler::Platz {
 Verteiler::Verteiler(std::size_t hoechstens, std::function<void()> neu)
     : hoechstens_(hoechstens),
       neu_(std::move(neu)),
-      seit_(Uhr::now()),
       letztes_(std::make_shared<const Ereignis>()),
       thread_([this] { laufen(); }) {}
 
@@ -48,9 +47,10 @@ void Verteiler::abmelden() {
   --offen_;
 }
 
-Uhr::time_point Verteiler::positionGelesen() const {
+std::optional<Uhr::time_point> Verteiler::positionGelesen() const {
   const Uhr::rep ticks = positionGelesen_.load();
-  return ticks == 0 ? seit_ : Uhr::time_point(Uhr::duration(ticks));
+  if (ticks == 0) return std::nullopt;
+  return Uhr::time_point(Uhr::duration(ticks));
 }
 
 bool Verteiler::positionLesen(Memory& kopie) {
@@ -61,14 +61,15 @@ bool Verteiler::positionLesen(Memory& kopie) {
 }
 
 std::string Verteiler::jetzt() const {
-  return zustandLesen(Anbindungsstatus::lesen(), Uhr::now(), seit_, positionGelesen()).dump();
+  return zustandLesen(Anbindungsstatus::lesen(), Uhr::now(), positionGelesen()).dump();
 }
 
 std::string Verteiler::abfragen() {
   // Values read within the last period (by a stream's thread while one is
   // open, or for an earlier request) are as fresh as a stream's: a client
   // that polls many times a second costs one read a period.
-  if (Uhr::now() - positionGelesen() > kPeriode) {
+  const std::optional<Uhr::time_point> gelesen = positionGelesen();
+  if (!gelesen || Uhr::now() - *gelesen > kPeriode) {
     // Through the attachment the polling thread holds, when it holds one:
     // a request costs one gathered read and never waits on a window search
     // (with no simulator attached there is nothing to read).
@@ -118,11 +119,12 @@ void Verteiler::laufen() {
         kopie.prozessHandle->startmarke() == anbindung.startmarke)
       akte = kopie.fahrerakteLesen();
     nlohmann::ordered_json zustand =
-        zustandLesen(anbindung, Uhr::now(), seit_, positionGelesen(), akte ? &*akte : nullptr);
+        zustandLesen(anbindung, Uhr::now(), positionGelesen(), akte ? &*akte : nullptr);
     const std::string json = zustand.dump();
     // The age alone changes every time; that the values have become stale
     // is news (a polling thread that stopped reading, say).
-    const bool veraltet = zustand["age_ms"].get<std::int64_t>() > kVeraltetMs;
+    const bool veraltet =
+        zustand["age_ms"].is_number() && zustand["age_ms"].get<std::int64_t>() > kVeraltetMs;
     zustand.erase("age_ms");
     zustand["stale"] = veraltet;
     if (veroeffentlichen(json, zustand.dump())) {

@@ -14,6 +14,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -66,14 +67,14 @@ class Verteiler {
   // Makes an event of `json` unless it equals the last one but for its age;
   // whether it did.
   bool veroeffentlichen(std::string json, const std::string& ohneAlter);
-  std::chrono::steady_clock::time_point positionGelesen() const;
+  // When the position and trip last read whole; nothing before the first.
+  std::optional<std::chrono::steady_clock::time_point> positionGelesen() const;
   // Reads the position and trip through `kopie` into the store, and notes
   // the time when every value read (whether they did).
   bool positionLesen(Memory& kopie);
 
   const std::size_t hoechstens_;
   const std::function<void()> neu_;
-  const std::chrono::steady_clock::time_point seit_;
   // When the position and trip last read whole, by any thread (ticks of the
   // steady clock; 0: never).
   std::atomic<std::chrono::steady_clock::rep> positionGelesen_{0};

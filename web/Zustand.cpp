@@ -79,26 +79,30 @@ std::string sitzung(const Anbindung& anbindung) {
   return std::to_string(anbindung.prozessId) + "-" + std::to_string(anbindung.startmarke);
 }
 
-nlohmann::ordered_json zustandLesen(const Anbindung& anbindung,
-                                    std::chrono::steady_clock::time_point jetzt,
-                                    std::chrono::steady_clock::time_point seit,
-                                    std::chrono::steady_clock::time_point positionGelesen,
-                                    const FahrerakteWerte* frisch) {
-  const auto akteGelesen = frisch != nullptr ? jetzt
-                           : anbindung.gelesen == std::chrono::steady_clock::time_point{}
-                               ? seit
-                               : anbindung.gelesen;
-  const auto aeltestes = std::min(akteGelesen, positionGelesen);
-  const auto alter = std::chrono::duration_cast<std::chrono::milliseconds>(jetzt - aeltestes);
+nlohmann::ordered_json zustandLesen(
+    const Anbindung& anbindung, std::chrono::steady_clock::time_point jetzt,
+    std::optional<std::chrono::steady_clock::time_point> positionGelesen,
+    const FahrerakteWerte* frisch) {
+  using Zeitpunkt = std::chrono::steady_clock::time_point;
+  const std::optional<Zeitpunkt> akteGelesen = frisch != nullptr ? std::optional<Zeitpunkt>(jetzt)
+                                               : anbindung.gelesen == Zeitpunkt{}
+                                                   ? std::nullopt
+                                                   : std::optional<Zeitpunkt>(anbindung.gelesen);
+  std::optional<Zeitpunkt> aeltestes = akteGelesen;
+  if (positionGelesen && (!aeltestes || *positionGelesen < *aeltestes)) aeltestes = positionGelesen;
   nlohmann::ordered_json zustand;
   zustand["attached"] = anbindung.angebunden;
   zustand["session"] = anbindung.angebunden ? nlohmann::ordered_json(sitzung(anbindung))
                                             : nlohmann::ordered_json(nullptr);
-  zustand["age_ms"] = alter.count() < 0 ? 0 : alter.count();
+  zustand["age_ms"] = nullptr;
+  if (aeltestes) {
+    const auto alter = std::chrono::duration_cast<std::chrono::milliseconds>(jetzt - *aeltestes);
+    zustand["age_ms"] = alter.count() < 0 ? 0 : alter.count();
+  }
   zustand["attachment"] = anbindungLesen(anbindung.befund, anbindung.seit);
-  zustand["position"] = position();
-  zustand["trip"] = fahrt();
-  zustand["record"] = akte(frisch);
+  zustand["position"] = positionGelesen ? position() : nlohmann::ordered_json(nullptr);
+  zustand["trip"] = positionGelesen ? fahrt() : nlohmann::ordered_json(nullptr);
+  zustand["record"] = akteGelesen ? akte(frisch) : nlohmann::ordered_json(nullptr);
   zustand["switches"] = {{"collisions_off", Datenmanager::isKollisionAus()},
                          {"free_play", Datenmanager::isFreiesSpiel()}};
   return zustand;

@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 
 #include "files/Fahrerakte.h"
@@ -22,12 +23,12 @@ std::string sitzung(const Anbindung& anbindung);
 
 // The state document, keys in a fixed order. The values are read from the
 // store one by one, each under its own lock; the record is `akte` instead
-// when given (read from the simulator just now). `age_ms` is the age of the
-// oldest value shown: the record's (from the last attached pass, or from
-// `seit` when there was none; none when `akte` is given) or the position's
-// and trip's (read at `positionGelesen`). Any thread may call.
-nlohmann::ordered_json zustandLesen(const Anbindung& anbindung,
-                                    std::chrono::steady_clock::time_point jetzt,
-                                    std::chrono::steady_clock::time_point seit,
-                                    std::chrono::steady_clock::time_point positionGelesen,
-                                    const FahrerakteWerte* akte = nullptr);
+// when given (read from the simulator just now). A value never read from a
+// simulator is not shown as one: the position and trip are null until they
+// were read (at `positionGelesen`), the record until the polling loop's
+// first attached pass (or `akte`). `age_ms` is the age of the oldest value
+// shown, null while none is. Any thread may call.
+nlohmann::ordered_json zustandLesen(
+    const Anbindung& anbindung, std::chrono::steady_clock::time_point jetzt,
+    std::optional<std::chrono::steady_clock::time_point> positionGelesen,
+    const FahrerakteWerte* akte = nullptr);

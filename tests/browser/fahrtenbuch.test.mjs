@@ -193,3 +193,70 @@ test("in German: German texts, numbers and times, the switch remembered, nothing
     await deutsch.close();
   }
 });
+
+test("a trip's detail draws its track and lists its stops, a line says where it runs late, a phone shows cards", async () => {
+  // The trip being driven serves a stop every 5 s; once it has two it ends.
+  const laufend = async () => (await api("/api/logbook/current")).trip;
+  assert.ok(await bis(async () => ((await laufend())?.differences?.stops ?? 0) >= 2, 20000), "two stops");
+  const { line, trip, started } = await laufend();
+  await u.standin.befehl(`set trip ${trip + 1}`);
+  let id = null;
+  assert.ok(await bis(async () => {
+    const f = (await api("/api/logbook/trips")).trips.find((x) => x.started === started && x.ended !== null);
+    id = f ? f.id : null;
+    return id !== null;
+  }, 8000), "the trip ended");
+  const json = await api(`/api/logbook/trips/${id}`);
+  assert.ok(json.stops.length >= 2 && json.track.length >= 2, JSON.stringify(json.stops));
+
+  const seite = await u.browser.newPage();
+  await seite.setViewportSize({ width: 390, height: 844 });
+  await seite.goto(u.adresse + "/logbook");
+  const zeile = seite.locator(`#fahrten tr[data-trip-id="${id}"]`);
+  assert.ok(await bis(async () => (await zeile.count()) === 1), "its row");
+  // A card: when, line, trip, late stops, distance, takings and the way to
+  // the rest; the other values are not shown on it.
+  for (const pfad of ["started", "line", "trip", "differences.late", "differences.distance", "differences.takings"])
+    assert.ok(await zeile.locator(`[data-field="trip.${pfad}"]`).isVisible(), pfad);
+  for (const pfad of ["block", "differences.early", "differences.accidents"])
+    assert.ok(!(await zeile.locator(`[data-field="trip.${pfad}"]`).isVisible()), pfad);
+  assert.equal(await zeile.locator('[data-field="trip.differences.late"]').getAttribute("data-label"), "Late");
+  assert.ok(await seite.evaluate(() => document.documentElement.scrollWidth) <= 390, "fits the phone");
+
+  await zeile.locator("button.details").click();
+  const bild = seite.locator("#spurBild");
+  assert.ok(await bis(async () => (await bild.getAttribute("data-points")) === String(json.track.length)), "track");
+  assert.equal(await bild.getAttribute("data-stops"), String(json.stops.length));
+  // The track's line (its colour) and the stops' dots are drawn.
+  const gemalt = await bild.evaluate((c) => {
+    const d = c.getContext("2d").getImageData(0, 0, c.width, c.height).data;
+    let spur = 0, halt = 0;
+    for (let i = 0; i < d.length; i += 4) {
+      if (d[i] < 110 && d[i + 1] > 150 && d[i + 2] > 220) ++spur;
+      if (d[i + 3] > 200 && ((d[i] > 200 && d[i + 2] < 120) || (d[i] < 90 && d[i + 1] > 170 && d[i + 2] < 140))) ++halt;
+    }
+    return { spur, halt };
+  });
+  assert.ok(gemalt.spur > 20 && gemalt.halt > 10, JSON.stringify(gemalt));
+  assert.match(await bild.getAttribute("aria-label"), new RegExp(`${json.stops.length} stops`));
+  const halte = seite.locator('#halte tr[data-field="stop"]');
+  assert.equal(await halte.count(), json.stops.length);
+  const letzter = json.stops[json.stops.length - 1];
+  assert.deepEqual(await wert(halte.last().locator('[data-field="stop.late_so_far"]')), letzter.late_so_far);
+  assert.deepEqual(await wert(halte.last().locator('[data-field="stop.gap_s"]')), letzter.gap_s);
+  assert.deepEqual(await barrieren(seite), [], "a trip's detail on a phone");
+
+  // Where the line runs late: with two trips of it, too few to rank.
+  await seite.locator(`#linien tr[data-line="${line}"] button`).click();
+  const hinweis = seite.locator('[data-field="late.note"]');
+  assert.ok(await bis(() => hinweis.isVisible()), "the line's view");
+  assert.equal(await wert(hinweis), false);
+  assert.match(await hinweis.textContent(), /^Too few trips to rank its stops/);
+  assert.equal(await seite.locator('#spaet-halte tr').count(), 0);
+  await seite.getByRole("combobox", { name: "Language" }).selectOption("de");
+  assert.match(await hinweis.textContent(), /^Zu wenige Fahrten für eine Rangfolge/);
+  assert.equal(await halte.first().locator('[data-field="stop.punctuality"]').textContent() !== "", true);
+  assert.deepEqual(await barrieren(seite), [], "where it runs late, in German");
+  await seite.getByRole("combobox", { name: "Sprache" }).selectOption("en");
+  await seite.close();
+});

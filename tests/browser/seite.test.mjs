@@ -59,6 +59,24 @@ test("the page shows live values and every field names a path of the state", asy
   await seite.close();
 });
 
+test("under a name the server does not take as its own, the page says why and where it works", async () => {
+  const seite = await u.browser.newPage();
+  await seite.goto(`http://fremd.example:${u.port}/`);
+  const karte = seite.locator("#abgewiesen");
+  await karte.waitFor({ state: "visible" });
+  assert.match(await seite.locator("#abgewiesen-text").textContent(), /“fremd\.example”/);
+  const adresse = await seite.locator("#abgewiesen-adresse").getAttribute("href");
+  assert.match(adresse, new RegExp(`^http://[\\d.]+:${u.port}/$`));
+  // The address it names serves the interface.
+  assert.equal((await fetch(adresse + "api/state")).status, 200);
+  await seite.close();
+  // Under its own address the note stays hidden.
+  const eigene = await neueSeite();
+  assert.ok(await angebunden(eigene));
+  assert.equal(await eigene.locator("#abgewiesen").isHidden(), true);
+  await eigene.close();
+});
+
 test("pause acts at once, the two lasting commands only once confirmed, all by keyboard too", async () => {
   const seite = await neueSeite();
   const dialog = seite.locator("dialog#bestaetigen");

@@ -19,6 +19,9 @@ export const CHROMIUM = process.env.OMSI_CHROMIUM || "/usr/bin/chromium";
 const CHROMIUM_SCHALTER = [
   "--no-sandbox", "--disable-gpu", "--disable-quic", "--no-first-run",
   "--disable-background-networking", "--disable-component-update", "--disable-sync",
+  // A name of another site that leads to this machine, as a rebinding
+  // page's or a mistyped one would.
+  "--host-resolver-rules=MAP fremd.example 127.0.0.1",
 ];
 
 function freierPort() {

@@ -8,7 +8,9 @@
 #include "fahrtenbuch/Schema.h"
 #include "fahrtenbuch/Schreiber.h"
 
-void volleDateiSchreiben(const std::string& datei, int anzahl) {
+namespace {
+
+void schreiben(const std::string& datei, int anzahl, int linie, int halte) {
   int code = SQLITE_OK;
   Datenbank db =
       Datenbank::oeffnen(datei, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr, code);
@@ -28,7 +30,8 @@ void volleDateiSchreiben(const std::string& datei, int anzahl) {
     f.beginn = anfang + std::chrono::minutes(14 * i);
     f.stand = f.beginn + std::chrono::minutes(12);
     f.ende = Fahrtende::gewechselt;
-    f.anfangsstelle.linie = f.endstelle.linie = 1 + static_cast<int>(zufall() % 10);
+    f.anfangsstelle.linie = f.endstelle.linie =
+        linie != 0 ? linie : 1 + static_cast<int>(zufall() % 10);
     f.anfangsstelle.trip = i;
     f.anfang = akte;
     akte[0] += 10 + zufall() % 10;
@@ -38,8 +41,28 @@ void volleDateiSchreiben(const std::string& datei, int anzahl) {
     akte[9] += 40.5;
     f.jetzt = akte;
     a.fahrten.push_back(f);
+    for (int h = 0; h < halte; ++h) {
+      Fahrtstelle ort;
+      ort.kachel = h / 4;
+      ort.x = static_cast<float>(40 + 60 * (h % 4) + static_cast<int>(zufall() % 12) - 6);
+      ort.y = static_cast<float>(100 + static_cast<int>(zufall() % 12) - 6);
+      a.halte.push_back({{sitzung, f.beginn},
+                         f.beginn + std::chrono::seconds(30 * (h + 1)),
+                         1,
+                         zufall() % 3 == 0 ? 1 : 0,
+                         0,
+                         ort});
+    }
   }
   code = aenderungenSchreiben(db, a);
   if (code == SQLITE_OK) code = db.ausfuehren("PRAGMA wal_checkpoint(TRUNCATE)");
   if (code != SQLITE_OK) throw std::runtime_error("cannot write the trips into " + datei);
+}
+
+}  // namespace
+
+void volleDateiSchreiben(const std::string& datei, int anzahl) { schreiben(datei, anzahl, 0, 0); }
+
+void eineLinieSchreiben(const std::string& datei, int anzahl, int halte) {
+  schreiben(datei, anzahl, 7, halte);
 }

@@ -9,3 +9,8 @@
 // with stops, distance, tickets and takings counted. Throws
 // std::runtime_error when the file cannot be written.
 void volleDateiSchreiben(const std::string& datei, int anzahl);
+
+// The same with `anzahl` trips all of line 7, each serving `halte` stops at
+// the same places (a few metres apart from trip to trip), every third of
+// them late: where a line runs late, over many trips.
+void eineLinieSchreiben(const std::string& datei, int anzahl, int halte);

@@ -1,6 +1,7 @@
-// The logbook page: the trips as a table with filters and paging, sums per
-// line, plots per day, one trip's detail with its events, and the trip
-// being driven now, which grows with the live event stream. Every value sits
+// The logbook page: the trips as a table with filters and paging (on an
+// upright phone a card per trip), sums per line and where a line runs late,
+// plots per day, one trip's detail with its track, stops and events, and
+// the trip being driven now, which grows with the live event stream. Every value sits
 // in an element whose data-field names it (and data-value holds it raw).
 // Texts, numbers and times in the page's language (sprache.js).
 "use strict";
@@ -77,6 +78,25 @@ async function holen(pfad, parameter) {
   return antwort.json();
 }
 
+// What a trip's card on a phone names each value by; those without one are
+// left to the detail.
+const KARTE = {
+  "trip.started": () => t("buch.beginn"),
+  "trip.line": () => t("buch.linie"),
+  "trip.trip": () => t("buch.fahrt"),
+  "trip.differences.late": () => t("buch.verspaetet"),
+  "trip.differences.distance": () => `${t("buch.strecke")} (${t("buch.einheit.distance")})`,
+  "trip.differences.takings": () => t("buch.einnahmen"),
+};
+
+function karteBeschriften(zeile) {
+  for (const td of zeile.querySelectorAll("td[data-field]")) {
+    const name = KARTE[td.dataset.field];
+    if (name) td.dataset.label = name();
+    else td.classList.add("nebensache");
+  }
+}
+
 function fahrtenZeigen(antwort) {
   seite.gesamt = antwort.total;
   const koerper = document.getElementById("fahrten");
@@ -101,6 +121,7 @@ function fahrtenZeigen(antwort) {
     knopf.addEventListener("click", () => detailZeigen(fahrt.id));
     knopfZelle.append(knopf);
     zeile.append(ende, knopfZelle);
+    karteBeschriften(zeile);
     return zeile;
   });
   if (!zeilen.length) {
@@ -127,6 +148,15 @@ function linienZeigen(antwort) {
     zeile.dataset.line = linie.line;
     for (const name of ["line", "trips", "stops", "punctuality", "late_per_trip", "takings_per_km", "accidents"])
       zelle(zeile, name, linie[name], "summary");
+    const knopfZelle = document.createElement("td");
+    const knopf = document.createElement("button");
+    knopf.type = "button";
+    knopf.className = "details";
+    knopf.textContent = t("buch.wo-spaet.kurz");
+    knopf.setAttribute("aria-label", `${t("buch.wo-spaet.kurz")} ${t("buch.linie")} ${linie.line}`);
+    knopf.addEventListener("click", () => spaetZeigen(linie.line));
+    knopfZelle.append(knopf);
+    zeile.append(knopfZelle);
     return zeile;
   });
   document.getElementById("linien").replaceChildren(...zeilen);
@@ -183,12 +213,173 @@ function tageZeichnen(tage = tageZuletzt) {
     (w) => zahl(w * 100, 0) + " %", t("buch.puenktlichkeit-je-tag"));
 }
 
+let spaetZuletzt = null;  // the line whose stops are shown, as fetched
+
+async function spaetZeigen(linie) {
+  try {
+    spaetSchreiben(await holen(`/api/logbook/lines/${linie}/stops`));
+    document.getElementById("spaet").hidden = false;
+    document.getElementById("spaet-titel").scrollIntoView({ block: "nearest" });
+    document.getElementById("spaet-schliessen").focus();
+  } catch (fehler) {
+    meldung(`${t("buch.nicht-lesbar")}: ${fehler.message}`);
+  }
+}
+
+// Where a line runs late: its stops by place, the most often late first;
+// with too few trips only a note saying so.
+function spaetSchreiben(antwort) {
+  spaetZuletzt = antwort;
+  const bereich = document.getElementById("spaet");
+  feldSetzen(bereich.querySelector('[data-field="late.line"]'), antwort.line);
+  const hinweis = bereich.querySelector('[data-field="late.note"]');
+  hinweis.textContent = antwort.enough_trips
+    ? t("buch.wo-spaet.hinweis", { fahrten: zahl(antwort.trips), radius: zahl(antwort.radius_m) })
+    : t("buch.wo-spaet.zu-wenige", { fahrten: zahl(antwort.trips), mindestens: zahl(antwort.minimum_trips) });
+  hinweis.dataset.value = JSON.stringify(antwort.enough_trips);
+  const zeilen = antwort.stops.map((h) => {
+    const zeile = document.createElement("tr");
+    zeile.dataset.field = "late.stop";
+    zelle(zeile, "position.tile", h.position.tile, "late");
+    for (const achse of ["x", "y"]) {
+      const td = document.createElement("td");
+      td.dataset.field = `late.position.${achse}`;
+      td.dataset.value = JSON.stringify(h.position[achse]);
+      td.textContent = zahl(h.position[achse], 0);
+      zeile.append(td);
+    }
+    for (const name of ["served", "late", "early"]) zelle(zeile, name, h[name], "late");
+    zelle(zeile, "punctuality", h.late_share, "late");
+    return zeile;
+  });
+  document.getElementById("spaet-halte").replaceChildren(...zeilen);
+}
+
+// The punctuality of a stop row in words: late, early, on time (with the
+// number where one pass served several).
+function halteUrteil(h) {
+  const teile = [];
+  for (const [name, schluessel] of [["late", "buch.verspaetet"], ["early", "buch.zu-frueh"], ["on_time", "buch.puenktlich"]])
+    if (h[name] > 0) teile.push(h.served > 1 ? `${zahl(h[name])} ${t(schluessel)}` : t(schluessel));
+  return teile.join(", ");
+}
+
+function halteArt(h) {
+  return h.late > 0 ? "late" : h.early > 0 ? "early" : "on_time";
+}
+
+function halteSchreiben(halte) {
+  const zeilen = halte.map((h) => {
+    const zeile = document.createElement("tr");
+    zeile.dataset.field = "stop";
+    zeile.dataset.kind = halteArt(h);
+    zelle(zeile, "time", h.time, "stop");
+    zelle(zeile, "served", h.served, "stop");
+    const urteil = document.createElement("td");
+    urteil.dataset.field = "stop.punctuality";
+    urteil.dataset.value = JSON.stringify(halteArt(h));
+    urteil.textContent = halteUrteil(h);
+    zeile.append(urteil);
+    zelle(zeile, "late_so_far", h.late_so_far, "stop");
+    const abstand = document.createElement("td");
+    abstand.dataset.field = "stop.gap_s";
+    abstand.dataset.value = JSON.stringify(h.gap_s);
+    abstand.textContent = zahl(h.gap_s, 0);
+    zeile.append(abstand);
+    return zeile;
+  });
+  if (!zeilen.length) {
+    const zeile = document.createElement("tr");
+    const leer = document.createElement("td");
+    leer.colSpan = 5;
+    leer.textContent = t("buch.keine-halte");
+    zeile.append(leer);
+    zeilen.push(zeile);
+  }
+  document.getElementById("halte").replaceChildren(...zeilen);
+}
+
+// The track, tile by tile side by side, each in the simulator's own
+// coordinates of that tile (there is no map of the world behind them);
+// stops as dots coloured late, early or on time, accidents as crosses.
+function spurZeichnen(antwort = detailZuletzt) {
+  const canvas = document.getElementById("spurBild");
+  if (!antwort || canvas.clientWidth === 0) return;
+  const { g, breite, hoehe } = leinwand(canvas);
+  const stil = getComputedStyle(document.body);
+  const farbe = (name) => stil.getPropertyValue(name);
+  const orte = [
+    ...antwort.track.map((p) => ({ ...p, art: "spur" })),
+    ...antwort.stops.filter((h) => h.position).map((h) => ({ ...h.position, art: halteArt(h) })),
+    ...antwort.events.filter((e) => e.increase !== null && e.position && e.position.tile !== null)
+      .map((e) => ({ ...e.position, art: "unfall" })),
+  ];
+  const kacheln = [...new Set(orte.map((o) => o.tile))];
+  canvas.dataset.points = String(antwort.track.length);
+  canvas.dataset.stops = String(antwort.stops.length);
+  canvas.dataset.tiles = String(kacheln.length);
+  if (!orte.length) {
+    canvas.setAttribute("aria-label", `${t("buch.spur")}: ${t("buch.keine-spur")}`);
+    g.fillStyle = farbe("--leise");
+    g.font = "14px system-ui, sans-serif";
+    g.fillText(t("buch.keine-spur"), 12, hoehe / 2);
+    return;
+  }
+  const rand = 14;
+  const feld = breite / kacheln.length;
+  kacheln.forEach((kachel, i) => {
+    const hier = orte.filter((o) => o.tile === kachel);
+    const xs = hier.map((o) => o.x), ys = hier.map((o) => o.y);
+    const minX = Math.min(...xs), maxX = Math.max(...xs), minY = Math.min(...ys), maxY = Math.max(...ys);
+    const massstab = Math.min((feld - 2 * rand) / Math.max(maxX - minX, 1),
+      (hoehe - 2 * rand - 16) / Math.max(maxY - minY, 1));
+    // North up: y grows upwards in the simulator's plane.
+    const px = (o) => i * feld + rand + (o.x - minX) * massstab;
+    const py = (o) => hoehe - rand - (o.y - minY) * massstab;
+    g.fillStyle = farbe("--leise");
+    g.font = "12px system-ui, sans-serif";
+    g.fillText(`${t("buch.kachel")} ${kachel}`, i * feld + rand, 12);
+    const spur = hier.filter((o) => o.art === "spur");
+    g.strokeStyle = farbe("--spur");
+    g.lineWidth = 2;
+    g.beginPath();
+    spur.forEach((o, n) => (n ? g.lineTo(px(o), py(o)) : g.moveTo(px(o), py(o))));
+    g.stroke();
+    // Each point too: a tile the bus only crossed may hold a single one.
+    g.fillStyle = farbe("--spur");
+    for (const o of spur) {
+      g.beginPath();
+      g.arc(px(o), py(o), 3, 0, 2 * Math.PI);
+      g.fill();
+    }
+    for (const o of hier) {
+      if (o.art === "spur") continue;
+      if (o.art === "unfall") {
+        g.strokeStyle = farbe("--text");
+        g.beginPath();
+        g.moveTo(px(o) - 5, py(o) - 5); g.lineTo(px(o) + 5, py(o) + 5);
+        g.moveTo(px(o) + 5, py(o) - 5); g.lineTo(px(o) - 5, py(o) + 5);
+        g.stroke();
+        continue;
+      }
+      g.fillStyle = farbe(o.art === "late" ? "--schlecht" : o.art === "early" ? "--akzent" : "--gut");
+      g.beginPath();
+      g.arc(px(o), py(o), 4, 0, 2 * Math.PI);
+      g.fill();
+    }
+  });
+  const spaet = antwort.stops.filter((h) => h.late > 0).length;
+  canvas.setAttribute("aria-label", t("buch.spur.inhalt", { punkte: zahl(antwort.track.length),
+    kacheln: zahl(kacheln.length), halte: zahl(antwort.stops.length), spaet: zahl(spaet) }));
+}
+
 let detailZuletzt = null;  // the trip whose detail is open, as fetched
 
 async function detailZeigen(id) {
   try {
     detailSchreiben(await holen(`/api/logbook/trips/${id}`));
     document.getElementById("detail").hidden = false;
+    spurZeichnen();
     document.getElementById("detail-titel").scrollIntoView({ block: "nearest" });
     document.getElementById("schliessen").focus();
   } catch (fehler) {
@@ -232,6 +423,8 @@ function detailSchreiben(antwort) {
     eintraege.push(leer);
   }
   liste.replaceChildren(...eintraege);
+  halteSchreiben(antwort.stops);
+  spurZeichnen(antwort);
 }
 
 function filterParameter() {
@@ -249,6 +442,7 @@ async function laden() {
   seitenParameter.set("limit", SEITE);
   seitenParameter.set("offset", seite.ab);
   document.getElementById("csv").href = "/api/logbook/trips.csv" + (filter.toString() ? "?" + filter : "");
+  document.getElementById("halte-csv").href = "/api/logbook/stops.csv" + (filter.toString() ? "?" + filter : "");
   try {
     const [fahrten, linien, tage] = await Promise.all([
       holen("/api/logbook/trips", seitenParameter),
@@ -337,6 +531,7 @@ addEventListener("sprachwechsel", () => {
   laden();
   laufendeHolen();
   if (detailZuletzt) detailSchreiben(detailZuletzt);
+  if (spaetZuletzt) spaetSchreiben(spaetZuletzt);
 });
 filterFormular();
 document.getElementById("neuer").addEventListener("click", () => {
@@ -351,7 +546,14 @@ document.getElementById("schliessen").addEventListener("click", () => {
   document.getElementById("detail").hidden = true;
   detailZuletzt = null;
 });
-addEventListener("resize", () => tageZeichnen());
+document.getElementById("spaet-schliessen").addEventListener("click", () => {
+  document.getElementById("spaet").hidden = true;
+  spaetZuletzt = null;
+});
+addEventListener("resize", () => {
+  tageZeichnen();
+  spurZeichnen();
+});
 laden();
 laufendeHolen();
 stromOeffnen(neuerZustand, () => {});

@@ -93,12 +93,16 @@ function einnahmenZeichnen() {
 
 function merken(neu) {
   const t = Date.now();
-  if (neu.attached) {
-    const p = neu.position;
+  if (!neu.attached) return;
+  // A value not read yet (null) is no point of the track or the takings.
+  const p = neu.position;
+  if (p) {
     const letzter = spur[spur.length - 1];
     if (!letzter || letzter.x !== p.x || letzter.y !== p.y || letzter.tile !== p.tile)
       spur.push({ x: p.x, y: p.y, tile: p.tile, t });
     while (spur.length && spur[0].t < t - SPUR_DAUER_MS) spur.shift();
+  }
+  if (neu.record) {
     const letzte = einnahmen[einnahmen.length - 1];
     if (!letzte || letzte.wert !== neu.record.takings) einnahmen.push({ t, wert: neu.record.takings });
   }
@@ -202,13 +206,27 @@ function codesZeigen() {
   }));
 }
 
+function abgewiesenZeigen(adresse) {
+  const karte = document.getElementById("abgewiesen");
+  karte.hidden = !adresse;
+  if (!adresse) return;
+  document.getElementById("abgewiesen-text").textContent =
+    t("abgewiesen.text", { name: location.hostname });
+  const link = document.getElementById("abgewiesen-adresse");
+  link.href = link.textContent = adresse;
+}
+
 // On the PC the page shows how to reach it from a phone, and until a phone
 // (or any other device) has opened it, what to check when it cannot.
 // Asked again when the stream comes back and when the page is looked at
 // again, never on a timer.
 async function erreichbarkeitZeigen() {
   try {
-    info = await (await fetch("/api/info")).json();
+    const antwort = await fetch("/api/info");
+    // Under a name the server does not take as its own: says why, and
+    // where the page works (the address its QR code shows).
+    abgewiesenZeigen(antwort.status === 403 ? antwort.headers.get("X-Working-Address") : null);
+    info = antwort.ok ? await antwort.json() : null;
   } catch (fehler) {
     info = null;
   }
@@ -225,6 +243,8 @@ for (const knopf of document.querySelectorAll("button[data-command]"))
   knopf.addEventListener("click", () => befehlGeben(knopf));
 sprachwahlVerbinden(document.getElementById("sprache"));
 addEventListener("sprachwechsel", () => {
+  if (!document.getElementById("abgewiesen").hidden)
+    abgewiesenZeigen(document.getElementById("abgewiesen-adresse").href);
   zeigen();
   zeichnen();
   if (info) codesZeigen();

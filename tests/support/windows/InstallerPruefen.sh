@@ -40,7 +40,8 @@ bis() {
 }
 windows() { echo "Z:${1//\//\\}"; }
 
-standin_pid= server_pid=
+standin_pid='' server_pid=''
+# shellcheck disable=SC2317  # run by the trap
 aufraeumen() {
   [ -n "$standin_pid" ] && kill "$standin_pid" 2>/dev/null
   [ -n "$server_pid" ] && kill "$server_pid" 2>/dev/null
@@ -59,6 +60,16 @@ neu=${version%.*}.$((${version##*.} + 1))
 alt_setup=$(ls "$arbeit"/alt/*-setup.exe)
 neu_setup=$(ls "$arbeit"/neu/*-setup.exe)
 echo "installer: $(stat -c %s "$alt_setup") bytes"
+# The version resource Explorer's "Details" show (UTF-16 text in the file).
+utf16() {
+  local muster="" i
+  for ((i = 0; i < ${#1}; i++)); do printf -v muster '%s\\x%02x\\x00' "$muster" "'${1:i:1}"; done
+  echo "$muster"
+}
+for paar in "$alt_setup:$version" "$neu_setup:$neu"; do
+  LC_ALL=C grep -q -a -P "$(utf16 "Omsi companion server ${paar##*:} Setup")" "${paar%:*}" ||
+    scheitern "no version resource of ${paar##*:} in ${paar%:*}"
+done
 
 echo "== a fresh Wine prefix"
 "$wine64" wineboot -i >/dev/null 2>&1
@@ -70,8 +81,8 @@ cp "$rekorder" "$system32/WindowsPowerShell/v1.0/powershell.exe"
 protokoll=$arbeit/befehle.txt
 export OMSI_BEFEHLSPROTOKOLL
 OMSI_BEFEHLSPROTOKOLL=$(windows "$protokoll")
-benutzer=$(ls "$c/users" | grep -v -x Public | head -n1)
-daten="$c/users/$benutzer/AppData/Local/omsi-server"
+# The user's folder is named after the Unix user.
+daten="$c/users/$(id -un)/AppData/Local/omsi-server"
 programm="$c/Program Files/omsi-server"
 menue="$c/ProgramData/Microsoft/Windows/Start Menu/Programs/Omsi companion server.lnk"
 deinst='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\omsi-server'
@@ -123,9 +134,10 @@ $netsh add rule $regel dir=in action=allow program=\"C:\\Program Files\\omsi-ser
 # The stand-in, driven through its line protocol.
 standin_starten() {
   coproc STANDIN { exec "$wine64" "$(windows "$standin")"; }
-  standin_pid=$STANDIN_PID
+  standin_pid=$STANDIN_PID # set by coproc
   local zeile
-  read -r -t 60 zeile <&"${STANDIN[0]}" && [[ $zeile == bereit* ]] || abbrechen "stand-in: $zeile"
+  read -r -t 60 zeile <&"${STANDIN[0]}" || abbrechen "the stand-in did not start"
+  [[ $zeile == bereit* ]] || abbrechen "stand-in: $zeile"
 }
 standin() {
   echo "$1" >&"${STANDIN[1]}"
