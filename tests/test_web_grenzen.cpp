@@ -449,12 +449,8 @@ TEST_F(WebAnnahme, FailedAcceptsAreRetriedAndNeverCloseThePort) {
   // dropped, as a connection reset before its accept is.
   for (int i = 0; i < 5; ++i) EXPECT_EQ(http(port, "GET", "/api/state").status, 0) << i;
   EXPECT_EQ(http(port, "GET", "/api/state").status, 200);
-  // The polling loop's own lines (no simulator) may come between.
-  std::vector<std::string> web;
-  for (const std::string& zeile : host.zeilenBis(1s))
-    if (zeile.starts_with("web front:")) web.push_back(zeile);
-  EXPECT_EQ(web, std::vector<std::string>{"web front: accept failed with error: 103"})
-      << "told once";
+  EXPECT_EQ(frontzeile(1s).value_or(""), "web front: accept failed with error: 103");
+  EXPECT_EQ(frontzeilenBis(300ms), std::vector<std::string>{}) << "told once";
   // The open stream went on all along.
   int ereignisse = 0;
   for (const auto start = Uhr::now(); Uhr::now() - start < 1s;)

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
@@ -43,6 +45,19 @@ class WebHostTest : public ::testing::Test {
     return a.json();
   }
   bool angebunden() { return zustand()["attached"] == true; }
+
+  // The host's console lines but those of the attachment's reason
+  // ("simulator: ..."), which its polling loop prints whenever it changes.
+  std::optional<std::string> frontzeile(std::chrono::milliseconds frist) {
+    std::optional<std::string> zeile = host.zeile(frist);
+    while (zeile && zeile->starts_with("simulator: ")) zeile = host.zeile(frist);
+    return zeile;
+  }
+  std::vector<std::string> frontzeilenBis(std::chrono::milliseconds frist) {
+    std::vector<std::string> zeilen = host.zeilenBis(frist);
+    std::erase_if(zeilen, [](const std::string& z) { return z.starts_with("simulator: "); });
+    return zeilen;
+  }
 
   TempVerzeichnis verzeichnis;
   int port = freierPort();
