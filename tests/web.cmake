@@ -4,6 +4,7 @@
 omsi_test(test_web_waechter SOURCES test_web_waechter.cpp LIBS omsi_web)
 omsi_test(test_qrbild SOURCES test_qrbild.cpp LIBS omsi_web)
 omsi_test(test_tabellenjson SOURCES test_tabellenjson.cpp LIBS omsi_web)
+omsi_test(test_jsontext SOURCES test_jsontext.cpp LIBS omsi_web)
 if(TARGET omsi_standin_support AND TARGET omsi_test_support)
   add_library(omsi_web_klient STATIC support/WebKlient.cpp)
   target_include_directories(omsi_web_klient PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/support)

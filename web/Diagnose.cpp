@@ -12,6 +12,7 @@
 #include "platform/Zugriff.h"
 #include "simulator/Anbindungsstatus.h"
 #include "web/Fahrtenbuchrouten.h"
+#include "web/JsonText.h"
 #include "web/Routen.h"
 #include "web/Zustand.h"
 
@@ -68,5 +69,5 @@ Antwort diagnoseAntwort(const Anfrage& anfrage, Verteiler&) {
   d["attachment"] = anbindungLesen(anbindung.befund, anbindung.seit);
   d["attachment_history"] = verlauf();
   d["logbook"] = {{"state", fahrtenbuchLageText(Fahrtenbuch::stand().lage)}};
-  return jsonAntwort(d.dump());
+  return jsonAntwort(jsonText(d));
 }

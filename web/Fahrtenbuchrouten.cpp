@@ -9,6 +9,7 @@
 #include "fahrtenbuch/Fahrtenbuch.h"
 #include "platform/Zuteiler.h"
 #include "web/Abfrageparameter.h"
+#include "web/JsonText.h"
 #include "web/Routen.h"
 #include "web/Tabellenjson.h"
 
@@ -68,7 +69,7 @@ Parameter lesen(const Anfrage& anfrage, Leser& leser) {
   return p;
 }
 
-Antwort ausJson(const Json& inhalt) { return jsonAntwort(inhalt.dump()); }
+Antwort ausJson(const Json& inhalt) { return jsonAntwort(jsonText(inhalt)); }
 
 Antwort nichtLesbar(int code) {
   return fehlerAntwort(503, std::string("logbook unavailable: ") + sqlite3_errstr(code));
@@ -249,7 +250,7 @@ Antwort linienHalteLesen(const Anfrage& anfrage) {
   j["minimum_trips"] = kHalteMindestfahrten;
   j["radius_m"] = kHalteRadius;
   j["enough_trips"] = fahrten >= kHalteMindestfahrten;
-  std::string text = j.dump();
+  std::string text = jsonText(j);
   text.pop_back();
   text += ",\"stops\":";
   tabelleJsonAnhaengen(text, t);

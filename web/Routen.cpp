@@ -14,6 +14,7 @@
 #include "simulator/Steuerbefehle.h"
 #include "web/Diagnose.h"
 #include "web/Fahrtenbuchrouten.h"
+#include "web/JsonText.h"
 #include "web/QrBild.h"
 #include "web/Seiten.h"
 #include "web/Waechter.h"
@@ -23,7 +24,7 @@ namespace {
 constexpr char kJson[] = "application/json";
 
 Antwort json(const nlohmann::ordered_json& inhalt, int status = 200) {
-  return jsonAntwort(inhalt.dump(), status);
+  return jsonAntwort(jsonText(inhalt), status);
 }
 
 Antwort zustand(const Anfrage&, Verteiler& verteiler) {

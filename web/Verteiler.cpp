@@ -2,6 +2,7 @@
 
 #include "simulator/Anbindungsstatus.h"
 #include "simulator/Memory.h"
+#include "web/JsonText.h"
 #include "web/Zustand.h"
 
 using Uhr = std::chrono::steady_clock;
@@ -61,7 +62,7 @@ bool Verteiler::positionLesen(Memory& kopie) {
 }
 
 std::string Verteiler::jetzt() const {
-  return zustandLesen(Anbindungsstatus::lesen(), Uhr::now(), positionGelesen()).dump();
+  return jsonText(zustandLesen(Anbindungsstatus::lesen(), Uhr::now(), positionGelesen()));
 }
 
 std::string Verteiler::abfragen() {
@@ -120,14 +121,14 @@ void Verteiler::laufen() {
       akte = kopie.fahrerakteLesen();
     nlohmann::ordered_json zustand =
         zustandLesen(anbindung, Uhr::now(), positionGelesen(), akte ? &*akte : nullptr);
-    const std::string json = zustand.dump();
+    const std::string json = jsonText(zustand);
     // The age alone changes every time; that the values have become stale
     // is news (a polling thread that stopped reading, say).
     const bool veraltet =
         zustand["age_ms"].is_number() && zustand["age_ms"].get<std::int64_t>() > kVeraltetMs;
     zustand.erase("age_ms");
     zustand["stale"] = veraltet;
-    if (veroeffentlichen(json, zustand.dump())) {
+    if (veroeffentlichen(json, jsonText(zustand))) {
       // No two events closer than one period; then look again at once.
       std::this_thread::sleep_for(kPeriode);
       continue;
