@@ -193,18 +193,24 @@ Antwort fahrtenLesen(const Anfrage& anfrage) {
   return jsonAntwort(std::move(text));
 }
 
-Antwort csvLesen(const Anfrage& anfrage) {
+// A CSV file of the logbook as a download, written by `schreiben` of the
+// worker's reader straight into the answer.
+Antwort csvDatei(const Anfrage& anfrage, int (Leser::*schreiben)(const Filter&, std::string&),
+                 const char* dateiname) {
   Leser* leser = nullptr;
   Parameter p;
   if (auto fehler = vorbereiten(anfrage, leser, p)) return *fehler;
   Antwort a;
-  const int code = leser->csv(p.filter, a.koerper);
+  const int code = (leser->*schreiben)(p.filter, a.koerper);
   if (code != SQLITE_OK) return nichtLesbar(code);
   a.typ = "text/csv; charset=utf-8; header=present";
-  a.kopf.emplace_back("Content-Disposition", "attachment; filename=\"logbook.csv\"");
+  a.kopf.emplace_back("Content-Disposition",
+                      std::string("attachment; filename=\"") + dateiname + "\"");
   a.kopf.emplace_back("Cache-Control", "no-store");
   return a;
 }
+
+Antwort csvLesen(const Anfrage& anfrage) { return csvDatei(anfrage, &Leser::csv, "logbook.csv"); }
 
 Antwort fahrtLesen(const Anfrage& anfrage) {
   Leser* leser = nullptr;
@@ -259,16 +265,7 @@ Antwort linienHalteLesen(const Anfrage& anfrage) {
 }
 
 Antwort halteCsvLesen(const Anfrage& anfrage) {
-  Leser* leser = nullptr;
-  Parameter p;
-  if (auto fehler = vorbereiten(anfrage, leser, p)) return *fehler;
-  Antwort a;
-  const int code = leser->halteCsv(p.filter, a.koerper);
-  if (code != SQLITE_OK) return nichtLesbar(code);
-  a.typ = "text/csv; charset=utf-8; header=present";
-  a.kopf.emplace_back("Content-Disposition", "attachment; filename=\"logbook-stops.csv\"");
-  a.kopf.emplace_back("Cache-Control", "no-store");
-  return a;
+  return csvDatei(anfrage, &Leser::halteCsv, "logbook-stops.csv");
 }
 
 }  // namespace
