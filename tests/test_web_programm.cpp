@@ -121,7 +121,9 @@ TEST(WebProgram, AThousandIdleOrSlowConnectionsHoldUpNoOtherClientAndNeitherPort
   using Uhr = std::chrono::steady_clock;
   const auto start = Uhr::now();
   EXPECT_EQ(status("/api/state"), 200);
-  EXPECT_LT(Uhr::now() - start, 1s) << "the state waited";
+  // Held up, it would wait for the idle ones' five seconds; the bound
+  // leaves room for a loaded machine under the sanitizers (1.7 s seen).
+  EXPECT_LT(Uhr::now() - start, 3s) << "the state waited";
   Ereignisstrom strom(kWebPort);
   EXPECT_TRUE(strom.naechstes(2s)) << "a new stream waited";
   EXPECT_EQ(http(kWebPort, "POST", "/api/pause").status, 200);
