@@ -606,7 +606,10 @@ int Leser::halteCsv(const Filter& filter, std::string& text) {
                                          "late so far (count)",
                                          "since previous stop (s)"};
   text.clear();
-  for (std::size_t i = 0; i < kopf.size(); ++i) text += (i > 0 ? "," : "") + csvFeld(kopf[i]);
+  for (std::size_t i = 0; i < kopf.size(); ++i) {
+    if (i > 0) text += ',';
+    text += csvFeld(kopf[i]);
+  }
   text += "\r\n";
   if (!tabelleDa("stops")) return SQLITE_OK;
   std::vector<Wert> parameter;
@@ -618,7 +621,10 @@ int Leser::halteCsv(const Filter& filter, std::string& text) {
                             parameter, t);
   if (code != SQLITE_OK) return code;
   for (const std::vector<Wert>& zeile : t.zeilen) {
-    for (std::size_t i = 0; i < zeile.size(); ++i) text += (i > 0 ? "," : "") + csvFeld(zeile[i]);
+    for (std::size_t i = 0; i < zeile.size(); ++i) {
+      if (i > 0) text += ',';
+      text += csvFeld(zeile[i]);
+    }
     text += "\r\n";
   }
   return SQLITE_OK;
