@@ -351,11 +351,15 @@ TEST_F(WindowsProgramm, TheConsoleBuildPrintsItsLinesAsTheyHappen) {
   s.verzeichnis = verzeichnis.pfad().string();
   server = std::make_unique<WinProzess>(s);
   EXPECT_EQ(frage("getTrip"), "62#4#7#1");
-  std::optional<std::string> zeile = server->zeile(3s);
-  // The reason the simulator is read came first, as it happened.
-  while (zeile && zeile->starts_with("simulator: ")) zeile = server->zeile(3s);
-  EXPECT_EQ(zeile.value_or("<none>"), "Bytes sent: 8");
-  EXPECT_EQ(server->zeile(3s).value_or("<none>"), "Connection closing...");
+  // The line with the reason the simulator is read comes when it changes,
+  // before, between or after the reply's lines.
+  const auto naechste = [&] {
+    std::optional<std::string> zeile = server->zeile(3s);
+    while (zeile && zeile->starts_with("simulator: ")) zeile = server->zeile(3s);
+    return zeile.value_or("<none>");
+  };
+  EXPECT_EQ(naechste(), "Bytes sent: 8");
+  EXPECT_EQ(naechste(), "Connection closing...");
 }
 
 }  // namespace
