@@ -124,8 +124,8 @@ Memory::ProzessHandle Memory::SpeicherLesenVorbereiten(plattform::Frische frisch
   }
   if (hindernis)
     befund_ = *hindernis;
-  else if (!fenster.empty())
-    befund_ = Anbindungsbefund::mit(Anbindungsgrund::FremdesFenster);  // a window that names no process
+  else if (!fenster.empty())  // a window that names no process
+    befund_ = Anbindungsbefund::mit(Anbindungsgrund::FremdesFenster);
   else
     befund_ = {};
   return prozessHandle;
