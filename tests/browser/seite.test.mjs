@@ -430,10 +430,15 @@ test("a page and an overlay that met a full house come back by themselves", asyn
     }
   };
   await nehmen();
-  // The stream of a page closed just before may hold its place a moment
-  // longer, and free it for the page below: that place is taken too.
-  await new Promise((fertig) => setTimeout(fertig, 500));
-  await nehmen();
+  // The streams of pages closed just before may hold their places a moment
+  // longer (longer on a busy machine), and free them for the page below:
+  // places freed are taken too, until none came free for a second and a half.
+  for (let ruhig = 0; ruhig < 3;) {
+    await new Promise((fertig) => setTimeout(fertig, 500));
+    const vorher = gehalten.length;
+    await nehmen();
+    ruhig = gehalten.length === vorher ? ruhig + 1 : 0;
+  }
   const seite = await neueSeite();
   const overlay = await neueSeite("/overlay");
   assert.ok(await bis(async () => (await status(seite)) === "reconnecting"), "reconnecting");
