@@ -73,7 +73,13 @@ TEST(FahrerakteSpeichern, TwoServersSavingInOneFolderNeverLeaveATornOrForeignFil
       Fahrerakteablage ablage;
       int versuche = 0;
       int fehlschlaege = 0;
-      for (; std::chrono::steady_clock::now() < ende; ++versuche) {
+      // A second at least, and on a loaded machine (each replacement syncs
+      // the disk) until each has replaced the file often enough to meet
+      // the other.
+      const auto spaetestens = ende + 30s;
+      for (; (std::chrono::steady_clock::now() < ende || versuche <= 20) &&
+             std::chrono::steady_clock::now() < spaetestens;
+           ++versuche) {
         if (!ablage.uebernehmen(plattform::Dateisystem::standard(), reihe(nummer, versuche + 1)))
           ++fehlschlaege;
       }

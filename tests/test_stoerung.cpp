@@ -114,7 +114,9 @@ TEST(SimulatorCrash, TheRecordSurvivesFiftyKillsAtRandomMomentsOfAPass) {
   const unsigned saat = saatAusUmgebung();
   SCOPED_TRACE("OMSI_STOERUNG_SAAT=" + std::to_string(saat));
   std::mt19937 zufall(saat);
-  const auto frist = std::chrono::steady_clock::now() + 50s;
+  // A guard against a hang, not a goal: the cycles took 25 s in the g++ build and 54 s
+  // under ASan on a loaded machine.
+  const auto frist = std::chrono::steady_clock::now() + 150s;
   const std::uint32_t basen[] = {0x400000, 0x10000000, 0x1000000, 0x20000000, 0x5000000};
   TempVerzeichnis verzeichnis;
   const fs::path datei = verzeichnis.pfad() / kDatei;

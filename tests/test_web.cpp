@@ -461,9 +461,15 @@ TEST_F(Web, AStreamThatStopsReadingIsDroppedAndStallsNobody) {
 // machine (the page's own PC), by their names alone for another device, so
 // no user name in a path reaches the LAN.
 TEST_F(Web, TheDiagnosisShowsFullPathsOnlyToThisMachine) {
-  const HttpAntwort a = http(port, "GET", "/api/diagnose");
-  ASSERT_EQ(a.status, 200);
-  const Json d = a.json();
+  // The history holds the polling loop's first finding once its first pass
+  // is done, which on a loaded machine may come after the front's start.
+  Json d;
+  ASSERT_TRUE(bis([&] {
+    const HttpAntwort a = http(port, "GET", "/api/diagnose");
+    if (a.status != 200) return false;
+    d = a.json();
+    return !d["attachment_history"].empty();
+  })) << d;
   const std::string ordner = std::filesystem::current_path().string();
   EXPECT_EQ(d["this_device"], true);
   EXPECT_EQ(d["working_folder"], ordner);
@@ -474,7 +480,6 @@ TEST_F(Web, TheDiagnosisShowsFullPathsOnlyToThisMachine) {
   EXPECT_TRUE(d["system"].get<std::string>().starts_with("Linux ")) << d["system"];
   EXPECT_TRUE(d["addresses"].is_array());
   EXPECT_EQ(d["attachment"]["reason"], "no_window");
-  ASSERT_FALSE(d["attachment_history"].empty());
   EXPECT_EQ(d["attachment_history"].back()["reason"], "no_window");
 
   Anfrage fern;

@@ -333,7 +333,11 @@ Empfangen csvLangsam(int port, std::size_t jeZehntel, Uhr::duration lesen) {
     }
     daten.append(block.data(), static_cast<std::size_t>(n));
   };
-  while (!zu && Uhr::now() - start < lesen) {
+  // The answer is built before its first byte comes (seconds under ASan on
+  // a loaded machine): the reading time counts from then.
+  while (!zu && daten.empty() && Uhr::now() - start < 60s) lesenEinmal(100);
+  const auto angefangen = Uhr::now();
+  while (!zu && Uhr::now() - angefangen < lesen) {
     lesenEinmal(100);
     std::this_thread::sleep_for(100ms);
   }

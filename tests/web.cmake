@@ -44,5 +44,5 @@ if(TARGET omsi-web-host AND TARGET omsi-standin)
   add_test(NAME Browser.PageAndOverlay COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/browser/laufen.sh)
   set_tests_properties(Browser.PageAndOverlay PROPERTIES
     ENVIRONMENT "OMSI_STANDIN=$<TARGET_FILE:omsi-standin>;OMSI_WEB_HOST=$<TARGET_FILE:omsi-web-host>"
-    SKIP_RETURN_CODE 77 RESOURCE_GROUPS anzeigen:1 LABELS browser TIMEOUT 240)
+    SKIP_RETURN_CODE 77 RESOURCE_GROUPS anzeigen:1 LABELS browser TIMEOUT 600)
 endif()
