@@ -285,20 +285,29 @@ TEST_F(WebGrenzen, ALargeAnswersPlaceIsHeldWhileItIsWrittenNotForTheConnection) 
   volleDateiSchreiben("fahrtenbuch.sqlite", 2000);
   const std::string anfrage =
       "GET /api/logbook/trips.csv HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port) + "\r\n\r\n";
+  const std::string klein =
+      "GET /api/state HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port) + "\r\n\r\n";
+  auto fragen = [](int fd, const std::string& text) {
+    EXPECT_EQ(::send(fd, text.data(), text.size(), MSG_NOSIGNAL),
+              static_cast<ssize_t>(text.size()));
+    return antwortLesen(fd);
+  };
+  // Each kept connection asks something small after every large answer, as
+  // a client that keeps its connection does, so none falls silent for the
+  // idle connection's five seconds while the others take their CSV (a
+  // second each under TSan).
   std::vector<int> behalten;
   for (int i = 0; i < 4; ++i) {
     behalten.push_back(tcpVerbinden(port));
-    ASSERT_EQ(::send(behalten.back(), anfrage.data(), anfrage.size(), MSG_NOSIGNAL),
-              static_cast<ssize_t>(anfrage.size()));
-    EXPECT_EQ(antwortLesen(behalten.back()), 200) << i;
+    EXPECT_EQ(fragen(behalten.back(), anfrage), 200) << i;
+    for (const int fd : behalten) EXPECT_EQ(fragen(fd, klein), 200) << i;
   }
   const HttpAntwort fuenfte = http(port, "GET", "/api/logbook/trips.csv");
   EXPECT_EQ(fuenfte.status, 200) << fuenfte.koerper.substr(0, 200);
-  // The four are still served on their connections.
+  // The four are still served on their connections, large answers too.
+  for (const int fd : behalten) EXPECT_EQ(fragen(fd, klein), 200);
   for (const int fd : behalten) {
-    ASSERT_EQ(::send(fd, anfrage.data(), anfrage.size(), MSG_NOSIGNAL),
-              static_cast<ssize_t>(anfrage.size()));
-    EXPECT_EQ(antwortLesen(fd), 200);
+    EXPECT_EQ(fragen(fd, anfrage), 200);
     ::close(fd);
   }
 }
