@@ -120,9 +120,11 @@ test("the plots per day are drawn", async () => {
 
 test("a trip's detail opens from the keyboard and lists its values", async () => {
   const { seite } = await oeffnen();
-  const knopf = seite.locator("#fahrten tr[data-trip-id] button.details").first();
+  // A trip that has ended: the one being driven changes between the page's
+  // reading and the test's.
+  const id = (await api("/api/logbook/trips")).trips.find((t) => t.ended !== null).id;
+  const knopf = seite.locator(`#fahrten tr[data-trip-id="${id}"] button.details`);
   assert.ok(await bis(async () => (await knopf.count()) === 1));
-  const id = Number(await seite.locator("#fahrten tr[data-trip-id]").first().getAttribute("data-trip-id"));
   await knopf.focus();
   await seite.keyboard.press("Enter");
   const detail = seite.locator("#detail");
