@@ -4,9 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <filesystem>
-#include <map>
 #include <string_view>
-#include <tuple>
 
 #include "files/Fahrerakte.h"
 
@@ -483,6 +481,58 @@ struct Haltegruppe {
   std::int64_t bedient = 0, spaet = 0, frueh = 0, fahrten = 0;
 };
 
+// A cell of a line's stop places (25 m of a tile): the centre of its rows,
+// their sums and its trips.
+struct Haltezelle {
+  std::int64_t kachel;
+  double x, y;
+  std::int64_t bedient, spaet, frueh, fahrten;
+};
+
+// A line's trips with a stop row that has a position, and its cells by
+// tile and place: as the file keeps them, and summed from the rows (the
+// same cells as version 3's migration sums).
+constexpr char kLinienfahrten[] = "SELECT trips FROM line_stop_trips WHERE line = ?1";
+constexpr char kLinienzellen[] =
+    "SELECT tile, passes, sum_x, sum_y, served, late, early, trips FROM line_stop_cells "
+    "WHERE line = ?1 ORDER BY tile, cell_x, cell_y";
+constexpr char kLinienfahrtenAusZeilen[] =
+    "SELECT COUNT(*) FROM trips t WHERE t.line = ?1 AND EXISTS (SELECT 1 FROM stops s "
+    "WHERE s.trip_id = t.id AND s.tile IS NOT NULL AND s.x IS NOT NULL AND s.y IS NOT NULL)";
+constexpr char kLinienzellenAusZeilen[] =
+    "SELECT s.tile, COUNT(*), SUM(s.x), SUM(s.y), SUM(s.served), SUM(s.late), SUM(s.early), "
+    "COUNT(DISTINCT s.trip_id), "
+    "CAST(s.x / 25.0 AS INTEGER) - (s.x / 25.0 < CAST(s.x / 25.0 AS INTEGER)) AS cell_x, "
+    "CAST(s.y / 25.0 AS INTEGER) - (s.y / 25.0 < CAST(s.y / 25.0 AS INTEGER)) AS cell_y "
+    "FROM trips t JOIN stops s ON s.trip_id = t.id WHERE t.line = ?1 AND s.tile IS NOT NULL "
+    "AND s.x IS NOT NULL AND s.y IS NOT NULL GROUP BY s.tile, cell_x, cell_y "
+    "ORDER BY s.tile, cell_x, cell_y";
+
+// The cells most often served first: each group's place is its busiest
+// cell's centre, and a cell whose centre lies within the radius of a
+// group's on the same tile joins it. Groups most often late first.
+std::vector<Haltegruppe> haltegruppen(std::vector<Haltezelle>& zellen) {
+  std::stable_sort(zellen.begin(), zellen.end(),
+                   [](const Haltezelle& a, const Haltezelle& b) { return a.bedient > b.bedient; });
+  std::vector<Haltegruppe> gruppen;
+  for (const Haltezelle& z : zellen) {
+    auto g = std::find_if(gruppen.begin(), gruppen.end(), [&](const Haltegruppe& h) {
+      return h.kachel == z.kachel && std::hypot(h.x - z.x, h.y - z.y) <= kHalteRadius;
+    });
+    if (g == gruppen.end()) g = gruppen.insert(gruppen.end(), Haltegruppe{z.kachel, z.x, z.y});
+    g->bedient += z.bedient;
+    g->spaet += z.spaet;
+    g->frueh += z.frueh;
+    // A trip whose stop fell into two cells counts in each.
+    g->fahrten += z.fahrten;
+  }
+  std::stable_sort(gruppen.begin(), gruppen.end(), [](const Haltegruppe& a, const Haltegruppe& b) {
+    if (a.spaet != b.spaet) return a.spaet > b.spaet;
+    return a.spaet * b.bedient > b.spaet * a.bedient;
+  });
+  return gruppen;
+}
+
 }  // namespace
 
 bool Leser::tabelleDa(const char* name) {
@@ -518,70 +568,21 @@ int Leser::linienHalte(std::int64_t linie, std::int64_t& fahrten, Tabelle& ergeb
   ergebnis.zeilen.clear();
   fahrten = 0;
   if (!tabelleDa("stops")) return SQLITE_OK;
-  // First into cells of the radius's size, then the cells near each other
-  // become one group. The cells are summed here, not by SQL's GROUP BY,
-  // which sorted every stop row first (ten times the read itself); the
-  // rows come trip by trip (the line's index gives that order), which
-  // counts each cell's trips.
-  Anweisung a(db_,
-              "SELECT s.tile, s.x, s.y, s.served, s.late, s.early, s.trip_id "
-              "FROM trips t JOIN stops s ON s.trip_id = t.id "
-              "WHERE t.line = ?1 AND s.tile IS NOT NULL ORDER BY t.started, t.id");
-  if (a.code() != SQLITE_OK) return a.code();
-  a.binden(1, linie);
-  struct Zelle {
-    double x = 0, y = 0;
-    std::int64_t zeilen = 0, bedient = 0, spaet = 0, frueh = 0, fahrten = 0, letzteFahrt = -1;
-  };
-  std::map<std::tuple<std::int64_t, std::int64_t, std::int64_t>, Zelle> zellen;
-  std::int64_t letzteFahrt = -1;
-  int code = SQLITE_ROW;
-  while ((code = a.schritt()) == SQLITE_ROW) {
-    const double x = a.zahl(1), y = a.zahl(2);
-    Zelle& z = zellen[{a.ganz(0), static_cast<std::int64_t>(std::floor(x / kHalteRadius)),
-                       static_cast<std::int64_t>(std::floor(y / kHalteRadius))}];
-    z.x += x;
-    z.y += y;
-    ++z.zeilen;
-    z.bedient += a.ganz(3);
-    z.spaet += a.ganz(4);
-    z.frueh += a.ganz(5);
-    const std::int64_t fahrt = a.ganz(6);
-    if (fahrt != z.letzteFahrt) ++z.fahrten;
-    z.letzteFahrt = fahrt;
-    if (fahrt != letzteFahrt) ++fahrten;
-    letzteFahrt = fahrt;
-  }
-  if (code != SQLITE_DONE) return code;
-  if (fahrten < kHalteMindestfahrten) return SQLITE_OK;
-  // The cells most often served first: each group's place is its busiest
-  // cell's centre.
-  std::vector<std::pair<std::int64_t, const Zelle*>> reihe;
-  for (const auto& [schluessel, z] : zellen) reihe.emplace_back(std::get<0>(schluessel), &z);
-  std::stable_sort(reihe.begin(), reihe.end(), [](const auto& a, const auto& b) {
-    return a.second->bedient > b.second->bedient;
-  });
-  std::vector<Haltegruppe> gruppen;
-  for (const auto& eintrag : reihe) {
-    const std::int64_t kachel = eintrag.first;
-    const Zelle* z = eintrag.second;
-    const double x = z->x / static_cast<double>(z->zeilen),
-                 y = z->y / static_cast<double>(z->zeilen);
-    auto g = std::find_if(gruppen.begin(), gruppen.end(), [&](const Haltegruppe& h) {
-      return h.kachel == kachel && std::hypot(h.x - x, h.y - y) <= kHalteRadius;
-    });
-    if (g == gruppen.end()) g = gruppen.insert(gruppen.end(), Haltegruppe{kachel, x, y});
-    g->bedient += z->bedient;
-    g->spaet += z->spaet;
-    g->frueh += z->frueh;
-    // A trip whose stop fell into two cells counts in each.
-    g->fahrten += z->fahrten;
-  }
-  std::stable_sort(gruppen.begin(), gruppen.end(), [](const Haltegruppe& a, const Haltegruppe& b) {
-    if (a.spaet != b.spaet) return a.spaet > b.spaet;
-    return a.spaet * b.bedient > b.spaet * a.bedient;
-  });
-  for (const Haltegruppe& g : gruppen)
+  // The cells as the file keeps them (version 3 on); a file of version 2
+  // the logbook could not migrate (a read-only folder) sums its rows here.
+  const bool gefuehrt = tabelleDa("line_stop_cells");
+  int code = durchgehen(gefuehrt ? kLinienfahrten : kLinienfahrtenAusZeilen, {linie},
+                        [&](const Anweisung& a) { fahrten = a.ganz(0); });
+  if (code != SQLITE_OK || fahrten < kHalteMindestfahrten) return code;
+  std::vector<Haltezelle> zellen;
+  code = durchgehen(gefuehrt ? kLinienzellen : kLinienzellenAusZeilen, {linie},
+                    [&](const Anweisung& a) {
+                      const double zeilen = a.zahl(1);
+                      zellen.push_back({a.ganz(0), a.zahl(2) / zeilen, a.zahl(3) / zeilen,
+                                        a.ganz(4), a.ganz(5), a.ganz(6), a.ganz(7)});
+                    });
+  if (code != SQLITE_OK) return code;
+  for (const Haltegruppe& g : haltegruppen(zellen))
     ergebnis.zeilen.push_back({g.kachel, g.x, g.y, g.bedient, g.spaet, g.frueh,
                                std::max<std::int64_t>(0, g.bedient - g.spaet - g.frueh),
                                static_cast<double>(g.spaet) / static_cast<double>(g.bedient),

@@ -84,10 +84,12 @@ class Leser {
   // Trip `fahrt`'s track, oldest first: when, x, y, tile.
   int spur(std::int64_t fahrt, Tabelle& ergebnis);
   // Where line `linie` runs late: its stops of every trip grouped by place
-  // (the same tile, within kHalteRadius of the group's busiest place), each
+  // (the same tile, within kHalteRadius of the group's busiest place; read
+  // from the cells the file keeps of them, not from every row), each
   // with its place and how often it was served, late and early; most often
-  // late first. `fahrten`: the line's trips with stops. Without groups
-  // when there are fewer than kHalteMindestfahrten.
+  // late first. `fahrten`: the line's trips with stops that have a
+  // position. Without groups when there are fewer than
+  // kHalteMindestfahrten.
   int linienHalte(std::int64_t linie, std::int64_t& fahrten, Tabelle& ergebnis);
   // The stops of the trips of `filter` as CSV, one row per stop row.
   int halteCsv(const Filter& filter, std::string& text);
@@ -110,7 +112,9 @@ class Leser {
 
 // Stops closer than this (m) on the same tile are one stop of a line: the
 // places a bus halts at one stop lie within a bus length or two of each
-// other, while the next stop is some hundred metres on.
+// other, while the next stop is some hundred metres on. The file's cells
+// (version 3, fahrtenbuch/Schema.cpp) are of this size, written there as
+// the literal it was: another radius takes a migration that sums them anew.
 inline constexpr double kHalteRadius = 25;
 // A line with fewer trips with stops than this is not ranked: a stop late
 // once in two trips says nothing yet.

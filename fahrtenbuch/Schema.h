@@ -18,6 +18,11 @@
 //             early (what those counters grew by in the same pass), where
 //   track     (from version 2) where the bus was: at most every 5 s while
 //             it moves, once where it stands
+//   line_stop_cells  (from version 3) per line, tile and cell of 25 m: its
+//             stop rows' count, sums of x and y, stops served, late and
+//             early, and its trips; kept by triggers on stops and trips
+//   line_stop_trips  (from version 3) per line: its trips with a stop row
+//             that has a position
 //
 // Times are UTC text in ISO 8601 with milliseconds (fahrtenbuch/Zeit.h),
 // in stops and track milliseconds since 1970 (UTC).
@@ -28,7 +33,7 @@
 
 #include "fahrtenbuch/Datenbank.h"
 
-inline constexpr int kSchemaVersion = 2;
+inline constexpr int kSchemaVersion = 3;
 
 // The version of the file open in `db`: its user_version. SQLite's code.
 int schemaVersion(Datenbank& db, int& version);

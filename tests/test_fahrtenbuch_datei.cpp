@@ -7,7 +7,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
+#include <cmath>
 #include <filesystem>
+#include <map>
+#include <set>
 
 #include "TempVerzeichnis.h"
 #include "fahrtenbuch/Abfragen.h"
@@ -159,9 +163,12 @@ TEST_F(Datei, AFileOfVersion1IsMigratedInPlaceWithItsTripsUnchanged) {
   EXPECT_EQ(nachher, vorher);
   EXPECT_EQ(zahl(db, "SELECT COUNT(*) FROM stops"), 0);
   EXPECT_EQ(zahl(db, "SELECT COUNT(*) FROM track"), 0);
+  EXPECT_EQ(zahl(db, "SELECT COUNT(*) FROM line_stop_cells"), 0);
+  // Every later version's tables and triggers aside.
+  const char* spaeter = "name NOT IN ('stops', 'track') AND name NOT LIKE 'line_stop%'";
   Datenbank neu = oeffnen();
-  EXPECT_EQ(schema(neu, "name NOT IN ('stops', 'track')"), v1);
-  EXPECT_EQ(schema(db, "name NOT IN ('stops', 'track')"), v1);
+  EXPECT_EQ(schema(neu, spaeter), v1);
+  EXPECT_EQ(schema(db, spaeter), v1);
 }
 
 // Thousands of trips: the migration adds tables and touches no row.
@@ -358,6 +365,165 @@ TEST_F(Datei, StopsOfALineAreGroupedByPlaceTheMostOftenLateFirst) {
   nur5.linie = 5;
   ASSERT_EQ(leser.halteCsv(nur5, csv), SQLITE_OK);
   EXPECT_EQ(std::count(csv.begin(), csv.end(), '\n'), 5);
+}
+
+// A line's stops as the logbook writes them: eight trips of line 62 and
+// three of line 5 (row ids 1 to 11), at three places each, one of them on
+// both sides of a cell border and one left of the tile's origin, and a
+// stop without a position.
+Aenderungen linienfahrten(const Sitzungskennung& k) {
+  Aenderungen a;
+  a.sitzungen = {sitzung(k)};
+  for (int n = 0; n < 11; ++n) {
+    const int minute = 60 * n;
+    a.fahrten.push_back(fahrt(k, minute, n < 8 ? 62 : 5, 4, 1, 0, 1000, 1));
+    auto halt = [&](int sekunde, std::optional<Fahrtstelle> ort, int spaet) {
+      a.halte.push_back(
+          Halt{{k, um(minute)}, um(minute) + std::chrono::seconds(sekunde), 1, spaet, 0, ort});
+    };
+    halt(10, Fahrtstelle{.x = 24.0f + static_cast<float>(n % 3), .y = 100, .kachel = 3}, n % 2);
+    halt(20, Fahrtstelle{.x = -10.5f, .y = 260.25f + static_cast<float>(n), .kachel = 3}, 0);
+    halt(30, Fahrtstelle{.x = 100, .y = 100, .kachel = 4}, n % 3 == 0 ? 1 : 0);
+    halt(40, std::nullopt, 0);
+  }
+  return a;
+}
+
+std::string zellenzeile(const std::array<std::int64_t, 4>& schluessel, std::int64_t zeilen,
+                        double x, double y, const std::array<std::int64_t, 4>& zahlen) {
+  std::string t;
+  for (const std::int64_t g : schluessel) t += std::to_string(g) + " ";
+  t += std::to_string(zeilen) + " " + std::to_string(x) + " " + std::to_string(y);
+  for (const std::int64_t g : zahlen) t += " " + std::to_string(g);
+  return t + "\n";
+}
+
+// The cells of every line and each line's trips as the file keeps them.
+std::string gefuehrteZellen(Datenbank& db) {
+  Anweisung a(db,
+              "SELECT line, tile, cell_x, cell_y, passes, sum_x, sum_y, served, late, early, "
+              "trips FROM line_stop_cells ORDER BY line, tile, cell_x, cell_y");
+  std::string t;
+  while (a.schritt() == SQLITE_ROW)
+    t += zellenzeile({a.ganz(0), a.ganz(1), a.ganz(2), a.ganz(3)}, a.ganz(4), a.zahl(5), a.zahl(6),
+                     {a.ganz(7), a.ganz(8), a.ganz(9), a.ganz(10)});
+  Anweisung b(db, "SELECT line, trips FROM line_stop_trips ORDER BY line");
+  while (b.schritt() == SQLITE_ROW)
+    t += std::to_string(b.ganz(0)) + ": " + std::to_string(b.ganz(1)) + "\n";
+  return t;
+}
+
+// The same summed here from the rows: each row with a position in its
+// trip's line, tile and cell of the radius.
+std::string gezaehlteZellen(Datenbank& db) {
+  struct Summe {
+    std::int64_t zeilen = 0;
+    double x = 0, y = 0;
+    std::int64_t bedient = 0, spaet = 0, frueh = 0;
+    std::set<std::int64_t> fahrten;
+  };
+  std::map<std::array<std::int64_t, 4>, Summe> zellen;
+  std::map<std::int64_t, std::set<std::int64_t>> linien;
+  Anweisung a(db,
+              "SELECT t.line, s.tile, s.x, s.y, s.served, s.late, s.early, s.trip_id FROM stops s "
+              "JOIN trips t ON t.id = s.trip_id WHERE s.x IS NOT NULL AND s.y IS NOT NULL AND "
+              "s.tile IS NOT NULL");
+  while (a.schritt() == SQLITE_ROW) {
+    const double x = a.zahl(2), y = a.zahl(3);
+    Summe& z =
+        zellen[{a.ganz(0), a.ganz(1), static_cast<std::int64_t>(std::floor(x / kHalteRadius)),
+                static_cast<std::int64_t>(std::floor(y / kHalteRadius))}];
+    ++z.zeilen;
+    z.x += x;
+    z.y += y;
+    z.bedient += a.ganz(4);
+    z.spaet += a.ganz(5);
+    z.frueh += a.ganz(6);
+    z.fahrten.insert(a.ganz(7));
+    linien[a.ganz(0)].insert(a.ganz(7));
+  }
+  std::string t;
+  for (const auto& [schluessel, z] : zellen)
+    t += zellenzeile(schluessel, z.zeilen, z.x, z.y,
+                     {z.bedient, z.spaet, z.frueh, static_cast<std::int64_t>(z.fahrten.size())});
+  for (const auto& [linie, fahrten] : linien)
+    t += std::to_string(linie) + ": " + std::to_string(fahrten.size()) + "\n";
+  return t;
+}
+
+// The cells a line's stops are read from follow every write to the rows,
+// the logbook's and another program's (a database browser): the same
+// stops written again, stops added with and without a position, deleted,
+// moved, given to another trip; a trip given another line or row id,
+// deleted, and one added under the id of rows left without their trip.
+TEST_F(Datei, TheCellsOfTheLinesStopsFollowEveryWriteToTheRows) {
+  Datenbank db = oeffnen();
+  const Aenderungen a = linienfahrten({4711, 99, "lauf"});
+  ASSERT_EQ(aenderungenSchreiben(db, a), SQLITE_OK) << db.fehlertext();
+  const std::string geschrieben = gefuehrteZellen(db);
+  EXPECT_EQ(geschrieben, gezaehlteZellen(db));
+  EXPECT_EQ(zahl(db, "SELECT trips FROM line_stop_trips WHERE line = 62"), 8);
+  ASSERT_EQ(aenderungenSchreiben(db, a), SQLITE_OK) << db.fehlertext();
+  EXPECT_EQ(gefuehrteZellen(db), geschrieben) << "nothing counted twice";
+  std::string spalten;
+  for (const std::string& n : fahrtSpaltennamen())
+    if (n != "started") spalten += ", " + n;
+  const std::string aenderungen[] = {
+      "INSERT INTO stops VALUES (1, 1, 2, 1, 0, -3.5, 60, 3), (2, 1, 1, 0, 1, 26, 101, 3)",
+      "INSERT INTO stops (trip_id, time, served, late, early) VALUES (3, 1, 1, 1, 0)",
+      "DELETE FROM stops WHERE trip_id = 1 AND time = 1",
+      "UPDATE stops SET x = x + 30 WHERE trip_id = 2",
+      "UPDATE stops SET tile = NULL WHERE trip_id = 3",
+      "UPDATE stops SET tile = 5, x = 1 WHERE trip_id = 3",
+      "UPDATE stops SET trip_id = 105 WHERE trip_id = 5",
+      "UPDATE trips SET line = 5 WHERE id = 4",
+      "DELETE FROM trips WHERE id = 6",
+      "UPDATE trips SET id = 105 WHERE id = 7",
+      "INSERT INTO trips (id, started" + spalten + ") SELECT 6, 'again'" + spalten +
+          " FROM trips WHERE id = 8",
+      "DELETE FROM stops WHERE trip_id IN (1, 2)",
+  };
+  for (const std::string& sql : aenderungen) {
+    ASSERT_EQ(db.ausfuehren(sql.c_str()), SQLITE_OK) << sql << ": " << db.fehlertext();
+    EXPECT_EQ(gefuehrteZellen(db), gezaehlteZellen(db)) << sql;
+  }
+}
+
+// A file of version 2 with stops (version 3's tables and triggers taken
+// out again): read as it is, its rows summed at each read, then migrated,
+// its cells summed from the rows already there; the line's groups the
+// same each time.
+TEST_F(Datei, AFileOfVersion2WithStopsIsReadAsItIsAndMigratedToTheSameGroups) {
+  Datenbank db = oeffnen();
+  ASSERT_EQ(aenderungenSchreiben(db, linienfahrten({4711, 99, "lauf"})), SQLITE_OK);
+  const std::string zellen = gefuehrteZellen(db);
+  auto gruppen = [](std::int64_t erwartet) {
+    int code = SQLITE_OK;
+    Leser leser = Leser::oeffnen(kDatei, code);
+    std::int64_t fahrten = 0;
+    Tabelle t;
+    EXPECT_EQ(leser.linienHalte(62, fahrten, t), SQLITE_OK);
+    EXPECT_EQ(fahrten, erwartet);
+    return t.zeilen;
+  };
+  const std::vector<std::vector<Wert>> vorher = gruppen(8);
+  ASSERT_EQ(vorher.size(), 3u);
+  std::vector<std::string> weg;
+  {
+    Anweisung a(db,
+                "SELECT 'DROP ' || type || ' ' || name FROM sqlite_master "
+                "WHERE name LIKE 'line_stop%' ORDER BY type DESC");
+    while (a.schritt() == SQLITE_ROW) weg.emplace_back(a.text(0));
+  }
+  ASSERT_EQ(weg.size(), 9u);
+  for (const std::string& sql : weg) ASSERT_EQ(db.ausfuehren(sql.c_str()), SQLITE_OK) << sql;
+  ASSERT_EQ(db.ausfuehren("PRAGMA user_version = 2"), SQLITE_OK);
+  EXPECT_EQ(gruppen(8), vorher);
+  int version = 0;
+  ASSERT_EQ(schemaEinrichten(db, version), SQLITE_OK) << db.fehlertext();
+  EXPECT_EQ(version, kSchemaVersion);
+  EXPECT_EQ(gefuehrteZellen(db), zellen);
+  EXPECT_EQ(gruppen(8), vorher);
 }
 
 TEST_F(Datei, TimesOfAFilterAreReadAsLocalDaysOrAsIsoTimes) {
