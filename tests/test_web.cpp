@@ -75,8 +75,10 @@ TEST_F(Web, StateHasItsShapeAndTheStoresValuesExactly) {
   const auto z = nlohmann::ordered_json::parse(antwort.koerper);
   std::vector<std::string> schluessel;
   for (const auto& [k, v] : z.items()) schluessel.push_back(k);
-  EXPECT_EQ(schluessel, (std::vector<std::string>{"attached", "session", "age_ms", "attachment",
-                                                  "position", "trip", "record", "switches"}));
+  EXPECT_EQ(schluessel,
+            (std::vector<std::string>{"attached", "session", "age_ms", "attachment", "notices",
+                                      "position", "trip", "record", "switches"}));
+  EXPECT_EQ(z["notices"], nlohmann::ordered_json::array());
   std::vector<std::string> akte;
   for (const auto& [k, v] : z["record"].items()) akte.push_back(k);
   EXPECT_EQ(akte, (std::vector<std::string>{
