@@ -325,6 +325,7 @@ TEST_F(Logbuch, AReadOnlyFolderPausesTheLogbookAndTheServerGoesOn) {
   EXPECT_EQ(hinweise[0]["subject"], "fahrtenbuch.sqlite");
   const std::string ursache = hinweise[0]["cause"];
   EXPECT_TRUE(ursache.starts_with("open: ") || ursache.starts_with("write: ")) << ursache;
+  EXPECT_EQ(get("/api/diagnose")["logbook"]["cause"], ursache);
   // A trip ends while nothing can be written.
   const Json vorher7 = get("/api/logbook/current")["trip"];
   s.setze("trip", 8);

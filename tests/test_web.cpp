@@ -472,7 +472,18 @@ TEST_F(Web, TheDiagnosisShowsFullPathsOnlyToThisMachine) {
   EXPECT_EQ(d["files"]["record"], ordner + "/savePlugin.cfg");
   EXPECT_EQ(d["files"]["checkpoint"], ordner + "/savePlugin.cfg.laufend");
   EXPECT_EQ(d["files"]["logbook"], ordner + "/fahrtenbuch.sqlite");
-  EXPECT_EQ(d["ports"]["web"], port);
+  EXPECT_EQ(d["ports"]["web"]["port"], port);
+  EXPECT_EQ(d["ports"]["web"]["state"], "bound");
+  EXPECT_TRUE(d["ports"]["web"]["holder"].is_null());
+  EXPECT_EQ(d["ports"]["commands"]["state"], "not_tried");
+  EXPECT_EQ(d["logbook"]["state"], "writing");
+  EXPECT_TRUE(d["logbook"]["cause"].is_null());
+  // The console's last lines, the attachment's among them.
+  ASSERT_TRUE(d["console"].is_array());
+  bool anbindung = false;
+  for (const Json& z : d["console"])
+    anbindung = anbindung || z["line"].get<std::string>().starts_with("simulator: ");
+  EXPECT_TRUE(anbindung) << d["console"];
   EXPECT_TRUE(d["system"].get<std::string>().starts_with("Linux ")) << d["system"];
   EXPECT_TRUE(d["addresses"].is_array());
   EXPECT_EQ(d["attachment"]["reason"], "no_window");
@@ -487,6 +498,7 @@ TEST_F(Web, TheDiagnosisShowsFullPathsOnlyToThisMachine) {
   const Json anders = Json::parse(diagnoseAntwort(fern, verteiler).koerper);
   EXPECT_EQ(anders["this_device"], false);
   EXPECT_TRUE(anders["working_folder"].is_null());
+  EXPECT_TRUE(anders["console"].is_null());
   EXPECT_EQ(anders["files"]["record"], "savePlugin.cfg");
   EXPECT_EQ(anders["files"]["logbook"], "fahrtenbuch.sqlite");
   EXPECT_EQ(anders.dump().find(ordner), std::string::npos) << anders.dump();

@@ -90,6 +90,9 @@ TEST(WebProgram, WaitsForATakenPortThenServesItAloneBesideTheRawPort) {
   }
   ::close(besetzt);
   EXPECT_TRUE(bis([] { return status("/api/state") == 200; }, 5s));
+  const Json ports = http(kWebPort, "GET", "/api/diagnose").json()["ports"];
+  EXPECT_EQ(ports["web"]["state"], "bound");
+  EXPECT_EQ(ports["commands"]["state"], "bound");
   EXPECT_TRUE(http(kWebPort, "GET", "/api/state").json()["notices"].empty());
   EXPECT_EQ(status("/"), 200);
   EXPECT_EQ(status("/overlay"), 200);
@@ -257,6 +260,9 @@ const Hinweisfall kHinweisfaelle[] = {
        EXPECT_EQ(h["cause"], "bind: Address already in use (98)");
        EXPECT_EQ(h["holder"]["pid"], ::getpid());
        EXPECT_EQ(h["holder"]["program"], eigenerName());
+       const Json port = holen("/api/diagnose")["ports"]["commands"];
+       EXPECT_EQ(port["state"], "not_bound");
+       EXPECT_EQ(port["holder"], h["holder"]);
      },
      [](Lage& l) { ::close(std::exchange(l.port, -1)); }},
     {"a logbook file of a newer version",
@@ -270,7 +276,12 @@ const Hinweisfall kHinweisfaelle[] = {
      {},
      "logbook_newer_version",
      "fahrtenbuch.sqlite",
-     [](const Json& h) { EXPECT_EQ(h["cause"], "schema " + std::to_string(kSchemaVersion + 1)); },
+     [](const Json& h) {
+       EXPECT_EQ(h["cause"], "schema " + std::to_string(kSchemaVersion + 1));
+       const Json buch = holen("/api/diagnose")["logbook"];
+       EXPECT_EQ(buch["state"], "read_only");
+       EXPECT_EQ(buch["cause"], h["cause"]);
+     },
      {}},
     {"the logbook file locked by another program",
      {},
@@ -285,7 +296,10 @@ const Hinweisfall kHinweisfaelle[] = {
      },
      "logbook_locked",
      "fahrtenbuch.sqlite",
-     [](const Json& h) { EXPECT_EQ(h["cause"], "database is locked"); },
+     [](const Json& h) {
+       EXPECT_EQ(h["cause"], "database is locked");
+       EXPECT_EQ(holen("/api/diagnose")["logbook"]["cause"], "database is locked");
+     },
      [](Lage& l) {
        l.gesperrt->ausfuehren("COMMIT");
        l.gesperrt.reset();

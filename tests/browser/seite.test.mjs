@@ -437,6 +437,14 @@ test("the diagnosis, linked from the footer, shows where the files live and copi
     assert.ok(text.includes(`logbook: ${u.verzeichnis}/fahrtenbuch.sqlite`), text);
     assert.match(text, /^system: Linux /m);
     assert.match(text, /attachment_history:\n  - since: \d{4}-/);
+    // Both ports with their state, the logbook's with its cause, the notices
+    // and the console's last lines.
+    assert.match(text, /^ports:\n  commands:\n    port: 4041\n    state: not_tried\n/m);
+    assert.match(text, new RegExp(`^  web:\\n    port: ${u.port}\\n    state: bound\\n    error: null\\n    holder: null$`, "m"));
+    assert.match(text, /^logbook:\n  state: writing\n  cause: null$/m);
+    assert.match(text, /^notices:\n  - code: foreign_name_refused\n/m);
+    assert.match(text, /^console:\n  - time: \d{4}-\d\d-\d\dT[\d:.]+Z\n    line: /m);
+    assert.match(text, /^    line: simulator: Reading the game/m);
     await seite.getByRole("button", { name: "Copy all" }).click();
     assert.ok(await bis(async () => (await seite.locator("#kopiert").textContent()) === "Copied."));
     assert.equal(await seite.evaluate(() => navigator.clipboard.readText()), text);
