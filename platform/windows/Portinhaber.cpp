@@ -31,7 +31,7 @@ std::uint32_t inTabelle(ULONG familie, unsigned short port) {
   const auto* tabelle = reinterpret_cast<const Tabelle*>(puffer.data());
   for (DWORD i = 0; i < tabelle->dwNumEntries; ++i) {
     const auto& zeile = tabelle->table[i];
-    if (zeile.dwState == MIB_TCP_STATE_TIME_WAIT) continue;
+    if (zeile.dwState == static_cast<DWORD>(MIB_TCP_STATE_TIME_WAIT)) continue;
     if (::ntohs(static_cast<u_short>(zeile.dwLocalPort)) == port && zeile.dwOwningPid != 0)
       return zeile.dwOwningPid;
   }
