@@ -4,6 +4,8 @@
 #include <filesystem>
 #include <utility>
 
+#include "core/Hinweise.h"
+#include "core/Konsole.h"
 #include "fahrtenbuch/Schema.h"
 #include "fahrtenbuch/Schreiber.h"
 #include "platform/Dateisystem.h"
@@ -136,13 +138,29 @@ Fahrtenbuch::Stand Fahrtenbuch::stand() {
 
 void Fahrtenbuch::veroeffentlichen() const {
   const std::lock_guard<std::mutex> halten(standSperre());
-  gemeinsamerStand() = Stand{lage_, buch_.laufende()};
+  gemeinsamerStand() = Stand{lage_, lage_ == Lage::bereit ? "" : ursache_, buch_.laufende()};
+}
+
+void Fahrtenbuch::hinweisZeigen() {
+  if (lage_ == gezeigt_ && (lage_ == Lage::bereit || ursache_ == gezeigteUrsache_)) return;
+  constexpr std::pair<Lage, Hinweisart> kArten[] = {
+      {Lage::pausiert, Hinweisart::FahrtenbuchPausiert},
+      {Lage::belegt, Hinweisart::FahrtenbuchBelegt},
+      {Lage::nurLesen, Hinweisart::FahrtenbuchNeuer},
+  };
+  for (const auto& [lage, art] : kArten) {
+    if (lage == lage_)
+      hinweisSetzen(art, Hinweisangaben::mit(e_.datei, ursache_));
+    else if (lage == gezeigt_)
+      hinweisAufheben(art);
+  }
+  gezeigt_ = lage_;
+  gezeigteUrsache_ = ursache_;
 }
 
 void Fahrtenbuch::zeile(const std::string& text) const {
   if (e_.melden) return e_.melden(text);
-  std::printf("%s\n", text.c_str());
-  std::fflush(stdout);
+  konsolenzeile(text);
 }
 
 Fahrtenbuch::Uhr::time_point Fahrtenbuch::naechsterTermin() const {
@@ -174,6 +192,7 @@ void Fahrtenbuch::laufen() {
   // is something to write.
   if (datei(e_.datei)) oeffnen();
   veroeffentlichen();
+  hinweisZeigen();
   std::deque<Meldung> meldungen;
   for (;;) {
     const Anlass anlass = warten(meldungen);
@@ -188,9 +207,13 @@ void Fahrtenbuch::laufen() {
     if (lage_ == Lage::nurLesen) buch_.verwerfen();
     schreiben(anlass);
     veroeffentlichen();
+    hinweisZeigen();
     if (anlass.ende) break;
   }
   db_.schliessen();
+  // Without a logbook nothing of it is to be done any more.
+  lage_ = Lage::bereit;
+  hinweisZeigen();
 }
 
 // Writes what is due: what waits to be written at once, and the trip being
@@ -299,6 +322,7 @@ int Fahrtenbuch::oeffnenVersuchen(std::string& text) {
   if (version > kSchemaVersion) {
     db_.schliessen();
     lage_ = Lage::nurLesen;
+    ursache_ = "schema " + std::to_string(version);
     buch_.verwerfen();
     zeile("logbook: " + e_.datei + " was written by a newer version (schema " +
           std::to_string(version) + "); it is shown but not written");
@@ -332,6 +356,7 @@ void Fahrtenbuch::stoerung(int code, const char* wobei) {
       if (lage_ != Lage::belegt)
         zeile("logbook: " + e_.datei + " is locked by another program; tried again every second");
       lage_ = Lage::belegt;
+      ursache_ = text;
       versuch_ = Uhr::now() + e_.belegtPause;
       return;
     case Datenbankfehler::dauerhaft:
@@ -340,6 +365,7 @@ void Fahrtenbuch::stoerung(int code, const char* wobei) {
         zeile("logbook: paused, " + e_.datei + " cannot be written (" + wobei + ": " + text +
               "); what is driven meanwhile is kept and written once it can be");
       lage_ = Lage::pausiert;
+      ursache_ = std::string(wobei) + ": " + text;
       versuch_ = Uhr::now() + e_.fehlerPause;
       // Opened afresh next time: a connection whose writes failed may hold
       // a state the disk does not.
@@ -370,6 +396,7 @@ bool Fahrtenbuch::beiseitelegen(const std::string& grund) {
   if (lage_ != Lage::pausiert)
     zeile("logbook: " + e_.datei + " is damaged (" + grund + ") and cannot be kept aside; paused");
   lage_ = Lage::pausiert;
+  ursache_ = "damaged (" + grund + "), cannot be kept aside";
   versuch_ = Uhr::now() + e_.fehlerPause;
   return false;
 }

@@ -62,6 +62,9 @@ class Fahrtenbuch : public Fahrtbeobachter {
   };
   struct Stand {
     Lage lage = Lage::aus;
+    // Why it is not writing (belegt, pausiert, nurLesen): SQLite's word for
+    // the failure, or the file's version.
+    std::string ursache;
     std::optional<Fahrt> laufend;  // the trip being driven, as the writer knows it
   };
 
@@ -118,6 +121,8 @@ class Fahrtenbuch : public Fahrtbeobachter {
   bool beiseitelegen(const std::string& grund);
   void zeile(const std::string& text) const;
   void veroeffentlichen() const;
+  // Shows the notice of the state when it changed (core/Hinweise.h).
+  void hinweisZeigen();
 
   const Einstellungen e_;
   Buchfuehrung buch_;
@@ -136,6 +141,9 @@ class Fahrtenbuch : public Fahrtbeobachter {
   // The writer thread's own.
   Datenbank db_;
   Lage lage_ = Lage::bereit;
+  std::string ursache_;  // see Stand::ursache
+  Lage gezeigt_ = Lage::bereit;
+  std::string gezeigteUrsache_;
   bool aufgeraeumt_ = false;   // what an earlier run left open has been closed
   Uhr::time_point versuch_{};  // the file is tried again from then on
   Uhr::time_point letzteAktualisierung_{};

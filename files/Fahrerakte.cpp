@@ -131,9 +131,17 @@ bool FahrerakteDatei::etwasUebersprungen() const {
 }
 
 std::string uebersprungenMeldung(const FahrerakteDatei& akte, const std::string* beiseite) {
+  std::string meldung = "savePlugin.cfg: skipped on restore (1000000 or more, or out of range): " +
+                        uebersprungeneZeilen(akte);
+  meldung +=
+      beiseite != nullptr ? "; kept as " + *beiseite : std::string("; could not be kept aside");
+  return meldung;
+}
+
+std::string uebersprungeneZeilen(const FahrerakteDatei& akte) {
   constexpr std::size_t kHoechstensZeichen = 40;
-  std::string meldung = "savePlugin.cfg: skipped on restore (1000000 or more, or out of range):";
-  const char* trenner = " ";
+  std::string meldung;
+  const char* trenner = "";
   for (int zeile = 0; zeile < kFahrerakteZeilen; ++zeile) {
     if (!akte.uebersprungen[zeile]) continue;
     std::string text;
@@ -148,8 +156,6 @@ std::string uebersprungenMeldung(const FahrerakteDatei& akte, const std::string*
     meldung += trenner + ("line " + std::to_string(zeile + 1) + " \"" + text + "\"");
     trenner = ", ";
   }
-  meldung +=
-      beiseite != nullptr ? "; kept as " + *beiseite : std::string("; could not be kept aside");
   return meldung;
 }
 

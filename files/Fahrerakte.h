@@ -123,6 +123,8 @@ FahrerakteDatei fahrerakteLesen(std::string_view inhalt);
 // with its text (printable characters, at most 40 of them); `beiseite`: the
 // name its text was kept under, or null when it could not be kept.
 std::string uebersprungenMeldung(const FahrerakteDatei& akte, const std::string* beiseite);
+// The lines skipped, as that line names them ("line 3 \"1e99\", ...").
+std::string uebersprungeneZeilen(const FahrerakteDatei& akte);
 
 // atof and atoi as the file needs them, classic locale, never undefined.
 double zahlLesen(std::string_view text);

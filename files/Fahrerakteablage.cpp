@@ -104,6 +104,7 @@ std::string Fahrerakteablage::ausstehendeLaden(plattform::Dateisystem& dateien,
   if (akte.etwasUebersprungen()) {
     const std::optional<std::string> name = beiseiteSchreiben(dateien, *ausstehend_, kBeiseite);
     meldung = uebersprungenMeldung(akte, name ? &*name : nullptr);
+    uebersprungen_ = Uebersprungen{uebersprungeneZeilen(akte), name.value_or("")};
   }
   ausstehend_.reset();
   if (loeschen(dateien)) return meldung;
@@ -117,6 +118,7 @@ bool Fahrerakteablage::wegraeumen(plattform::Dateisystem& dateien, const Fahrera
   if (!akte.etwasUebersprungen()) return loeschen(dateien);
   const std::optional<std::string> name = beiseitelegen(dateien, kDatei, kBeiseite);
   meldung = uebersprungenMeldung(akte, name ? &*name : nullptr);
+  uebersprungen_ = Uebersprungen{uebersprungeneZeilen(akte), name.value_or("")};
   if (!name) return false;
   dateiLiegt_ = false;
   return true;

@@ -12,6 +12,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "files/Fahrerakte.h"
 #include "platform/Dateisystem.h"
@@ -50,6 +51,15 @@ class Fahrerakteablage {
   // console line for it (uebersprungenMeldung) is returned, once; else "".
   std::string laden(plattform::Dateisystem& dateien, AkteEmpfaenger empfaenger,
                     const Schreiber& schreiben);
+
+  // What the last restore that returned a line about skipped lines skipped,
+  // and the name the file was kept under ("" when it could not be kept):
+  // given once, for the notice that tells the player.
+  struct Uebersprungen {
+    std::string zeilen;
+    std::string beiseite;
+  };
+  std::optional<Uebersprungen> uebersprungenNehmen() { return std::exchange(uebersprungen_, {}); }
 
   // A record waits here for the disk.
   bool ausstehend() const { return ausstehend_.has_value(); }
@@ -95,4 +105,5 @@ class Fahrerakteablage {
   std::string wiederhergestellt_;
   AkteEmpfaenger wiederhergestelltIn_;
   bool dateiLiegt_ = true;
+  std::optional<Uebersprungen> uebersprungen_;
 };

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/Datenmanager.h"
+#include "core/Hinweise.h"
 #include "fahrtenbuch/Fahrtenbuch.h"
 #include "main/Ende.h"
 #include "main/Optionen.h"
@@ -52,10 +53,20 @@ int autostartAusfuehren(Optionen::Autostart was) {
   return ok ? 0 : 1;
 }
 
+// The notices in a few words each ("Logbook paused; Port 4041 taken"),
+// "" when there is none.
+std::string hinweiseKurz() {
+  std::string text;
+  for (const Hinweis& h : hinweise()) text += (text.empty() ? "" : "; ") + hinweisKurz(h, false);
+  return text;
+}
+
 // The tooltip: the program and, in a few words, why it is or is not
-// reading the game.
+// reading the game, and what else the player needs to know.
 std::string hinweis(Anbindungsgrund grund) {
-  return "Omsi companion server: " + grundKurz(grund, false);
+  const std::string weitere = hinweiseKurz();
+  return "Omsi companion server: " + grundKurz(grund, false) +
+         (weitere.empty() ? "" : "; " + weitere);
 }
 
 // Opening a page may wait for the shell (a browser that starts, DDE): on
@@ -81,6 +92,14 @@ std::vector<plattform::Infobereich::Eintrag> menue(Ende& ende) {
        {},
        [] { return "Game: " + grundKurz(Anbindungsstatus::lesen().befund.grund, false); }},
       {"Diagnosis", [] { seiteOeffnen(kDiagnose); }, {}},
+      // The notices as the menu opens; the diagnosis lists them whole.
+      {"Notices: none",
+       [] { seiteOeffnen(kDiagnose); },
+       {},
+       [] {
+         const std::string weitere = hinweiseKurz();
+         return weitere.empty() ? std::string("Notices: none") : "Notices: " + weitere;
+       }},
   };
 }
 
@@ -111,12 +130,12 @@ std::vector<plattform::Infobereich::Eintrag> menue(Ende& ende) {
   if (oberflaeche == Oberflaeche::Infobereich)
     info = plattform::infobereichZeigen(hinweis(Anbindungsgrund::KeinFenster), menue(ende),
                                         [&ende] { ende.anordnen(0); });
-  Anbindungsgrund grund = Anbindungsgrund::KeinFenster;
+  std::string gezeigt = hinweis(Anbindungsgrund::KeinFenster);
   std::optional<int> code;
   while (!(code = ende.warten(info ? 500ms : 24h))) {
-    const Anbindungsgrund jetzt = Anbindungsstatus::lesen().befund.grund;
-    if (info && jetzt != grund) info->hinweisSetzen(hinweis(jetzt));
-    grund = jetzt;
+    const std::string jetzt = hinweis(Anbindungsstatus::lesen().befund.grund);
+    if (info && jetzt != gezeigt) info->hinweisSetzen(jetzt);
+    gezeigt = jetzt;
   }
   Feierabend::anordnen();
   dateien.join();

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/Annahme.h"
+#include "platform/Zugriff.h"
 #include "platform/backend/Netz.h"
 
 namespace plattform {
@@ -293,6 +294,13 @@ Socket lauschenBisErfolg(const char* port, std::chrono::milliseconds pause,
 long socketsErlauben(long anzahl) { return backend::descriptorenErlauben(std::max(anzahl, 0L)); }
 
 int socketFehler() { return tSocketFehler; }
+
+Portinhaber portInhaber(unsigned short port) {
+  Portinhaber inhaber;
+  inhaber.pid = backend::portInhaber(port);
+  if (inhaber.pid != 0) inhaber.programm = programmName(inhaber.pid);
+  return inhaber;
+}
 
 int systemSocketFehler() { return backend::socketfehler(); }
 

@@ -174,6 +174,23 @@ int socketFehler();
 // also of one made by another library (errno, or WSAGetLastError).
 int systemSocketFehler();
 
+// The system's text for socket error `code` ("Address already in use"),
+// in UTF-8, without a final full stop; "error N" when it has none. Any
+// thread.
+std::string socketFehlerText(int code);
+
+// The process that holds TCP port `port` of this machine (listening or
+// bound, IPv4 or IPv6), where the system tells: its id and program file
+// ("" when that cannot be told), or pid 0 when nobody holds it or the
+// system does not say (Linux shows another user's sockets only to root).
+// Hundreds of system calls on a busy machine: only for a port that could
+// not be bound. Any thread.
+struct Portinhaber {
+  std::uint32_t pid = 0;
+  std::string programm;
+};
+Portinhaber portInhaber(unsigned short port);
+
 // Lets this process hold at least `anzahl` sockets at once where the system
 // limits the descriptors a process may have open (on Linux the soft limit
 // is raised, up to the hard one). Returns how many it may hold now: at least

@@ -14,10 +14,12 @@
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
+#include <cstdlib>
 #include <mutex>
 #include <system_error>
 #include <thread>
 
+#include "core/Ports.h"
 #include "platform/Annahme.h"
 #include "platform/Netz.h"
 #include "server/Verbindung.h"
@@ -77,8 +79,16 @@ void ServerOmsi::ServerStarten() { ServerStartenAuf(kPort); }
 void ServerOmsi::ServerStartenAuf(const char* port) {
   plattform::Netzbibliothek netz;
   if (netz.ergebnis() != 0) return server::fehlerZeile("WSAStartup", netz.ergebnis());
-  plattform::Wiederholungsmeldung lauschMeldung(&server::fehlerZeile);
+  const int nummer = std::atoi(port);
+  // A port that cannot be bound is a notice too, with whoever holds it.
+  plattform::Wiederholungsmeldung lauschMeldung([nummer](const char* operation, int code) {
+    server::fehlerZeile(operation, code);
+    const plattform::Portinhaber wer = plattform::portInhaber(static_cast<unsigned short>(nummer));
+    portNichtGebunden(Portrolle::Befehle, nummer, operation, code,
+                      plattform::socketFehlerText(code), wer.pid, wer.programm);
+  });
   plattform::Socket lauscher = plattform::lauschenBisErfolg(port, kNeuBinden, lauschMeldung);
+  portGebunden(Portrolle::Befehle, nummer);
   // The clients' threads use the socket library and the places until they
   // end; this function never returns, so both outlive them.
   Plaetze plaetze(kHoechstensKlienten);

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "core/Konsole.h"
 #include "server/ServerOmsi.h"
 
 namespace server {
@@ -61,13 +62,9 @@ long allesSenden(plattform::Socket& klient, const std::string& antwort) {
 
 }  // namespace
 
-// Every line is one call, which the C library writes whole however many
-// threads print at once, and goes out at once: standard output may be a
-// file or a pipe, and the program is normally ended by a kill that would
-// lose a buffer.
+// Every line goes whole and at once (core/Konsole.h).
 void fehlerZeile(const char* operation, int code) {
-  std::printf("%s failed with error: %d\n", operation, code);
-  std::fflush(stdout);
+  konsolenzeile(std::string(operation) + " failed with error: " + std::to_string(code));
 }
 
 void klientBedienen(plattform::Socket klient) {
@@ -82,11 +79,9 @@ void klientBedienen(plattform::Socket klient) {
     if (antwort.empty()) continue;
     const long gesendet = allesSenden(klient, antwort);
     if (gesendet < 0) return fehlerZeile("send", plattform::socketFehler());
-    std::printf("Bytes sent: %d\n", static_cast<int>(gesendet));
-    std::fflush(stdout);
+    konsolenzeile("Bytes sent: " + std::to_string(static_cast<int>(gesendet)));
   }
-  std::puts("Connection closing...");
-  std::fflush(stdout);
+  konsolenzeile("Connection closing...");
   if (plattform::sendeseiteSchliessen(klient) != 0)
     fehlerZeile("shutdown", plattform::socketFehler());
 }

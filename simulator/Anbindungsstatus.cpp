@@ -5,6 +5,7 @@
 #include <deque>
 #include <mutex>
 
+#include "core/Konsole.h"
 #include "simulator/Memory.h"
 
 namespace {
@@ -40,8 +41,7 @@ void wechseln(const Anbindungsbefund& befund) {
   stand.seit = std::chrono::system_clock::now();
   wechsel.push_back({befund, stand.seit});
   if (wechsel.size() > Anbindungsstatus::kVerlauf) wechsel.pop_front();
-  std::printf("simulator: %s (%s)\n", grundText(befund, false).c_str(), grundCode(befund.grund));
-  std::fflush(stdout);
+  konsolenzeile("simulator: " + grundText(befund, false) + " (" + grundCode(befund.grund) + ")");
 }
 }  // namespace
 

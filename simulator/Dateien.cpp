@@ -5,6 +5,8 @@
 #include <string>
 
 #include "core/Datenmanager.h"
+#include "core/Hinweise.h"
+#include "core/Konsole.h"
 #include "files/Fahrerakte.h"
 #include "files/Kollisionsanfrage.h"
 #include "platform/Fehler.h"
@@ -30,6 +32,11 @@ void Memory::DateiLesenDurchgang() {
   // woken and switches collisions off at once.
   if (kollisionsanfrageAnnehmen(*dateien_))
     steuerbefehlAusfuehren(Steuerbefehl::KollisionenAus, Herkunft::NcDatei);
+  // The notice of a record kept aside stays until the player has moved or
+  // deleted that file; looked at only while it is shown.
+  if (const auto beiseite = hinweisAngaben(Hinweisart::AkteUebersprungen))
+    if (!beiseite->ort.empty() && !dateien_->lesen(beiseite->ort.c_str(), 0))
+      hinweisAufheben(Hinweisart::AkteUebersprungen);
 }
 
 void Memory::FahrerakteSpeichern() {
@@ -64,12 +71,9 @@ void Memory::FahrerakteLaden() {
         if (geschrieben) wiederhergestellt_ = akte;
         return geschrieben;
       });
-  // One call, which the C library writes whole beside the server's lines,
-  // and out at once: the program is normally ended by a kill.
-  if (!meldung.empty()) {
-    std::printf("%s\n", meldung.c_str());
-    std::fflush(stdout);
-  }
+  if (!meldung.empty()) konsolenzeile(meldung);
+  if (const auto u = ablage_.uebersprungenNehmen())
+    hinweisSetzen(Hinweisart::AkteUebersprungen, Hinweisangaben::mit(u->beiseite, u->zeilen));
 }
 
 bool Memory::FahrerakteSchreiben(const FahrerakteDatei& akte) {

@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "TempVerzeichnis.h"
+#include "core/Hinweise.h"
 #include "platform/Zugriff.h"
 #include "simulator/Anbindungsstatus.h"
 #include "simulator/Memory.h"
@@ -174,8 +175,9 @@ TEST(Anbindungsgrund, YamasScopeNamesItsOwnFix) {
 }
 
 // Every reason but reading links a section of this system's guide that
-// exists: a heading whose anchor (as GitHub makes it) is the link's.
-TEST(Anbindungsgrund, EveryReasonLinksASectionOfTheGuide) {
+// exists, and every notice one of both guides: a heading whose anchor (as
+// GitHub makes it) is the link's.
+TEST(Anbindungsgrund, EveryReasonAndNoticeLinksASectionOfTheGuide) {
   auto anker = [](const std::string& ueberschrift) {
     std::string a;
     for (char c : ueberschrift) {
@@ -186,17 +188,11 @@ TEST(Anbindungsgrund, EveryReasonLinksASectionOfTheGuide) {
     }
     return a;
   };
-  for (int g = 0; g <= static_cast<int>(Anbindungsgrund::Liest); ++g) {
-    const auto grund = static_cast<Anbindungsgrund>(g);
-    const std::string abschnitt = grundAbschnitt(grund);
-    if (grund == Anbindungsgrund::Liest) {
-      EXPECT_EQ(abschnitt, "");
-      continue;
-    }
+  // "guide.md#anchor": whether the guide has that heading.
+  auto da = [&](const std::string& abschnitt) {
     const std::size_t raute = abschnitt.find('#');
-    ASSERT_NE(raute, std::string::npos) << grundCode(grund);
+    if (raute == std::string::npos) return false;
     std::ifstream datei(std::string(OMSI_DOCS) + "/" + abschnitt.substr(0, raute));
-    ASSERT_TRUE(datei) << abschnitt;
     bool gefunden = false;
     for (std::string zeile; std::getline(datei, zeile);) {
       const std::size_t text = zeile.find_first_not_of('#');
@@ -204,8 +200,20 @@ TEST(Anbindungsgrund, EveryReasonLinksASectionOfTheGuide) {
           anker(zeile.substr(text + 1)) == abschnitt.substr(raute + 1))
         gefunden = true;
     }
-    EXPECT_TRUE(gefunden) << grundCode(grund) << ": no heading for " << abschnitt;
+    return gefunden;
+  };
+  for (int g = 0; g <= static_cast<int>(Anbindungsgrund::Liest); ++g) {
+    const auto grund = static_cast<Anbindungsgrund>(g);
+    const std::string abschnitt = grundAbschnitt(grund);
+    if (grund == Anbindungsgrund::Liest)
+      EXPECT_EQ(abschnitt, "");
+    else
+      EXPECT_TRUE(da(abschnitt)) << grundCode(grund) << ": no heading for " << abschnitt;
   }
+  for (const Hinweisart art : alleHinweisarten())
+    for (const char* anleitung : {"linux.md#", "windows.md#"})
+      EXPECT_TRUE(da(anleitung + std::string(hinweisAnker(art))))
+          << hinweisCode(art) << ": no heading in " << anleitung;
 }
 
 }  // namespace

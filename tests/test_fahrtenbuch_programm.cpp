@@ -318,6 +318,14 @@ TEST_F(Logbuch, AReadOnlyFolderPausesTheLogbookAndTheServerGoesOn) {
   EXPECT_GT(zustand["record"]["distance"].get<int>(), vorher);
   EXPECT_LT(zustand["age_ms"].get<int>(), 1000);
   EXPECT_EQ(get("/api/logbook/current")["state"], "paused");
+  // The page and the tray learn it as a notice, with SQLite's word for it.
+  const Json hinweise = zustand["notices"];
+  ASSERT_EQ(hinweise.size(), 1u) << hinweise;
+  EXPECT_EQ(hinweise[0]["code"], "logbook_paused");
+  EXPECT_EQ(hinweise[0]["subject"], "fahrtenbuch.sqlite");
+  const std::string ursache = hinweise[0]["cause"];
+  EXPECT_TRUE(ursache.starts_with("open: ") || ursache.starts_with("write: ")) << ursache;
+  EXPECT_EQ(get("/api/diagnose")["logbook"]["cause"], ursache);
   // A trip ends while nothing can be written.
   const Json vorher7 = get("/api/logbook/current")["trip"];
   s.setze("trip", 8);
@@ -331,6 +339,7 @@ TEST_F(Logbuch, AReadOnlyFolderPausesTheLogbookAndTheServerGoesOn) {
   EXPECT_EQ(t[0]["end_reason"], "changed");
   EXPECT_EQ(get("/api/logbook/current")["trip"]["started"], t[0]["ended"]);
   EXPECT_EQ(get("/api/logbook/current")["state"], "writing");
+  EXPECT_EQ(get("/api/state")["notices"], Json::array());
 }
 
 // Values that are not numbers (NaN, infinities: a simulator's memory may

@@ -75,8 +75,10 @@ TEST_F(Web, StateHasItsShapeAndTheStoresValuesExactly) {
   const auto z = nlohmann::ordered_json::parse(antwort.koerper);
   std::vector<std::string> schluessel;
   for (const auto& [k, v] : z.items()) schluessel.push_back(k);
-  EXPECT_EQ(schluessel, (std::vector<std::string>{"attached", "session", "age_ms", "attachment",
-                                                  "position", "trip", "record", "switches"}));
+  EXPECT_EQ(schluessel,
+            (std::vector<std::string>{"attached", "session", "age_ms", "attachment", "notices",
+                                      "position", "trip", "record", "switches"}));
+  EXPECT_EQ(z["notices"], nlohmann::ordered_json::array());
   std::vector<std::string> akte;
   for (const auto& [k, v] : z["record"].items()) akte.push_back(k);
   EXPECT_EQ(akte, (std::vector<std::string>{
@@ -476,7 +478,18 @@ TEST_F(Web, TheDiagnosisShowsFullPathsOnlyToThisMachine) {
   EXPECT_EQ(d["files"]["record"], ordner + "/savePlugin.cfg");
   EXPECT_EQ(d["files"]["checkpoint"], ordner + "/savePlugin.cfg.laufend");
   EXPECT_EQ(d["files"]["logbook"], ordner + "/fahrtenbuch.sqlite");
-  EXPECT_EQ(d["ports"]["web"], port);
+  EXPECT_EQ(d["ports"]["web"]["port"], port);
+  EXPECT_EQ(d["ports"]["web"]["state"], "bound");
+  EXPECT_TRUE(d["ports"]["web"]["holder"].is_null());
+  EXPECT_EQ(d["ports"]["commands"]["state"], "not_tried");
+  EXPECT_EQ(d["logbook"]["state"], "writing");
+  EXPECT_TRUE(d["logbook"]["cause"].is_null());
+  // The console's last lines, the attachment's among them.
+  ASSERT_TRUE(d["console"].is_array());
+  bool anbindung = false;
+  for (const Json& z : d["console"])
+    anbindung = anbindung || z["line"].get<std::string>().starts_with("simulator: ");
+  EXPECT_TRUE(anbindung) << d["console"];
   EXPECT_TRUE(d["system"].get<std::string>().starts_with("Linux ")) << d["system"];
   EXPECT_TRUE(d["addresses"].is_array());
   EXPECT_EQ(d["attachment"]["reason"], "no_window");
@@ -490,6 +503,7 @@ TEST_F(Web, TheDiagnosisShowsFullPathsOnlyToThisMachine) {
   const Json anders = Json::parse(diagnoseAntwort(fern, verteiler).koerper);
   EXPECT_EQ(anders["this_device"], false);
   EXPECT_TRUE(anders["working_folder"].is_null());
+  EXPECT_TRUE(anders["console"].is_null());
   EXPECT_EQ(anders["files"]["record"], "savePlugin.cfg");
   EXPECT_EQ(anders["files"]["logbook"], "fahrtenbuch.sqlite");
   EXPECT_EQ(anders.dump().find(ordner), std::string::npos) << anders.dump();

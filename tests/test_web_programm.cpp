@@ -8,10 +8,12 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "Kindprozess.h"
@@ -20,9 +22,11 @@
 #include "TempVerzeichnis.h"
 #include "WebKlient.h"
 #include "fahrtenbuch/Datenbank.h"
+#include "fahrtenbuch/Schema.h"
 #include "support/Standin.h"
 
 using namespace std::chrono_literals;
+using Json = nlohmann::json;
 
 namespace {
 
@@ -65,14 +69,31 @@ TEST(WebProgram, WaitsForATakenPortThenServesItAloneBesideTheRawPort) {
   // Why the simulator is read may come first: the loop attaches meanwhile.
   while (zeile && zeile->starts_with("simulator: ")) zeile = programm.prozess().zeile(5s);
   EXPECT_EQ(zeile, "web front: bind failed with error: 98");
+  // The notice names the port, the error and who holds it: this test.
+  zeile = programm.prozess().zeile(5s);
+  while (zeile && zeile->starts_with("simulator: ")) zeile = programm.prozess().zeile(5s);
+  ASSERT_TRUE(zeile);
+  EXPECT_TRUE(
+      zeile->starts_with("notice: Port 4042 could not be bound (bind: Address already in "
+                         "use (98)). It is held by " +
+                         std::filesystem::read_symlink("/proc/self/exe").filename().string() +
+                         " (pid " + std::to_string(::getpid()) + ")"))
+      << *zeile;
+  EXPECT_TRUE(zeile->ends_with("(web_port_unavailable)")) << *zeile;
   // The raw port does not wait for the web front.
   Klient roh(kPort);
   EXPECT_EQ(roh.frage("koordinaten", 39, 5s), "12.500000#0.000000#0#0.000000#0.000000");
   // Printed once while the failure stays the same; served once it is free.
-  for (const std::string& zeile : programm.prozess().zeilenBis(4s))
+  for (const std::string& zeile : programm.prozess().zeilenBis(4s)) {
     EXPECT_EQ(zeile.find("web front"), std::string::npos) << zeile;
+    EXPECT_EQ(zeile.find("notice"), std::string::npos) << zeile;
+  }
   ::close(besetzt);
   EXPECT_TRUE(bis([] { return status("/api/state") == 200; }, 5s));
+  const Json ports = http(kWebPort, "GET", "/api/diagnose").json()["ports"];
+  EXPECT_EQ(ports["web"]["state"], "bound");
+  EXPECT_EQ(ports["commands"]["state"], "bound");
+  EXPECT_TRUE(http(kWebPort, "GET", "/api/state").json()["notices"].empty());
   EXPECT_EQ(status("/"), 200);
   EXPECT_EQ(status("/overlay"), 200);
   // Nobody can bind the port beside it, not even with SO_REUSEPORT.
@@ -195,6 +216,173 @@ TEST(WebProgram, TheLogbookKeepsEachCommandWithItsSourceAndTheOrderlyEnd) {
             "3");
   EXPECT_EQ(text("SELECT group_concat(end_reason) FROM trips"), "server_ended");
   EXPECT_EQ(text("SELECT group_concat(ended) FROM sessions"), "server_ended");
+}
+
+// ---- notices ------------------------------------------------------------
+
+// What a case of the notices' table works on: the program's folder, and
+// what the case holds (a port, the logbook's file).
+struct Lage {
+  std::filesystem::path ordner;
+  int port = -1;
+  std::optional<Datenbank> gesperrt;
+};
+
+struct Hinweisfall {
+  const char* name;
+  std::function<void(Lage&)> vorher;     // before the program starts
+  std::function<void(Lage&)> ausloesen;  // once it serves (may be empty)
+  const char* code;
+  const char* subject;
+  std::function<void(const Json&)> pruefen;  // the notice, beyond its code
+  std::function<void(Lage&)> beheben;        // the player's fix; empty: it stays
+};
+
+std::optional<Json> hinweisIn(const Json& zustand, const std::string& code) {
+  for (const Json& h : zustand["notices"])
+    if (h["code"] == code) return h;
+  return std::nullopt;
+}
+
+Json holen(const char* pfad) { return http(kWebPort, "GET", pfad).json(); }
+
+// The process name a test binary runs under (its file's name).
+std::string eigenerName() {
+  return std::filesystem::read_symlink("/proc/self/exe").filename().string();
+}
+
+const Hinweisfall kHinweisfaelle[] = {
+    {"the command port held by another program",
+     [](Lage& l) { l.port = portBelegen(kPort); },
+     {},
+     "command_port_unavailable",
+     "4041",
+     [](const Json& h) {
+       EXPECT_EQ(h["cause"], "bind: Address already in use (98)");
+       EXPECT_EQ(h["holder"]["pid"], ::getpid());
+       EXPECT_EQ(h["holder"]["program"], eigenerName());
+       const Json port = holen("/api/diagnose")["ports"]["commands"];
+       EXPECT_EQ(port["state"], "not_bound");
+       EXPECT_EQ(port["holder"], h["holder"]);
+     },
+     [](Lage& l) { ::close(std::exchange(l.port, -1)); }},
+    {"a logbook file of a newer version",
+     [](Lage& l) {
+       int code = SQLITE_OK;
+       Datenbank db = Datenbank::oeffnen((l.ordner / "fahrtenbuch.sqlite").string(),
+                                         SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr, code);
+       const std::string sql = "PRAGMA user_version = " + std::to_string(kSchemaVersion + 1);
+       ASSERT_EQ(db.ausfuehren(sql.c_str()), SQLITE_OK);
+     },
+     {},
+     "logbook_newer_version",
+     "fahrtenbuch.sqlite",
+     [](const Json& h) {
+       EXPECT_EQ(h["cause"], "schema " + std::to_string(kSchemaVersion + 1));
+       const Json buch = holen("/api/diagnose")["logbook"];
+       EXPECT_EQ(buch["state"], "read_only");
+       EXPECT_EQ(buch["cause"], h["cause"]);
+     },
+     {}},
+    {"the logbook file locked by another program",
+     {},
+     [](Lage& l) {
+       const std::string datei = (l.ordner / "fahrtenbuch.sqlite").string();
+       ASSERT_TRUE(bis([&] { return std::filesystem::exists(datei); }, 5s));
+       int code = SQLITE_OK;
+       l.gesperrt = Datenbank::oeffnen(datei, SQLITE_OPEN_READWRITE, nullptr, code);
+       ASSERT_EQ(l.gesperrt->ausfuehren("PRAGMA busy_timeout = 5000; BEGIN EXCLUSIVE"), SQLITE_OK);
+       // A command is written at once.
+       EXPECT_EQ(http(kWebPort, "POST", "/api/pause").status, 200);
+     },
+     "logbook_locked",
+     "fahrtenbuch.sqlite",
+     [](const Json& h) {
+       EXPECT_EQ(h["cause"], "database is locked");
+       EXPECT_EQ(holen("/api/diagnose")["logbook"]["cause"], "database is locked");
+     },
+     [](Lage& l) {
+       l.gesperrt->ausfuehren("COMMIT");
+       l.gesperrt.reset();
+     }},
+    {"a record file with a line the restore skips",
+     [](Lage& l) {
+       FahrerakteWerte akte{};
+       akte[0] = 3;
+       akte[5] = 1000000;
+       dateiSchreiben(l.ordner / "savePlugin.cfg", dateiText(akte));
+     },
+     {},
+     "record_lines_skipped",
+     "savePlugin.cfg.uebersprungen",
+     [](const Json& h) { EXPECT_EQ(h["cause"], "line 6 \"1000000\""); },
+     [](Lage& l) { std::filesystem::remove(l.ordner / "savePlugin.cfg.uebersprungen"); }},
+    {"a request under a foreign name",
+     {},
+     [](Lage&) {
+       const HttpAntwort a = httpRoh(kWebPort,
+                                     "GET /api/state HTTP/1.1\r\nHost: fremd.example:4042\r\n"
+                                     "Connection: close\r\n\r\n");
+       EXPECT_EQ(a.status, 403);
+     },
+     "foreign_name_refused",
+     "fremd.example",
+     [](const Json& h) { EXPECT_EQ(h["cause"], ""); },
+     {}},
+};
+
+// Each cause made real (a port held by this test's process, a logbook file
+// of a newer version or locked, a record file with a line the restore
+// skips, a request under a foreign name): its notice is in the state and
+// its events with the cause, the text in both languages and the guide's
+// section, the console says it once, and the player's fix takes it away.
+TEST(WebProgram, EachNoticeComesWithItsCauseAndGoesWithItsFix) {
+  for (const Hinweisfall& fall : kHinweisfaelle) {
+    SCOPED_TRACE(fall.name);
+    TempVerzeichnis verzeichnis;
+    Lage lage;
+    lage.ordner = verzeichnis.pfad();
+    Standin s;
+    if (fall.vorher) fall.vorher(lage);
+    Programm programm(verzeichnis.pfad());
+    ASSERT_TRUE(bis([] { return status("/api/state") == 200; }, 5s));
+    ASSERT_TRUE(bis([] { return holen("/api/state")["attached"] == true; }, 5s));
+    Ereignisstrom strom(kWebPort);
+    if (fall.ausloesen) fall.ausloesen(lage);
+    std::optional<Json> hinweis;
+    ASSERT_TRUE(
+        bis([&] { return (hinweis = hinweisIn(holen("/api/state"), fall.code)).has_value(); }, 5s));
+    EXPECT_EQ((*hinweis)["subject"], fall.subject);
+    for (const char* sprache : {"en", "de"}) {
+      EXPECT_NE((*hinweis)["text"][sprache].get<std::string>().find(fall.subject),
+                std::string::npos)
+          << (*hinweis)["text"][sprache];
+      EXPECT_FALSE((*hinweis)["short"][sprache].get<std::string>().empty());
+    }
+    EXPECT_TRUE((*hinweis)["help"].get<std::string>().starts_with("/docs/linux.md#notice-"));
+    fall.pruefen(*hinweis);
+    // An event comes at once and whenever the state changed.
+    bool imStrom = false;
+    const auto ende = std::chrono::steady_clock::now() + 5s;
+    for (auto e = strom.naechstes(3s); e && !imStrom && std::chrono::steady_clock::now() < ende;
+         e = strom.naechstes(3s))
+      imStrom = hinweisIn(*e, fall.code).has_value();
+    EXPECT_TRUE(imStrom) << "no event carried it";
+    Konsole& konsole = programm.konsole();
+    const std::string zeile = "(" + std::string(fall.code) + ")";
+    EXPECT_TRUE(konsole.bis([&] { return !konsole.hinweise().empty(); }, 2s));
+    ASSERT_FALSE(konsole.hinweise().empty());
+    EXPECT_TRUE(konsole.hinweise().front().ends_with(zeile)) << konsole.hinweise().front();
+    if (!fall.beheben) continue;
+    fall.beheben(lage);
+    EXPECT_TRUE(bis([&] { return !hinweisIn(holen("/api/state"), fall.code); }, 8s))
+        << "the fix did not take it away";
+    EXPECT_TRUE(konsole.bis(
+        [&] {
+          return konsole.hinweise().back() == "notice: " + std::string(fall.code) + " cleared";
+        },
+        2s));
+  }
 }
 
 // A window of another program with the simulator's title (here a process

@@ -5,6 +5,8 @@
 #include <nlohmann/json.hpp>
 #include <system_error>
 
+#include "core/Konsole.h"
+#include "core/Ports.h"
 #include "fahrtenbuch/Fahrtenbuch.h"
 #include "files/Fahrerakteablage.h"
 #include "files/Sicherungsablage.h"
@@ -40,6 +42,32 @@ nlohmann::ordered_json verlauf() {
   return liste;
 }
 
+// A port: bound, or why not and who holds it; `sonst` is its number while
+// it has not been tried (the web port a request came through is bound).
+nlohmann::ordered_json port(Portrolle rolle, int sonst) {
+  const Portlage lage = portlage(rolle);
+  nlohmann::ordered_json p;
+  p["port"] = lage.port != 0 ? lage.port : sonst;
+  p["state"] = lage.port == 0 ? "not_tried" : lage.gebunden ? "bound" : "not_bound";
+  p["error"] =
+      lage.fehler.empty() ? nlohmann::ordered_json(nullptr) : nlohmann::ordered_json(lage.fehler);
+  p["holder"] = lage.inhaberPid == 0
+                    ? nlohmann::ordered_json(nullptr)
+                    : nlohmann::ordered_json{{"pid", lage.inhaberPid}, {"program", lage.inhaber}};
+  return p;
+}
+
+// The last console lines, with their time. Only for this machine: a line
+// may name a folder (which may hold the user's name), and another device
+// sees none of them.
+nlohmann::ordered_json konsole(bool voll) {
+  if (!voll) return nullptr;
+  nlohmann::ordered_json liste = nlohmann::ordered_json::array();
+  for (const Konsolenzeile& z : letzteKonsolenzeilen())
+    liste.push_back({{"time", epochMs(z.zeit)}, {"line", z.text}});
+  return liste;
+}
+
 }  // namespace
 
 void programmAngabenSetzen(std::string angaben) {
@@ -63,11 +91,17 @@ Antwort diagnoseAntwort(const Anfrage& anfrage, Verteiler&) {
   d["files"] = {{"record", ort(ordner, Fahrerakteablage::kDatei, voll && !fehler)},
                 {"checkpoint", ort(ordner, Sicherungsablage::kDatei, voll && !fehler)},
                 {"logbook", ort(ordner, Fahrtenbuch::kDatei, voll && !fehler)}};
-  d["ports"] = {{"commands", 4041}, {"web", anfrage.lokalerPort}};
+  d["ports"] = {{"commands", port(Portrolle::Befehle, 4041)},
+                {"web", port(Portrolle::Web, anfrage.lokalerPort)}};
   d["addresses"] = plattform::lokaleAdressen();
   const Anbindung anbindung = Anbindungsstatus::lesen();
   d["attachment"] = anbindungLesen(anbindung.befund, anbindung.seit);
   d["attachment_history"] = verlauf();
-  d["logbook"] = {{"state", fahrtenbuchLageText(Fahrtenbuch::stand().lage)}};
+  const Fahrtenbuch::Stand buch = Fahrtenbuch::stand();
+  d["logbook"] = {{"state", fahrtenbuchLageText(buch.lage)},
+                  {"cause", buch.ursache.empty() ? nlohmann::ordered_json(nullptr)
+                                                 : nlohmann::ordered_json(buch.ursache)}};
+  d["notices"] = hinweiseLesen();
+  d["console"] = konsole(voll);
   return jsonAntwort(jsonText(d));
 }

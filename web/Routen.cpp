@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/Hinweise.h"
 #include "platform/Netz.h"
 #include "simulator/Steuerbefehle.h"
 #include "web/Diagnose.h"
@@ -178,12 +179,32 @@ std::string rechner() {
   return name;
 }
 
+// The player is told of requests under a foreign name until none has come
+// for this long.
+constexpr auto kFremderNameHaelt = std::chrono::minutes(10);
+
+// The name of a refused Host header for the notice: without its port, in
+// printable ASCII (another byte as "?"), at most 64 characters.
+std::string fremderName(const std::optional<std::string>& host) {
+  if (!host) return "(none)";
+  std::string_view name = *host;
+  if (const std::size_t doppelpunkt = name.rfind(':');
+      doppelpunkt != std::string_view::npos &&
+      name.find(']', doppelpunkt) == std::string_view::npos)
+    name = name.substr(0, doppelpunkt);
+  std::string text;
+  for (const char c : name.substr(0, 64)) text += c >= ' ' && c <= '~' ? c : '?';
+  return text;
+}
+
 // A request under a name this server does not take as its own: the page
 // shown under that name learns from the answer where it works, the
 // address its QR code shows (loopback when there is no other). A page that
 // rebinds a name of its own to this machine knows one of its addresses
 // already.
 Antwort abgewiesen(const Anfrage& anfrage) {
+  hinweisSetzen(Hinweisart::FremderName, Hinweisangaben::mit(fremderName(anfrage.host)),
+                kFremderNameHaelt);
   Antwort antwort = fehlerAntwort(403, "forbidden");
   const std::vector<std::string> adressen = plattform::lokaleAdressen();
   antwort.kopf.emplace_back("X-Working-Address",

@@ -14,6 +14,7 @@
 #include <string_view>
 #include <utility>
 
+#include "core/Konsole.h"
 #include "web/Routen.h"
 
 namespace net = boost::asio;
@@ -48,9 +49,7 @@ constexpr int kGrosserSendepuffer = 256 * 1024;
 // A route that threw: the client is told, the console gets one line, and
 // the front goes on with every other request.
 Antwort gescheitert(const Anfrage& anfrage, const std::exception& fehler) {
-  std::printf("web front: %s %s failed: %s\n", anfrage.methode.c_str(), anfrage.pfad.c_str(),
-              fehler.what());
-  std::fflush(stdout);
+  konsolenzeile("web front: " + anfrage.methode + " " + anfrage.pfad + " failed: " + fehler.what());
   return fehlerAntwort(500, "internal error");
 }
 

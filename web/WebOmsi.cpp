@@ -15,6 +15,8 @@
 #include <exception>
 #include <thread>
 
+#include "core/Konsole.h"
+#include "core/Ports.h"
 #include "platform/Annahme.h"
 #include "platform/Netz.h"
 #include "web/Routen.h"
@@ -34,8 +36,8 @@ constexpr auto kVerschwunden = std::chrono::seconds(30);
 constexpr int kArbeiter = 2;
 
 void fehlerZeile(const char* operation, int code) {
-  std::printf("web front: %s failed with error: %d\n", operation, code);
-  std::fflush(stdout);
+  konsolenzeile(std::string("web front: ") + operation +
+                " failed with error: " + std::to_string(code));
 }
 
 // Set on the listening socket, so every connection it accepts has them.
@@ -70,8 +72,7 @@ void laufen(net::io_context& ein) {
       ein.run();
       return;
     } catch (const std::exception& fehler) {
-      std::printf("web front: a connection failed: %s\n", fehler.what());
-      std::fflush(stdout);
+      konsolenzeile(std::string("web front: a connection failed: ") + fehler.what());
     }
   }
 }
@@ -111,7 +112,15 @@ void WebOmsi::WebStartenAuf(const char* port) {
 void WebOmsi::WebStartenAuf(const char* port, plattform::Annahme& annahme) {
   plattform::Netzbibliothek netz;
   if (netz.ergebnis() != 0) return fehlerZeile("WSAStartup", netz.ergebnis());
-  plattform::Wiederholungsmeldung meldung(&fehlerZeile);
-  dienen(plattform::lauschenBisErfolg(port, kNeuBinden, meldung, &einrichten),
-         static_cast<unsigned short>(std::atoi(port)), annahme);
+  const int nummer = std::atoi(port);
+  // A port that cannot be bound is a notice too, with whoever holds it.
+  plattform::Wiederholungsmeldung meldung([nummer](const char* operation, int code) {
+    fehlerZeile(operation, code);
+    const plattform::Portinhaber wer = plattform::portInhaber(static_cast<unsigned short>(nummer));
+    portNichtGebunden(Portrolle::Web, nummer, operation, code, plattform::socketFehlerText(code),
+                      wer.pid, wer.programm);
+  });
+  plattform::Socket lauscher = plattform::lauschenBisErfolg(port, kNeuBinden, meldung, &einrichten);
+  portGebunden(Portrolle::Web, nummer);
+  dienen(std::move(lauscher), static_cast<unsigned short>(nummer), annahme);
 }

@@ -5,7 +5,9 @@
 #include <string_view>
 
 #include "core/Datenmanager.h"
+#include "core/Hinweise.h"
 #include "files/Fahrerakte.h"
+#include "platform/Zugriff.h"
 
 namespace {
 
@@ -75,6 +77,28 @@ nlohmann::ordered_json anbindungLesen(const Anbindungsbefund& befund,
   return a;
 }
 
+nlohmann::ordered_json hinweiseLesen() {
+  nlohmann::ordered_json liste = nlohmann::ordered_json::array();
+  for (const Hinweis& h : hinweise()) {
+    nlohmann::ordered_json n;
+    n["code"] = hinweisCode(h.art);
+    n["text"] = {{"en", hinweisText(h, false)}, {"de", hinweisText(h, true)}};
+    n["short"] = {{"en", hinweisKurz(h, false)}, {"de", hinweisKurz(h, true)}};
+    n["since"] = epochMs(h.seit);
+    n["subject"] = h.angaben.ort;
+    n["cause"] = h.angaben.ursache;
+    if (h.art == Hinweisart::BefehlsportBelegt || h.art == Hinweisart::WebportBelegt)
+      n["holder"] =
+          h.angaben.halterPid == 0
+              ? nlohmann::ordered_json(nullptr)
+              : nlohmann::ordered_json{{"pid", h.angaben.halterPid}, {"program", h.angaben.halter}};
+    n["help"] = std::string("/docs/") + (plattform::aufWindows() ? "windows.md" : "linux.md") +
+                "#" + hinweisAnker(h.art);
+    liste.push_back(std::move(n));
+  }
+  return liste;
+}
+
 std::string sitzung(const Anbindung& anbindung) {
   return std::to_string(anbindung.prozessId) + "-" + std::to_string(anbindung.startmarke);
 }
@@ -100,6 +124,7 @@ nlohmann::ordered_json zustandLesen(
     zustand["age_ms"] = alter.count() < 0 ? 0 : alter.count();
   }
   zustand["attachment"] = anbindungLesen(anbindung.befund, anbindung.seit);
+  zustand["notices"] = hinweiseLesen();
   zustand["position"] = positionGelesen ? position() : nlohmann::ordered_json(nullptr);
   zustand["trip"] = positionGelesen ? fahrt() : nlohmann::ordered_json(nullptr);
   zustand["record"] = akteGelesen ? akte(frisch) : nlohmann::ordered_json(nullptr);

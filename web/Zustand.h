@@ -17,6 +17,12 @@
 nlohmann::ordered_json anbindungLesen(const Anbindungsbefund& befund,
                                       std::chrono::system_clock::time_point seit);
 
+// The notices shown now (core/Hinweise.h), each with its stable code, the
+// text with its cause and fix in English and German, a few words of it,
+// since when (ms since the epoch), what it is about, its cause, the program
+// that holds a port (for the ports' notices) and the guide's section.
+nlohmann::ordered_json hinweiseLesen();
+
 // "<process id>-<start mark>" of an attachment: a restarted simulator gets
 // another one even when the system gives it the same process id.
 std::string sitzung(const Anbindung& anbindung);

@@ -101,6 +101,9 @@ std::string rechnernameLesen();
 // 0x7F000001), in the system's order; loopback ones too.
 std::vector<std::uint32_t> ipv4Adressen();
 
+// The id of the process that holds TCP port `port`, 0 when none is found.
+std::uint32_t portInhaber(unsigned short port);
+
 // The code of the socket call that failed last on this thread.
 int socketfehler();
 // The system's codes for a call refused before it was made: no socket, and

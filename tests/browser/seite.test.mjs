@@ -7,7 +7,8 @@
 // no serious accessibility faults.
 import { after, before, test } from "node:test";
 import assert from "node:assert/strict";
-import { execFile } from "node:child_process";
+import { execFile, spawn } from "node:child_process";
+import { get as httpGet } from "node:http";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { promisify } from "node:util";
@@ -50,7 +51,8 @@ test("the page shows live values and every field names a path of the state", asy
   // the banner (below) instead.
   const blaetter = (teil, vorne) => Object.entries(teil).flatMap(([k, v]) =>
       v !== null && typeof v === "object" ? blaetter(v, vorne + k + ".") : [vorne + k]);
-  const { attachment, ...felder } = zustand;
+  // The notices have their banner too.
+  const { attachment, notices, ...felder } = zustand;
   assert.equal(attachment.reason, "reading");
   assert.deepEqual([...new Set(pfade)].sort(), blaetter(felder, "").sort());
   assert.equal(await seite.locator("#anbindung").isVisible(), false, "no banner while reading");
@@ -315,35 +317,105 @@ test("the overlay builder makes an address whose overlay shows the chosen fields
   }
 });
 
-test("a banner under the header tells why the game is not read, in German and English, and links the fix", async () => {
-  const deutsch = await u.kontext({ locale: "de-DE" });
-  const seiten = { en: await neueSeite(), de: await neueSeite("/", deutsch) };
-  const kasten = (sprache) => seiten[sprache].locator("#anbindung");
-  try {
-    for (const seite of Object.values(seiten)) assert.ok(await angebunden(seite));
-    // No drive loaded: the counter block cannot be read.
-    assert.equal(await u.standin.befehl("zaehler unlesbar"), "ok");
-    const pid = String(u.standin.prozess.pid);
-    const erwartet = {
+// Another program's transaction on the logbook's file, held until
+// freigeben() (Python's sqlite3, as a database viewer would hold it).
+async function logbuchSperren() {
+  const sperre = spawn("python3", ["-c", [
+    "import sqlite3, sys",
+    "c = sqlite3.connect(sys.argv[1], isolation_level=None, timeout=5)",
+    "c.execute('BEGIN EXCLUSIVE')",
+    "print('gesperrt', flush=True)",
+    "sys.stdin.read()",
+    "c.execute('COMMIT')",
+  ].join("\n"), join(u.verzeichnis, "fahrtenbuch.sqlite")], { stdio: ["pipe", "pipe", "inherit"] });
+  await new Promise((fertig, fehler) => {
+    sperre.stdout.once("data", fertig);
+    sperre.once("exit", () => fehler(new Error("the logbook could not be locked")));
+  });
+  return () => new Promise((fertig) => { sperre.once("exit", fertig); sperre.stdin.end(); });
+}
+
+// A request under a name that is not this machine's own, as a page that
+// rebinds its name to this machine makes.
+function fremdeAnfrage() {
+  return new Promise((fertig, fehler) => {
+    const anfrage = httpGet({ host: "127.0.0.1", port: u.port, path: "/api/state",
+                              headers: { Host: `fremd.example:${u.port}` } }, (antwort) => {
+      antwort.resume();
+      antwort.on("end", () => fertig(antwort.statusCode));
+    });
+    anfrage.on("error", fehler);
+  });
+}
+
+// What the banners under the header tell, one row a cause: how it is made
+// real (and undone, where the player can), the banner's element, its text
+// in both languages and the guide's section it links.
+const BANNER = [
+  {
+    name: "no drive loaded",
+    kasten: "#anbindung",
+    an: async () => { assert.equal(await u.standin.befehl("zaehler unlesbar"), "ok"); return async () => u.standin.befehl("zaehler lesbar"); },
+    text: (pid) => ({
       en: `Attached to the game (omsi-standin, pid ${pid}), no drive loaded: in a menu or loading a map. This is normal.What to do`,
       de: `Mit dem Spiel verbunden (omsi-standin, pid ${pid}), keine Fahrt geladen: im Menü oder beim Laden einer Karte. Das ist normal.Was tun?`,
-    };
-    for (const [sprache, text] of Object.entries(erwartet)) {
-      assert.ok(await bis(() => kasten(sprache).isVisible()), sprache + ": banner shown");
-      assert.equal((await kasten(sprache).textContent()).replace(/\s*\n\s*/g, ""), text);
-      assert.equal(await kasten(sprache).locator("a").getAttribute("href"),
-                   "/docs/linux.md#attached-in-a-menu-or-loading");
-    }
-    // It sits right under the header.
+    }),
+    hilfe: "/docs/linux.md#attached-in-a-menu-or-loading",
+    abschnitt: /### Attached: in a menu or loading/,
+  },
+  {
+    name: "the logbook locked by another program",
+    kasten: '#hinweise li[data-code="logbook_locked"]',
+    an: logbuchSperren,
+    text: () => ({
+      en: "Another program holds fahrtenbuch.sqlite locked (a database viewer, a backup, a cloud folder). Close it; the logbook tries again every second and loses nothing.What to do",
+      de: "Ein anderes Programm hält fahrtenbuch.sqlite gesperrt (ein Datenbankprogramm, eine Sicherung, ein Cloud-Ordner). Es schließen; das Fahrtenbuch versucht es jede Sekunde wieder und verliert nichts.Was tun?",
+    }),
+    hilfe: "/docs/linux.md#notice-logbook-locked",
+    abschnitt: /### Notice: logbook locked/,
+  },
+  {
+    name: "a request under a foreign name",
+    kasten: '#hinweise li[data-code="foreign_name_refused"]',
+    an: async () => { assert.equal(await fremdeAnfrage(), 403); return null; },
+    text: () => ({
+      en: "Requests under the name \"fremd.example\" were refused: the server answers only under this computer's own names and addresses, so that no other web site reaches it through the browser. Open the page under this computer's address.What to do",
+      de: "Anfragen unter dem Namen \"fremd.example\" wurden abgewiesen: der Server antwortet nur unter den Namen und Adressen dieses Rechners, damit keine fremde Website ihn über den Browser erreicht. Die Seite unter der Adresse dieses Rechners öffnen.Was tun?",
+    }),
+    hilfe: "/docs/linux.md#notice-foreign-name-refused",
+    abschnitt: /### Notice: foreign name refused/,
+  },
+];
+
+test("banners under the header tell why the game is not read and what else to do, in German and English, and link the fix", async () => {
+  const deutsch = await u.kontext({ locale: "de-DE" });
+  const seiten = { en: await neueSeite(), de: await neueSeite("/", deutsch) };
+  try {
+    for (const seite of Object.values(seiten)) assert.ok(await angebunden(seite));
+    // The banners sit right under the header, the attachment's first.
     assert.ok(await seiten.en.evaluate(() =>
-      document.querySelector("header").nextElementSibling.id === "anbindung"));
-    assert.deepEqual(await barrieren(seiten.de), [], "page with its banner");
-    const hilfe = await fetch(u.adresse + "/docs/linux.md");
-    assert.equal(hilfe.status, 200);
-    assert.match(await hilfe.text(), /### Attached: in a menu or loading/);
-    assert.equal(await u.standin.befehl("zaehler lesbar"), "ok");
-    for (const sprache of Object.keys(seiten))
-      assert.ok(await bis(async () => !(await kasten(sprache).isVisible())), sprache + ": banner gone");
+      document.querySelector("header").nextElementSibling.id === "anbindung" &&
+      document.getElementById("anbindung").nextElementSibling.id === "hinweise"));
+    for (const fall of BANNER) {
+      const kasten = (sprache) => seiten[sprache].locator(fall.kasten);
+      const aus = await fall.an();
+      try {
+        for (const [sprache, text] of Object.entries(fall.text(String(u.standin.prozess.pid)))) {
+          assert.ok(await bis(() => kasten(sprache).isVisible(), 10000), `${fall.name}, ${sprache}: banner shown`);
+          assert.equal((await kasten(sprache).textContent()).replace(/\s*\n\s*/g, ""), text, fall.name);
+          assert.equal(await kasten(sprache).locator("a").getAttribute("href"), fall.hilfe, fall.name);
+        }
+        assert.deepEqual(await barrieren(seiten.de), [], `${fall.name}: page with its banner`);
+        const hilfe = await fetch(u.adresse + fall.hilfe.split("#")[0]);
+        assert.equal(hilfe.status, 200);
+        assert.match(await hilfe.text(), fall.abschnitt);
+      } finally {
+        if (aus) await aus();
+      }
+      if (!aus) continue;
+      for (const sprache of Object.keys(seiten))
+        assert.ok(await bis(async () => !(await kasten(sprache).isVisible()), 10000), `${fall.name}, ${sprache}: banner gone`);
+    }
   } finally {
     await u.standin.befehl("zaehler lesbar");
     for (const seite of Object.values(seiten)) await seite.close();
@@ -365,6 +437,14 @@ test("the diagnosis, linked from the footer, shows where the files live and copi
     assert.ok(text.includes(`logbook: ${u.verzeichnis}/fahrtenbuch.sqlite`), text);
     assert.match(text, /^system: Linux /m);
     assert.match(text, /attachment_history:\n  - since: \d{4}-/);
+    // Both ports with their state, the logbook's with its cause, the notices
+    // and the console's last lines.
+    assert.match(text, /^ports:\n  commands:\n    port: 4041\n    state: not_tried\n/m);
+    assert.match(text, new RegExp(`^  web:\\n    port: ${u.port}\\n    state: bound\\n    error: null\\n    holder: null$`, "m"));
+    assert.match(text, /^logbook:\n  state: writing\n  cause: null$/m);
+    assert.match(text, /^notices:\n  - code: foreign_name_refused\n/m);
+    assert.match(text, /^console:\n  - time: \d{4}-\d\d-\d\dT[\d:.]+Z\n    line: /m);
+    assert.match(text, /^    line: simulator: Reading the game/m);
     await seite.getByRole("button", { name: "Copy all" }).click();
     assert.ok(await bis(async () => (await seite.locator("#kopiert").textContent()) === "Copied."));
     assert.equal(await seite.evaluate(() => navigator.clipboard.readText()), text);

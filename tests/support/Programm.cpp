@@ -43,6 +43,8 @@ void Konsole::einordnen(const std::string& zeile) {
     uebersprungen_.push_back(zeile);
   else if (zeile.starts_with("simulator: "))
     anbindung_.push_back(zeile);
+  else if (zeile.starts_with("notice: "))
+    hinweise_.push_back(zeile);
   else
     fremde_.push_back(zeile);
 }

@@ -17,7 +17,7 @@
 // The program's port.
 inline constexpr int kPort = 4041;
 
-// The program's console. Only four kinds of line may ever appear; anything
+// The program's console. Only these kinds of line may ever appear; anything
 // else is kept for the failure message.
 class Konsole {
  public:
@@ -38,6 +38,8 @@ class Konsole {
   const std::vector<std::string>& uebersprungen() const { return uebersprungen_; }
   // "simulator: ...", whole: why the simulator is or is not read, on change
   const std::vector<std::string>& anbindung() const { return anbindung_; }
+  // "notice: ...", whole: a notice shown or cleared (core/Hinweise.h)
+  const std::vector<std::string>& hinweise() const { return hinweise_; }
   // Every other line, each in brackets on a line of its own.
   std::string fremde() const;
 
@@ -51,6 +53,7 @@ class Konsole {
   std::vector<std::string> fahrtenbuch_;
   std::vector<std::string> uebersprungen_;
   std::vector<std::string> anbindung_;
+  std::vector<std::string> hinweise_;
   std::vector<std::string> fremde_;
 };
 

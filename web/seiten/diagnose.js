@@ -17,7 +17,7 @@ function alsText(wert, einzug = "") {
       zeilen.push(`${einzug}${schluessel}:`);
       zeilen.push(alsText(inhalt, einzug + "  "));
     } else {
-      const text = schluessel === "since" && typeof inhalt === "number"
+      const text = (schluessel === "since" || schluessel === "time") && typeof inhalt === "number"
         ? new Date(inhalt).toISOString() : String(inhalt);
       zeilen.push(`${einzug}${schluessel}: ${text}`);
     }

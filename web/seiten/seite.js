@@ -122,10 +122,34 @@ function anbindungZeigen() {
   if (a.help) hilfe.href = a.help;
 }
 
+// The server's notices in the page's language, each with the guide's
+// section; drawn anew only when they or the language changed, so that a
+// link keeps its focus while events come.
+let hinweiseGezeigt = "";
+function hinweiseZeigen() {
+  const hinweise = (zustand && zustand.notices) || [];
+  const schluessel = JSON.stringify([sprache, hinweise]);
+  if (schluessel === hinweiseGezeigt) return;
+  hinweiseGezeigt = schluessel;
+  document.getElementById("hinweise").hidden = hinweise.length === 0;
+  document.getElementById("hinweise-liste").replaceChildren(...hinweise.map((h) => {
+    const eintrag = document.createElement("li");
+    eintrag.dataset.code = h.code;
+    const text = document.createElement("span");
+    text.textContent = h.text[sprache] ?? h.text.en;
+    const hilfe = document.createElement("a");
+    hilfe.href = h.help;
+    hilfe.textContent = t("anbindung.hilfe");
+    eintrag.append(text, hilfe);
+    return eintrag;
+  }));
+}
+
 function zeigen() {
   if (zustand) felderSchreiben(document, zustand, verbunden);
   else felderSchreiben(document, { attached: false }, verbunden);
   anbindungZeigen();
+  hinweiseZeigen();
   // The last values stay in view, dimmed, until the stream is back.
   document.body.dataset.verbindung = verbunden === true ? "offen" : "getrennt";
 }
