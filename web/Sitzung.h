@@ -20,7 +20,7 @@
 #include "web/Anfrageleser.h"
 #include "web/Gemeinsam.h"
 
-class Sitzung : public std::enable_shared_from_this<Sitzung>, private Wache::Bewacht {
+class Sitzung final : public std::enable_shared_from_this<Sitzung>, private Wache::Bewacht {
  public:
   // Takes over `socket` and the place of `gemeinsam` taken for it, given
   // back when the connection ends.

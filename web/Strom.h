@@ -16,7 +16,7 @@
 
 #include "web/Gemeinsam.h"
 
-class Strom : public std::enable_shared_from_this<Strom>, private Wache::Bewacht {
+class Strom final : public std::enable_shared_from_this<Strom>, private Wache::Bewacht {
  public:
   // `platz` is its place at the Verteiler, `karte` its place among the
   // streams of its address.
