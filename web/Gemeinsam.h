@@ -1,6 +1,6 @@
 // What every connection of the web front shares, and what one connection
 // holds of it: its socket, one of the front's places and its client
-// address's share. The HTTP session (web/Sitzung.h) holds these first and
+// address's share. The HTTP session (web/Websitzung.h) holds these first and
 // hands them to an event stream (web/Strom.h) when its request opens one.
 #pragma once
 

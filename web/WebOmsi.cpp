@@ -1,7 +1,7 @@
 // The web front's frame: bind port 4042 through the platform layer (the same
 // exclusive bind and retry rules as port 4041), accept on this thread
 // through the platform layer (the same retries as port 4041), and serve
-// every connection on one I/O thread (web/Sitzung.h, web/Strom.h) with two worker
+// every connection on one I/O thread (web/Websitzung.h, web/Strom.h) with two worker
 // threads for the requests that may wait. Thousands of idle or slow
 // connections cost memory, not threads.
 #include "web/WebOmsi.h"
@@ -19,8 +19,8 @@
 #include "platform/Netz.h"
 #include "web/Gemeinsam.h"
 #include "web/Routen.h"
-#include "web/Sitzung.h"
 #include "web/Verteiler.h"
+#include "web/Websitzung.h"
 
 namespace net = boost::asio;
 using tcp = net::ip::tcp;
@@ -59,7 +59,7 @@ void uebergeben(net::io_context& ein, Gemeinsam& gemeinsam, plattform::Socket kl
       return;
     }
     roh.freigeben();
-    std::make_shared<Sitzung>(std::move(socket), gemeinsam)->starten();
+    std::make_shared<Websitzung>(std::move(socket), gemeinsam)->starten();
   });
 }
 

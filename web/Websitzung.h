@@ -20,14 +20,14 @@
 #include "web/Anfrageleser.h"
 #include "web/Gemeinsam.h"
 
-class Sitzung final : public std::enable_shared_from_this<Sitzung>, private Wache::Bewacht {
+class Websitzung final : public std::enable_shared_from_this<Websitzung>, private Wache::Bewacht {
  public:
   // Takes over `socket` and the place of `gemeinsam` taken for it, given
   // back when the connection ends.
-  Sitzung(boost::asio::ip::tcp::socket socket, Gemeinsam& gemeinsam);
-  ~Sitzung();
-  Sitzung(const Sitzung&) = delete;
-  Sitzung& operator=(const Sitzung&) = delete;
+  Websitzung(boost::asio::ip::tcp::socket socket, Gemeinsam& gemeinsam);
+  ~Websitzung();
+  Websitzung(const Websitzung&) = delete;
+  Websitzung& operator=(const Websitzung&) = delete;
 
   // Waits for the first request.
   void starten();

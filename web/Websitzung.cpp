@@ -1,4 +1,4 @@
-#include "web/Sitzung.h"
+#include "web/Websitzung.h"
 
 #include <boost/asio/post.hpp>
 #include <boost/beast/http/error.hpp>
@@ -52,18 +52,18 @@ bool istLesefehler(const boost::system::error_code& fehler) {
 
 }  // namespace
 
-Sitzung::Sitzung(tcp::socket socket, Gemeinsam& gemeinsam)
+Websitzung::Websitzung(tcp::socket socket, Gemeinsam& gemeinsam)
     : anschluss_(std::move(socket), gemeinsam),
       socket_(anschluss_.socket),
       gemeinsam_(gemeinsam),
       eintrag_(gemeinsam.wache, this),
       puffer_(kPufferGrenze) {}
 
-Sitzung::~Sitzung() {
+Websitzung::~Websitzung() {
   if (gross_) --gemeinsam_.grosseAntworten;
 }
 
-void Sitzung::starten() {
+void Websitzung::starten() {
   // A host that holds its share already is let go at once.
   anschluss_.karte = gemeinsam_.verbindungen.nehmen(anschluss_.fern, anschluss_.vonDiesemRechner);
   if (!anschluss_.karte) return beenden();
@@ -76,7 +76,7 @@ void Sitzung::starten() {
   warten();
 }
 
-void Sitzung::pruefen(Uhr::time_point jetzt) {
+void Websitzung::pruefen(Uhr::time_point jetzt) {
   if (zu_ || !frist_.faellig(jetzt)) return;
   error_code egal;
   socket_.cancel(egal);
@@ -86,7 +86,7 @@ void Sitzung::pruefen(Uhr::time_point jetzt) {
 // answer, or with the connection) is read at once, a few in a row at most:
 // then the session lets every other handler that is ready run first, so
 // that one client's requests never keep the thread from the others.
-void Sitzung::weiter() {
+void Websitzung::weiter() {
   if (inFolge_ >= kHoechstensInFolge) {
     inFolge_ = 0;
     return net::post(socket_.get_executor(), [selbst = shared_from_this()] {
@@ -99,7 +99,7 @@ void Sitzung::weiter() {
 }
 
 // A silent connection is given kFrist for the next request's first byte.
-void Sitzung::warten() {
+void Websitzung::warten() {
   if (puffer_.capacity() > kErsterBlock) puffer_.shrink_to_fit();
   frist_.setzen(kFrist);
   error_code fehler;
@@ -122,7 +122,7 @@ void Sitzung::warten() {
 }
 
 // From the request's first byte, however it trickles in, kFrist for all of it.
-void Sitzung::lesen() {
+void Websitzung::lesen() {
   leser_.emplace();
   kopfBytes_ = 0;
   frist_.setzen(kFrist);
@@ -133,7 +133,7 @@ void Sitzung::lesen() {
 // has not ended; the bytes of the lines it took are counted here, so the
 // request line and the header lines together stay within kHoechstensKopf
 // however they are split.
-void Sitzung::verarbeiten() {
+void Websitzung::verarbeiten() {
   while (puffer_.size() > 0) {
     error_code fehler;
     const bool kopfWarFertig = leser_->is_header_done();
@@ -161,13 +161,13 @@ void Sitzung::verarbeiten() {
                           });
 }
 
-void Sitzung::gelesen(error_code fehler) {
+void Websitzung::gelesen(error_code fehler) {
   if (zu_) return;
   if (fehler) return lesefehler(fehler);
   verarbeiten();
 }
 
-void Sitzung::lesefehler(error_code fehler) {
+void Websitzung::lesefehler(error_code fehler) {
   frist_.aufheben();
   if (frist_.abgelaufen()) return antworten(fehlerAntwort(408, "request timeout"), false);
   if (fehler == http::error::header_limit) {
@@ -185,7 +185,7 @@ void Sitzung::lesefehler(error_code fehler) {
   antworten(fehlerAntwort(400, "bad request"), false);
 }
 
-void Sitzung::ausfuehren() {
+void Websitzung::ausfuehren() {
   Anfrage anfrage = leser_->anfrage();
   anfrage.lokalerPort = gemeinsam_.port;
   anfrage.vonDiesemRechner = anschluss_.vonDiesemRechner;
@@ -210,7 +210,7 @@ void Sitzung::ausfuehren() {
 
 // The worker hands its only reference to the session back with the answer:
 // a connection always ends on the I/O thread, among the others.
-void Sitzung::arbeitGeben(Anfrage anfrage, std::function<Antwort()> arbeit, bool behalten) {
+void Websitzung::arbeitGeben(Anfrage anfrage, std::function<Antwort()> arbeit, bool behalten) {
   net::post(gemeinsam_.arbeiter, [selbst = shared_from_this(), anfrage = std::move(anfrage),
                                   arbeit = std::move(arbeit), behalten]() mutable {
     Antwort antwort;
@@ -229,7 +229,7 @@ void Sitzung::arbeitGeben(Anfrage anfrage, std::function<Antwort()> arbeit, bool
 
 // A large answer is written with a send buffer of its own, while there are
 // few; beyond them the client is told to come back.
-void Sitzung::grossNehmen(Antwort& antwort) {
+void Websitzung::grossNehmen(Antwort& antwort) {
   if (antwort.koerper.size() <= kGrosseAntwort || gross_) return;
   if (gemeinsam_.grosseAntworten >= kHoechstensGross) {
     antwort = ausgelastet();
@@ -241,7 +241,7 @@ void Sitzung::grossNehmen(Antwort& antwort) {
   socket_.set_option(net::socket_base::send_buffer_size(kGrosserSendepuffer), egal);
 }
 
-void Sitzung::antworten(Antwort antwort, bool behalten) {
+void Websitzung::antworten(Antwort antwort, bool behalten) {
   grossNehmen(antwort);
   auto& a = antwort_.emplace(static_cast<http::status>(antwort.status), 11);
   if (!antwort.typ.empty()) a.set(http::field::content_type, antwort.typ);
@@ -269,7 +269,7 @@ void Sitzung::antworten(Antwort antwort, bool behalten) {
 // The rest of an answer, as the client takes it: each part it takes gives
 // the next kFrist, so a phone on weak WiFi that needs minutes for a large
 // answer gets it whole, and one that stops taking is cut kFrist later.
-void Sitzung::weiterSchreiben(bool behalten) {
+void Websitzung::weiterSchreiben(bool behalten) {
   http::async_write_some(socket_, *schreiber_,
                          [selbst = shared_from_this(), behalten](error_code fehler, std::size_t) {
                            if (fehler || selbst->schreiber_->is_done())
@@ -279,7 +279,7 @@ void Sitzung::weiterSchreiben(bool behalten) {
                          });
 }
 
-void Sitzung::geschrieben(error_code fehler, bool behalten) {
+void Websitzung::geschrieben(error_code fehler, bool behalten) {
   frist_.aufheben();
   schreiber_.reset();
   antwort_.reset();
@@ -292,7 +292,7 @@ void Sitzung::geschrieben(error_code fehler, bool behalten) {
 
 // A large answer's place and send buffer are held while it is written, not
 // for as long as its client keeps the connection.
-void Sitzung::grossFreigeben() {
+void Websitzung::grossFreigeben() {
   if (!gross_) return;
   gross_ = false;
   --gemeinsam_.grosseAntworten;
@@ -302,7 +302,7 @@ void Sitzung::grossFreigeben() {
 
 // A stream beyond its places is refused and the connection serves on;
 // else the connection is the stream's from now on.
-void Sitzung::stromBeginnen() {
+void Websitzung::stromBeginnen() {
   Zulassung::Karte karte = gemeinsam_.stroeme.nehmen(anschluss_.fern, anschluss_.vonDiesemRechner);
   std::shared_ptr<Verteiler::Platz> platz = karte ? gemeinsam_.verteiler.anmelden() : nullptr;
   if (platz == nullptr) return antworten(stromVoll(), leser_->keep_alive());
@@ -311,7 +311,7 @@ void Sitzung::stromBeginnen() {
       ->starten();
 }
 
-void Sitzung::beenden() {
+void Websitzung::beenden() {
   if (zu_) return;
   zu_ = true;
   frist_.aufheben();
@@ -321,7 +321,7 @@ void Sitzung::beenden() {
   socket_.close(egal);
 }
 
-void Sitzung::auslaufen() {
+void Websitzung::auslaufen() {
   error_code egal;
   socket_.shutdown(tcp::socket::shutdown_send, egal);
   puffer_.clear();
@@ -329,7 +329,7 @@ void Sitzung::auslaufen() {
   abklingen(0);
 }
 
-void Sitzung::abklingen(std::size_t bisher) {
+void Websitzung::abklingen(std::size_t bisher) {
   if (bisher > kAbklingenHoechstens) return beenden();
   puffer_.clear();
   socket_.async_read_some(puffer_.prepare(kLeseblock),
