@@ -8,6 +8,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -19,7 +20,9 @@
 #include "Kindprozess.h"
 #include "Klient.h"
 #include "Programm.h"
+#include "Sanitizer.h"
 #include "TempVerzeichnis.h"
+#include "VolleDatei.h"
 #include "WebKlient.h"
 #include "fahrtenbuch/Datenbank.h"
 #include "fahrtenbuch/Schema.h"
@@ -154,6 +157,62 @@ TEST(WebProgram, AThousandIdleOrSlowConnectionsHoldUpNoOtherClientAndNeitherPort
   EXPECT_EQ(roh.frage("koordinaten", 39, 2s), "12.500000#0.000000#0#0.000000#0.000000");
   EXPECT_LT(Uhr::now() - danach, 5s) << "the rest within the idle connections' five seconds";
   for (auto& strom : stroeme) EXPECT_TRUE(strom->naechstes(2s));
+}
+
+// The program's private writable memory in KiB (VmData), which
+// RLIMIT_DATA bounds; -1 when it cannot be read.
+long datenKiB(pid_t pid) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  std::string zeile;
+  while (std::getline(status, zeile))
+    if (zeile.starts_with("VmData:")) return std::stol(zeile.substr(7));
+  return -1;
+}
+
+// A request whose handler throws (here the logbook's CSV, which outgrows
+// the memory the system grants the program for a moment) is answered 500
+// with the error as JSON and one console line, and the front, the raw port
+// and the same request once there is memory again go on. No simulator: the
+// logbook's writer, which has nothing to write then, needs no memory.
+TEST(WebProgram, AHandlerThatThrowsIsAnswered500AndTheFrontGoesOn) {
+  if (kAdressSanitizer || kThreadSanitizer)
+    GTEST_SKIP() << "a sanitizer's allocator does not throw when memory runs out";
+  TempVerzeichnis verzeichnis;
+  volleDateiSchreiben((verzeichnis.pfad() / "fahrtenbuch.sqlite").string(), 20000);
+  Programm programm(verzeichnis.pfad());
+  ASSERT_TRUE(bis([] { return status("/api/state") == 200; }, 5s));
+  // The polling loop's first pass has started every thread it needs.
+  const std::optional<std::string> anbindung = programm.prozess().zeile(5s);
+  ASSERT_TRUE(anbindung && anbindung->starts_with("simulator: ")) << anbindung.value_or("");
+  // Some 6 MB of CSV, its text growing to 8 MB at once, against 8 MiB more
+  // of memory than the program holds now.
+  const long daten = datenKiB(programm.pid());
+  ASSERT_GT(daten, 0);
+  const rlimit eng{static_cast<rlim_t>(daten + 8 * 1024) * 1024, RLIM_INFINITY};
+  rlimit vorher{};
+  ASSERT_EQ(::prlimit(programm.pid(), RLIMIT_DATA, &eng, &vorher), 0);
+  const HttpAntwort csv = http(kWebPort, "GET", "/api/logbook/trips.csv");
+  ASSERT_EQ(::prlimit(programm.pid(), RLIMIT_DATA, &vorher, nullptr), 0);
+
+  EXPECT_EQ(csv.status, 500);
+  ASSERT_TRUE(nlohmann::json::accept(csv.koerper)) << csv.koerper.substr(0, 200);
+  const nlohmann::json fehler = csv.json();
+  EXPECT_EQ(fehler["ok"], false);
+  EXPECT_TRUE(fehler["error"].is_string() && !fehler["error"].get<std::string>().empty());
+  EXPECT_EQ(status("/api/state"), 200);
+  Klient roh(kPort);
+  EXPECT_EQ(roh.frage("koordinaten", 39, 2s), "0.000000#0.000000#0#0.000000#0.000000");
+  const HttpAntwort ganz = http(kWebPort, "GET", "/api/logbook/trips.csv");
+  EXPECT_EQ(ganz.status, 200);
+  EXPECT_GT(ganz.koerper.size(), 4'000'000u);
+  std::vector<std::string> zeilen;
+  std::string alle;
+  for (const std::string& zeile : programm.prozess().zeilenBis(500ms)) {
+    alle += zeile + "\n";
+    if (zeile.starts_with("web front")) zeilen.push_back(zeile);
+  }
+  ASSERT_EQ(zeilen.size(), 1u) << alle;
+  EXPECT_TRUE(zeilen[0].starts_with("web front: GET /api/logbook/trips.csv failed: ")) << alle;
 }
 
 // A computer name that is not UTF-8, as a PC named "Jürgen-PC" has in a

@@ -34,6 +34,7 @@ if(TARGET omsi_standin_support AND TARGET omsi_test_support)
 
   omsi_test(test_web_programm SOURCES test_web_programm.cpp
     LIBS omsi_web_klient omsi_test_programm omsi_standin_support omsi_test_dateien omsi_fahrtenbuch
+      omsi_test_volle_datei
     LOCK port4041 port4042 xdisplay)
 endif()
 

@@ -28,11 +28,7 @@ Antwort json(const nlohmann::ordered_json& inhalt, int status = 200) {
   return jsonAntwort(jsonText(inhalt), status);
 }
 
-Antwort zustand(const Anfrage&, Verteiler& verteiler) {
-  Antwort antwort = json(nullptr);
-  antwort.koerper = verteiler.abfragen();
-  return antwort;
-}
+Antwort zustand(const Anfrage&, Verteiler& verteiler) { return jsonAntwort(verteiler.abfragen()); }
 
 Antwort info(const Anfrage& anfrage, Verteiler&) {
   return json({{"name", plattform::rechnername()},

@@ -1,5 +1,5 @@
 // The web front's one table of routes and its guards: what answers a
-// request, as plain data in and out. The connections (web/Verbindung.h)
+// request, as plain data in and out. The connections (web/Websitzung.h)
 // read the requests, carry out what this decides and write the answers.
 #pragma once
 

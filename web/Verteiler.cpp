@@ -22,6 +22,7 @@ Verteiler::Verteiler(std::size_t hoechstens, std::function<void()> neu)
     : hoechstens_(hoechstens),
       neu_(std::move(neu)),
       letztes_(std::make_shared<const Ereignis>()),
+      text_(std::make_unique<Zustandstext>()),
       thread_([this] { laufen(); }) {}
 
 Verteiler::~Verteiler() {
@@ -62,7 +63,8 @@ bool Verteiler::positionLesen(Memory& kopie) {
 }
 
 std::string Verteiler::jetzt() const {
-  return jsonText(zustandLesen(Anbindungsstatus::lesen(), Uhr::now(), positionGelesen()));
+  const Uhr::time_point jetzt = Uhr::now();
+  return text_->lesen(Zustandswerte(Anbindungsstatus::lesen(), jetzt, positionGelesen()), jetzt);
 }
 
 std::string Verteiler::abfragen() {

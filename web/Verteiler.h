@@ -19,6 +19,7 @@
 #include <thread>
 
 class Memory;
+class Zustandstext;
 
 class Verteiler {
  public:
@@ -86,5 +87,7 @@ class Verteiler {
   bool ende_ = false;
   std::shared_ptr<const Ereignis> letztes_;
   std::string letztesOhneAlter_;
+  // The state document's text for jetzt() and abfragen().
+  const std::unique_ptr<Zustandstext> text_;
   std::thread thread_;
 };

@@ -1,7 +1,7 @@
 // The web front's frame: bind port 4042 through the platform layer (the same
 // exclusive bind and retry rules as port 4041), accept on this thread
 // through the platform layer (the same retries as port 4041), and serve
-// every connection on one I/O thread (web/Verbindung.h) with two worker
+// every connection on one I/O thread (web/Websitzung.h, web/Strom.h) with two worker
 // threads for the requests that may wait. Thousands of idle or slow
 // connections cost memory, not threads.
 #include "web/WebOmsi.h"
@@ -19,9 +19,10 @@
 #include "core/Ports.h"
 #include "platform/Annahme.h"
 #include "platform/Netz.h"
+#include "web/Gemeinsam.h"
 #include "web/Routen.h"
-#include "web/Verbindung.h"
 #include "web/Verteiler.h"
+#include "web/Websitzung.h"
 
 namespace net = boost::asio;
 using tcp = net::ip::tcp;
@@ -60,7 +61,7 @@ void uebergeben(net::io_context& ein, Gemeinsam& gemeinsam, plattform::Socket kl
       return;
     }
     roh.freigeben();
-    std::make_shared<Verbindung>(std::move(socket), gemeinsam)->starten();
+    std::make_shared<Websitzung>(std::move(socket), gemeinsam)->starten();
   });
 }
 
