@@ -200,11 +200,18 @@ TEST(ServerRahmenBind, APortInUseIsReportedOnceAndTakenWhenItFrees) {
 
   Kindprozess server({OMSI_RAHMEN_HOST, std::to_string(port)});
   EXPECT_EQ(server.zeile(kFrist).value_or(""), "bind failed with error: 98");
+  // The notice names the port and who holds it: this test.
+  const std::string hinweis = server.zeile(kFrist).value_or("");
+  EXPECT_TRUE(hinweis.starts_with("notice: Port " + std::to_string(port) + " could not be bound"))
+      << hinweis;
+  EXPECT_NE(hinweis.find("(pid " + std::to_string(::getpid()) + ")"), std::string::npos) << hinweis;
+  EXPECT_TRUE(hinweis.ends_with("(command_port_unavailable)")) << hinweis;
   // Retried every few seconds, but the same failure is not printed again.
   EXPECT_EQ(server.zeilenBis(4s), std::vector<std::string>{});
   ::close(besetzt);
   Klient klient(port, 10s);
   EXPECT_EQ(klient.frage("kollisionaus", 11), "Erfolgreich");
+  EXPECT_EQ(server.zeile(kFrist).value_or(""), "notice: command_port_unavailable cleared");
   EXPECT_EQ(server.zeile(kFrist).value_or(""), "Bytes sent: 11");
 }
 
