@@ -213,10 +213,23 @@ TEST_F(WindowsStart, TheTrayShowsTheAttachmentItsMenuOpensThePagesAndExitWritesT
   ASSERT_TRUE(bis([&] { return (fenster = infobereichVon(server.pid())) != nullptr; }, 10s))
       << "no window of the notification area";
   EXPECT_EQ(titel(fenster), "Omsi companion server: Game not running");
+  auto zeigt = [&](const std::string& grund) {
+    return bis([&] { return titel(fenster) == "Omsi companion server: " + grund; }, 10s);
+  };
+  {
+    WinStandin::Optionen fremd;
+    fremd.modul = "Anders.exe";
+    WinStandin anderesProgramm(fremd);
+    EXPECT_TRUE(zeigt("Window of another program")) << titel(fenster);
+  }
+  EXPECT_TRUE(zeigt("Game not running")) << titel(fenster);
   WinStandin standin;
   standin.setzeAkte(kAkte);
-  EXPECT_TRUE(bis([&] { return titel(fenster) == "Omsi companion server: Reading the game"; }, 10s))
-      << titel(fenster);
+  EXPECT_TRUE(zeigt("Reading the game")) << titel(fenster);
+  ASSERT_EQ(standin.befehl("zaehler unlesbar"), "ok");
+  EXPECT_TRUE(zeigt("In a menu or loading")) << titel(fenster);
+  ASSERT_EQ(standin.befehl("zaehler lesbar"), "ok");
+  EXPECT_TRUE(zeigt("Reading the game")) << titel(fenster);
 
   ::PostMessageW(fenster, WM_COMMAND, kLiveSeite, 0);
   EXPECT_TRUE(bis([&] { return dateiInhalt(protokoll) == "http://127.0.0.1:4042/\n"; }, 15s))

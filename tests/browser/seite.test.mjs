@@ -8,11 +8,12 @@
 import { after, before, test } from "node:test";
 import assert from "node:assert/strict";
 import { execFile, spawn } from "node:child_process";
+import { chmodSync, mkdtempSync, rmSync, writeFileSync } from "node:fs";
 import { get as httpGet } from "node:http";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { promisify } from "node:util";
-import { barrieren, bis, schliessen, starten } from "./umgebung.mjs";
+import { alsRoot, barrieren, bis, hostStarten, schliessen, standinStarten, starten } from "./umgebung.mjs";
 
 const ausfuehren = promisify(execFile);
 
@@ -28,9 +29,9 @@ function wertBei(zustand, pfad) {
   return pfad.split(".").reduce((teil, name) => (teil == null ? undefined : teil[name]), zustand);
 }
 
-async function neueSeite(pfad = "/", kontext = u.browser) {
+async function neueSeite(pfad = "/", kontext = u.browser, adresse = u.adresse) {
   const seite = await kontext.newPage();
-  await seite.goto(u.adresse + pfad);
+  await seite.goto(adresse + pfad);
   return seite;
 }
 
@@ -348,77 +349,208 @@ function fremdeAnfrage() {
   });
 }
 
+// The shared stand-in ended and another started in its place with
+// `optionen` (see standinStarten); `zurueck()` brings a driving one back.
+async function standinErsetzen(optionen, weitere) {
+  await u.standin.beenden();
+  u.standin = await standinStarten(optionen, weitere);
+}
+const zurueck = () => standinErsetzen(["--fahren"]);
+
+// A file that "nobody" reads in place of Yama's ptrace_scope.
+function scopeDatei(wert) {
+  const ordner = mkdtempSync("/tmp/omsi-scope-");
+  chmodSync(ordner, 0o755);
+  writeFileSync(join(ordner, "ptrace_scope"), wert + "\n", { mode: 0o644 });
+  return { pfad: join(ordner, "ptrace_scope"), weg: () => rmSync(ordner, { recursive: true }) };
+}
+
+// The web front run by "nobody" as the player's server, with the shared
+// stand-in replaced by one of nobody's own that guards itself, as Yama
+// guards a game the server did not start; `scope` is the scope it reads.
+async function geschuetztesSpiel(scope) {
+  await standinErsetzen(["--fahren", "--geschuetzt"], { niemand: true });
+  const datei = scopeDatei(scope);
+  const host = await hostStarten({ niemand: true, umgebung: { OMSI_PTRACE_SCOPE_DATEI: datei.pfad } });
+  return { host, aus: async () => { await host.beenden(); datei.weg(); await zurueck(); } };
+}
+
 // What the banners under the header tell, one row a cause: how it is made
-// real (and undone, where the player can), the banner's element, its text
-// in both languages and the guide's section it links.
+// real, `an()`, which answers how it is undone (`aus`) and, where the
+// shared web front cannot see the cause, a web front of its own (`host`);
+// the cause's entry in the state (`art` "simulator": the attachment's
+// reason; "notice": one of the notices) with its code and its text in both
+// languages, which the banner shows and the console prints in English; the
+// guide's section the banner links. A row `alsRoot` runs the server as
+// another user, which only root can.
 const BANNER = [
   {
-    name: "no drive loaded",
-    kasten: "#anbindung",
-    an: async () => { assert.equal(await u.standin.befehl("zaehler unlesbar"), "ok"); return async () => u.standin.befehl("zaehler lesbar"); },
+    name: "no game running",
+    art: "simulator", code: "no_window",
+    an: async () => { await u.standin.beenden(); return { aus: async () => { u.standin = await standinStarten(); } }; },
+    text: () => ({
+      en: 'No window "Omsi 2": the game is not running, or still starting.',
+      de: 'Kein Fenster "Omsi 2": das Spiel läuft nicht oder startet noch.',
+    }),
+    hilfe: "/docs/linux.md#not-attached-no-window",
+    abschnitt: /### Not attached: no window/,
+  },
+  {
+    name: "the window of another program",
+    art: "simulator", code: "foreign_window",
+    an: async () => { await standinErsetzen(["--modul", "Anders.exe"]); return { aus: zurueck }; },
     text: (pid) => ({
-      en: `Attached to the game (omsi-standin, pid ${pid}), no drive loaded: in a menu or loading a map. This is normal.What to do`,
-      de: `Mit dem Spiel verbunden (omsi-standin, pid ${pid}), keine Fahrt geladen: im Menü oder beim Laden einer Karte. Das ist normal.Was tun?`,
+      en: `The window "Omsi 2" belongs to omsi-standin, pid ${pid}, which holds no Omsi.exe: another program, or the game still loading.`,
+      de: `Das Fenster "Omsi 2" gehört omsi-standin, pid ${pid}, das kein Omsi.exe enthält: ein anderes Programm, oder das Spiel lädt noch.`,
+    }),
+    hilfe: "/docs/linux.md#not-attached-another-programs-window",
+    abschnitt: /### Not attached: another program's window/,
+  },
+  {
+    name: "the game of another user",
+    art: "simulator", code: "other_user", alsRoot: true,
+    an: async () => { const host = await hostStarten({ niemand: true }); return { host, aus: host.beenden }; },
+    text: (pid) => ({
+      en: `The game (omsi-standin, pid ${pid}) runs as another user and may not be read. Run the game and the server as the same user.`,
+      de: `Das Spiel (omsi-standin, pid ${pid}) läuft als anderer Benutzer und darf nicht gelesen werden. Spiel und Server als derselbe Benutzer starten.`,
+    }),
+    hilfe: "/docs/linux.md#not-attached-another-user",
+    abschnitt: /### Not attached: another user/,
+  },
+  {
+    name: "Yama's ptrace_scope 1",
+    art: "simulator", code: "ptrace_scope", alsRoot: true,
+    an: () => geschuetztesSpiel(1),
+    text: (pid) => ({
+      en: `The game (omsi-standin, pid ${pid}) may not be read, ptrace_scope = 1: only a program's own children may be read. Start the game through the server (omsi-server --launch -- %command%), or give the server the capability (sudo setcap cap_sys_ptrace+ep /usr/bin/omsi-server), or sudo sysctl kernel.yama.ptrace_scope=0.`,
+      de: `Das Spiel (omsi-standin, pid ${pid}) darf nicht gelesen werden, ptrace_scope = 1: nur eigene Kindprozesse dürfen gelesen werden. Das Spiel über den Server starten (omsi-server --launch -- %command%), oder dem Server die Fähigkeit geben (sudo setcap cap_sys_ptrace+ep /usr/bin/omsi-server), oder sudo sysctl kernel.yama.ptrace_scope=0.`,
+    }),
+    hilfe: "/docs/linux.md#not-attached-ptrace_scope",
+    abschnitt: /### Not attached: ptrace_scope/,
+  },
+  {
+    name: "a game of the same user that refuses to be read",
+    art: "simulator", code: "access_denied", alsRoot: true,
+    an: () => geschuetztesSpiel(0),
+    text: (pid) => ({
+      en: `The game (omsi-standin, pid ${pid}) refuses to be read though it runs as the same user. Give the server the capability: sudo setcap cap_sys_ptrace+ep /usr/bin/omsi-server.`,
+      de: `Das Spiel (omsi-standin, pid ${pid}) verweigert das Lesen, obwohl es demselben Benutzer gehört. Dem Server die Fähigkeit geben: sudo setcap cap_sys_ptrace+ep /usr/bin/omsi-server.`,
+    }),
+    hilfe: "/docs/linux.md#not-attached-access-refused",
+    abschnitt: /### Not attached: access refused/,
+  },
+  {
+    name: "no drive loaded",
+    art: "simulator", code: "menu_or_loading",
+    an: async () => {
+      assert.equal(await u.standin.befehl("zaehler unlesbar"), "ok");
+      return { aus: async () => u.standin.befehl("zaehler lesbar") };
+    },
+    text: (pid) => ({
+      en: `Attached to the game (omsi-standin, pid ${pid}), no drive loaded: in a menu or loading a map. This is normal.`,
+      de: `Mit dem Spiel verbunden (omsi-standin, pid ${pid}), keine Fahrt geladen: im Menü oder beim Laden einer Karte. Das ist normal.`,
     }),
     hilfe: "/docs/linux.md#attached-in-a-menu-or-loading",
     abschnitt: /### Attached: in a menu or loading/,
   },
   {
+    // A web front whose patience ran out at once: the minute is not waited.
+    name: "counters unreadable for long",
+    art: "simulator", code: "unexpected_memory",
+    an: async () => {
+      const host = await hostStarten({ umgebung: { OMSI_GEDULD_MS: "0" } });
+      assert.equal(await u.standin.befehl("zaehler unlesbar"), "ok");
+      return { host, aus: async () => { await host.beenden(); await u.standin.befehl("zaehler lesbar"); } };
+    },
+    text: (pid) => ({
+      en: `Attached to the game (omsi-standin, pid ${pid}), but its counters have not been readable for over a minute (not readable). Perhaps a game version whose memory places differ.`,
+      de: `Mit dem Spiel verbunden (omsi-standin, pid ${pid}), aber seine Zähler sind seit über einer Minute nicht lesbar (nicht lesbar). Vielleicht eine Spielversion, deren Speicherstellen anders liegen.`,
+    }),
+    hilfe: "/docs/linux.md#attached-counters-unreadable-for-long",
+    abschnitt: /### Attached: counters unreadable for long/,
+  },
+  {
     name: "the logbook locked by another program",
-    kasten: '#hinweise li[data-code="logbook_locked"]',
-    an: logbuchSperren,
+    art: "notice", code: "logbook_locked",
+    an: async () => ({ aus: await logbuchSperren() }),
     text: () => ({
-      en: "Another program holds fahrtenbuch.sqlite locked (a database viewer, a backup, a cloud folder). Close it; the logbook tries again every second and loses nothing.What to do",
-      de: "Ein anderes Programm hält fahrtenbuch.sqlite gesperrt (ein Datenbankprogramm, eine Sicherung, ein Cloud-Ordner). Es schließen; das Fahrtenbuch versucht es jede Sekunde wieder und verliert nichts.Was tun?",
+      en: "Another program holds fahrtenbuch.sqlite locked (a database viewer, a backup, a cloud folder). Close it; the logbook tries again every second and loses nothing.",
+      de: "Ein anderes Programm hält fahrtenbuch.sqlite gesperrt (ein Datenbankprogramm, eine Sicherung, ein Cloud-Ordner). Es schließen; das Fahrtenbuch versucht es jede Sekunde wieder und verliert nichts.",
     }),
     hilfe: "/docs/linux.md#notice-logbook-locked",
     abschnitt: /### Notice: logbook locked/,
   },
   {
     name: "a request under a foreign name",
-    kasten: '#hinweise li[data-code="foreign_name_refused"]',
-    an: async () => { assert.equal(await fremdeAnfrage(), 403); return null; },
+    art: "notice", code: "foreign_name_refused",
+    an: async () => { assert.equal(await fremdeAnfrage(), 403); return {}; },
     text: () => ({
-      en: "Requests under the name \"fremd.example\" were refused: the server answers only under this computer's own names and addresses, so that no other web site reaches it through the browser. Open the page under this computer's address.What to do",
-      de: "Anfragen unter dem Namen \"fremd.example\" wurden abgewiesen: der Server antwortet nur unter den Namen und Adressen dieses Rechners, damit keine fremde Website ihn über den Browser erreicht. Die Seite unter der Adresse dieses Rechners öffnen.Was tun?",
+      en: "Requests under the name \"fremd.example\" were refused: the server answers only under this computer's own names and addresses, so that no other web site reaches it through the browser. Open the page under this computer's address.",
+      de: "Anfragen unter dem Namen \"fremd.example\" wurden abgewiesen: der Server antwortet nur unter den Namen und Adressen dieses Rechners, damit keine fremde Website ihn über den Browser erreicht. Die Seite unter der Adresse dieses Rechners öffnen.",
     }),
     hilfe: "/docs/linux.md#notice-foreign-name-refused",
     abschnitt: /### Notice: foreign name refused/,
   },
 ];
 
+const WAS_TUN = { en: "What to do", de: "Was tun?" };
+
+// The cause's entry in the state of `host`, or nothing yet.
+async function eintrag(host, fall) {
+  const zustand = await host.zustand();
+  if (fall.art === "simulator") return zustand.attachment.reason === fall.code ? zustand.attachment : null;
+  return zustand.notices.find((n) => n.code === fall.code) ?? null;
+}
+
+async function seitenOeffnen(adresse, deutsch) {
+  return { en: await neueSeite("/", u.browser, adresse), de: await neueSeite("/", deutsch, adresse) };
+}
+
 test("banners under the header tell why the game is not read and what else to do, in German and English, and link the fix", async () => {
   const deutsch = await u.kontext({ locale: "de-DE" });
-  const seiten = { en: await neueSeite(), de: await neueSeite("/", deutsch) };
+  const gemeinsam = await seitenOeffnen(u.adresse, deutsch);
   try {
-    for (const seite of Object.values(seiten)) assert.ok(await angebunden(seite));
+    for (const seite of Object.values(gemeinsam)) assert.ok(await angebunden(seite));
     // The banners sit right under the header, the attachment's first.
-    assert.ok(await seiten.en.evaluate(() =>
+    assert.ok(await gemeinsam.en.evaluate(() =>
       document.querySelector("header").nextElementSibling.id === "anbindung" &&
       document.getElementById("anbindung").nextElementSibling.id === "hinweise"));
     for (const fall of BANNER) {
-      const kasten = (sprache) => seiten[sprache].locator(fall.kasten);
-      const aus = await fall.an();
+      if (fall.alsRoot && !alsRoot()) {
+        console.log(`# ${fall.name}: not checked, running the server as another user needs root`);
+        continue;
+      }
+      const { host = u.host, aus } = await fall.an();
+      const seiten = host === u.host ? gemeinsam : await seitenOeffnen(host.adresse, deutsch);
+      const kasten = (sprache) => seiten[sprache].locator(
+          fall.art === "simulator" ? "#anbindung" : `#hinweise li[data-code="${fall.code}"]`);
       try {
-        for (const [sprache, text] of Object.entries(fall.text(String(u.standin.prozess.pid)))) {
+        const text = fall.text(String(u.standin.prozess.pid));
+        assert.ok(await bis(async () => (await eintrag(host, fall)) !== null, 10000), `${fall.name}: in the state`);
+        assert.deepEqual((await eintrag(host, fall)).text, text, fall.name);
+        assert.ok(host.konsole.includes(`${fall.art}: ${text.en} (${fall.code})`),
+                  `${fall.name}: console\n${host.konsole.join("\n")}`);
+        for (const sprache of Object.keys(seiten)) {
           assert.ok(await bis(() => kasten(sprache).isVisible(), 10000), `${fall.name}, ${sprache}: banner shown`);
-          assert.equal((await kasten(sprache).textContent()).replace(/\s*\n\s*/g, ""), text, fall.name);
+          assert.equal((await kasten(sprache).textContent()).replace(/\s*\n\s*/g, ""), text[sprache] + WAS_TUN[sprache],
+                       fall.name);
           assert.equal(await kasten(sprache).locator("a").getAttribute("href"), fall.hilfe, fall.name);
         }
         assert.deepEqual(await barrieren(seiten.de), [], `${fall.name}: page with its banner`);
-        const hilfe = await fetch(u.adresse + fall.hilfe.split("#")[0]);
+        const hilfe = await fetch(host.adresse + fall.hilfe.split("#")[0]);
         assert.equal(hilfe.status, 200);
         assert.match(await hilfe.text(), fall.abschnitt);
       } finally {
+        if (seiten !== gemeinsam) for (const seite of Object.values(seiten)) await seite.close();
         if (aus) await aus();
       }
-      if (!aus) continue;
+      if (!aus || seiten !== gemeinsam) continue;
       for (const sprache of Object.keys(seiten))
         assert.ok(await bis(async () => !(await kasten(sprache).isVisible()), 10000), `${fall.name}, ${sprache}: banner gone`);
     }
   } finally {
     await u.standin.befehl("zaehler lesbar");
-    for (const seite of Object.values(seiten)) await seite.close();
+    for (const seite of Object.values(gemeinsam)) await seite.close();
     await deutsch.close();
   }
 });

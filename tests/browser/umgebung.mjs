@@ -4,11 +4,11 @@
 // context of its own in another language. Every process started here is
 // ended by schliessen().
 import { spawn } from "node:child_process";
-import { mkdtempSync, readFileSync, rmSync } from "node:fs";
+import { chmodSync, chownSync, copyFileSync, mkdtempSync, readFileSync, rmSync } from "node:fs";
 import { createRequire } from "node:module";
 import { createServer } from "node:net";
 import { tmpdir } from "node:os";
-import { join, resolve } from "node:path";
+import { basename, join, resolve } from "node:path";
 import { createInterface } from "node:readline";
 import { chromium } from "playwright-core";
 
@@ -58,10 +58,17 @@ export async function bis(bedingung, frist = 5000) {
   }
 }
 
+// Lines a process writes to stdout, kept as they come.
+function zeilenSammeln(prozess) {
+  const zeilen = [];
+  createInterface({ input: prozess.stdout }).on("line", (zeile) => zeilen.push(zeile));
+  return zeilen;
+}
+
 // The stand-in, driven through its line protocol on stdin and stdout.
 class Standin {
-  constructor(pfad, optionen) {
-    this.prozess = spawn(pfad, optionen, { stdio: ["pipe", "pipe", "inherit"] });
+  constructor(pfad, optionen, weitere = {}) {
+    this.prozess = spawn(pfad, optionen, { stdio: ["pipe", "pipe", "inherit"], ...weitere });
     this.zeilen = [];
     this.wartende = [];
     createInterface({ input: this.prozess.stdout }).on("line", (zeile) => {
@@ -99,22 +106,76 @@ function beenden(prozess) {
   });
 }
 
-export async function starten() {
-  const umgebung = { verzeichnis: mkdtempSync(join(tmpdir(), "omsi-browser-")) };
-  umgebung.standin = new Standin(resolve(process.env.OMSI_STANDIN), ["--fahren"]);
-  const bereit = await umgebung.standin.naechsteZeile(10000);
+// User and group 65534 ("nobody"): another user than the tests' own.
+export const NIEMAND = 65534;
+export const alsRoot = () => process.getuid() === 0;
+const aufgeraeumt = [];
+
+// A copy of the program at `pfad` that "nobody" may run: the build folder
+// may lie where only its owner may enter.
+const kopien = new Map();
+function fuerNiemand(pfad) {
+  if (!kopien.has(pfad)) {
+    const ordner = mkdtempSync("/tmp/omsi-niemand-");
+    aufgeraeumt.push(ordner);
+    chmodSync(ordner, 0o755);
+    const kopie = join(ordner, basename(pfad));
+    copyFileSync(pfad, kopie);
+    chmodSync(kopie, 0o755);
+    kopien.set(pfad, kopie);
+  }
+  return kopien.get(pfad);
+}
+
+// Starts a stand-in with `optionen` (as "nobody" with `niemand`) and waits
+// until it is ready.
+export async function standinStarten(optionen = ["--fahren"], { niemand = false } = {}) {
+  const pfad = resolve(process.env.OMSI_STANDIN);
+  const standin = niemand
+    ? new Standin(fuerNiemand(pfad), optionen,
+                  { uid: NIEMAND, gid: NIEMAND, env: { ...process.env, TMPDIR: "/tmp" } })
+    : new Standin(pfad, optionen);
+  const bereit = await standin.naechsteZeile(10000);
   if (!bereit.startsWith("bereit")) throw new Error("stand-in: " + bereit);
-  umgebung.port = Number(process.env.OMSI_WEB_PORT) || await freierPort();
-  umgebung.host = spawn(resolve(process.env.OMSI_WEB_HOST), [String(umgebung.port)],
-                        { cwd: umgebung.verzeichnis, stdio: ["ignore", "ignore", "inherit"] });
-  umgebung.adresse = `http://127.0.0.1:${umgebung.port}`;
-  const laeuft = await bis(async () => {
+  return standin;
+}
+
+// Starts the polling thread, the logbook and the web front (omsi-web-host)
+// in a folder of its own on `port` (a free one without), as "nobody" with
+// `niemand`, with `umgebung` added to its environment, and waits until it
+// answers. Its console lines gather in `konsole`.
+export async function hostStarten({ port, niemand = false, umgebung = {} } = {}) {
+  const host = { verzeichnis: mkdtempSync(join(tmpdir(), "omsi-browser-")) };
+  aufgeraeumt.push(host.verzeichnis);
+  host.port = port || await freierPort();
+  const pfad = resolve(process.env.OMSI_WEB_HOST);
+  const weitere = { cwd: host.verzeichnis, env: { ...process.env, ...umgebung } };
+  if (niemand) {
+    chownSync(host.verzeichnis, NIEMAND, NIEMAND);
+    Object.assign(weitere, { uid: NIEMAND, gid: NIEMAND });
+  }
+  host.prozess = spawn(niemand ? fuerNiemand(pfad) : pfad, [String(host.port)],
+                       { stdio: ["ignore", "pipe", "inherit"], ...weitere });
+  host.konsole = zeilenSammeln(host.prozess);
+  host.adresse = `http://127.0.0.1:${host.port}`;
+  host.zustand = async () => (await fetch(host.adresse + "/api/state")).json();
+  host.beenden = () => beenden(host.prozess);
+  const antwortet = await bis(async () => {
     try {
-      return (await (await fetch(umgebung.adresse + "/api/state")).json()).attached === true;
+      return (await fetch(host.adresse + "/api/state")).ok;
     } catch {
       return false;
     }
   }, 10000);
+  if (!antwortet) throw new Error("the web front did not answer");
+  return host;
+}
+
+export async function starten() {
+  const umgebung = { standin: await standinStarten() };
+  umgebung.host = await hostStarten({ port: Number(process.env.OMSI_WEB_PORT) });
+  for (const name of ["verzeichnis", "port", "adresse", "konsole"]) umgebung[name] = umgebung.host[name];
+  const laeuft = await bis(async () => (await umgebung.host.zustand()).attached === true, 10000);
   if (!laeuft) throw new Error("the web front did not attach to the stand-in");
   umgebung.chromium = await chromium.launch({
     executablePath: CHROMIUM, headless: true, args: CHROMIUM_SCHALTER,
@@ -127,8 +188,7 @@ export async function starten() {
 export async function schliessen(umgebung) {
   if (!umgebung) return;
   await umgebung.chromium?.close();
-  if (umgebung.host) await beenden(umgebung.host);
+  if (umgebung.host) await umgebung.host.beenden();
   await umgebung.standin?.beenden();
-  for (const ordner of [umgebung.verzeichnis])
-    if (ordner) rmSync(ordner, { recursive: true, force: true });
+  for (const ordner of aufgeraeumt.splice(0)) rmSync(ordner, { recursive: true, force: true });
 }

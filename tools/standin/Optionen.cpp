@@ -18,7 +18,7 @@ constexpr std::uint64_t kGrenze = 0x100000000ull - 0x470000;
 void hilfeZeigen() {
   std::fputs(
       "omsi-standin [--basis 0xADR] [--titel TEXT] [--modul NAME] [--ohne-fenster]\n"
-      "             [--fahren [--tempo N]]\n"
+      "             [--geschuetzt] [--fahren [--tempo N]]\n"
       "Stands in for the bus simulator: an \"Omsi.exe\" image in memory, an\n"
       "X11 window, and a line protocol on stdin/stdout (see README.md).\n",
       stderr);
@@ -60,6 +60,8 @@ std::optional<Optionen> optionenLesen(int argc, char** argv) {
       }
     } else if (arg == "--ohne-fenster") {
       o.fenster = false;
+    } else if (arg == "--geschuetzt") {
+      o.geschuetzt = true;
     } else if (arg == "--fahren") {
       o.fahren = true;
     } else if (arg == "--tempo" && hatWert) {

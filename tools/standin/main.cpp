@@ -2,6 +2,7 @@
 // simulator, controlled by a line protocol on stdin/stdout (see README.md).
 
 #include <poll.h>
+#include <sys/prctl.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -68,6 +69,13 @@ int main(int argc, char** argv) {
   std::signal(SIGPIPE, SIG_IGN);  // a vanished reader ends us through write()
   const auto optionen = standin::optionenLesen(argc, argv);
   if (!optionen) return 2;
+  // A process that is not dumpable may be read only by a reader with
+  // CAP_SYS_PTRACE: what a game looks like to a server of its own user
+  // under Yama's stricter scopes, which cannot be set inside a container.
+  if (optionen->geschuetzt && ::prctl(PR_SET_DUMPABLE, 0, 0, 0, 0) != 0) {
+    std::perror("omsi-standin: --geschuetzt");
+    return 1;
+  }
   try {
     // The image is complete before the window appears: a program finds the
     // simulator by its window and must then find its memory as well.
