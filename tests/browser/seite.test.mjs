@@ -528,12 +528,15 @@ test("banners under the header tell why the game is not read and what else to do
         const text = fall.text(String(u.standin.prozess.pid));
         assert.ok(await bis(async () => (await eintrag(host, fall)) !== null, 10000), `${fall.name}: in the state`);
         assert.deepEqual((await eintrag(host, fall)).text, text, fall.name);
-        assert.ok(host.konsole.includes(`${fall.art}: ${text.en} (${fall.code})`),
-                  `${fall.name}: console\n${host.konsole.join("\n")}`);
+        const zeile = `${fall.art}: ${text.en} (${fall.code})`;
+        assert.ok(await bis(() => host.konsole.includes(zeile)), `${fall.name}: console\n${host.konsole.join("\n")}`);
         for (const sprache of Object.keys(seiten)) {
-          assert.ok(await bis(() => kasten(sprache).isVisible(), 10000), `${fall.name}, ${sprache}: banner shown`);
-          assert.equal((await kasten(sprache).textContent()).replace(/\s*\n\s*/g, ""), text[sprache] + WAS_TUN[sprache],
-                       fall.name);
+          // The banner may still show the cause before this one.
+          const gezeigt = async () => (await kasten(sprache).textContent()).replace(/\s*\n\s*/g, "");
+          const erwartet = text[sprache] + WAS_TUN[sprache];
+          await bis(async () => (await kasten(sprache).isVisible()) && (await gezeigt()) === erwartet, 10000);
+          assert.ok(await kasten(sprache).isVisible(), `${fall.name}, ${sprache}: banner shown`);
+          assert.equal(await gezeigt(), erwartet, `${fall.name}, ${sprache}`);
           assert.equal(await kasten(sprache).locator("a").getAttribute("href"), fall.hilfe, fall.name);
         }
         assert.deepEqual(await barrieren(seiten.de), [], `${fall.name}: page with its banner`);
