@@ -124,10 +124,20 @@ CREATE TABLE track (
 // what the rows say after any write, the logbook's or another program's:
 // a row written again under its key is no row more (the writer's ON
 // CONFLICT DO NOTHING inserts nothing and fires nothing), and a rolled
-// back write takes its sums with it. A cell's index is floor(v / 25),
-// written with CAST, which truncates, since SQLite's floor() is not in
-// every build. The migration sums the rows already there.
-constexpr char kVersion3[] = R"sql(CREATE TABLE line_stop_cells (
+// back write takes its sums with it. A row's cell is a generated column,
+// floor(v / 25) written with CAST, which truncates, since SQLite's floor()
+// is not in every build. Triggers cannot call one another: each change is
+// a row inserted into a view whose INSTEAD OF trigger applies it with its
+// sign, so that a row or trip that comes adds what one that goes
+// subtracts, and an update is both. `other_than_*` names the stop row
+// that is in the table but not yet counted (the one being added, or an
+// update's new row), which does not make its trip "already there". The
+// migration sums the rows already there.
+constexpr char kVersion3[] = R"sql(ALTER TABLE stops ADD COLUMN cell_x INTEGER
+  AS (CAST(x / 25.0 AS INTEGER) - (x / 25.0 < CAST(x / 25.0 AS INTEGER))) VIRTUAL;
+ALTER TABLE stops ADD COLUMN cell_y INTEGER
+  AS (CAST(y / 25.0 AS INTEGER) - (y / 25.0 < CAST(y / 25.0 AS INTEGER))) VIRTUAL;
+CREATE TABLE line_stop_cells (
   line INTEGER NOT NULL,
   tile INTEGER NOT NULL,
   cell_x INTEGER NOT NULL,
@@ -143,12 +153,60 @@ constexpr char kVersion3[] = R"sql(CREATE TABLE line_stop_cells (
 CREATE TABLE line_stop_trips (
   line INTEGER PRIMARY KEY,
   trips INTEGER NOT NULL);
+CREATE VIEW line_stops_stop_change AS
+  SELECT 0 AS sign, trip_id, tile, cell_x, cell_y, x, y, served, late, early,
+    trip_id AS other_than_trip, time AS other_than_time FROM stops WHERE 0;
+CREATE TRIGGER line_stops_stop_change_applied INSTEAD OF INSERT ON line_stops_stop_change
+WHEN NEW.tile IS NOT NULL AND NEW.x IS NOT NULL AND NEW.y IS NOT NULL BEGIN
+  INSERT INTO line_stop_trips (line, trips)
+    SELECT t.line, NEW.sign FROM trips t WHERE t.id = NEW.trip_id AND NOT EXISTS (
+      SELECT 1 FROM stops s WHERE s.trip_id = NEW.trip_id
+        AND (s.trip_id, s.time) <> (NEW.other_than_trip, NEW.other_than_time)
+        AND s.tile IS NOT NULL AND s.x IS NOT NULL AND s.y IS NOT NULL)
+    ON CONFLICT (line) DO UPDATE SET trips = trips + excluded.trips;
+  INSERT INTO line_stop_cells
+    SELECT t.line, NEW.tile, NEW.cell_x, NEW.cell_y, NEW.sign, NEW.sign * NEW.x,
+      NEW.sign * NEW.y, NEW.sign * NEW.served, NEW.sign * NEW.late, NEW.sign * NEW.early,
+      NEW.sign * NOT EXISTS (SELECT 1 FROM stops s WHERE s.trip_id = NEW.trip_id
+        AND (s.trip_id, s.time) <> (NEW.other_than_trip, NEW.other_than_time)
+        AND s.tile = NEW.tile AND s.cell_x = NEW.cell_x AND s.cell_y = NEW.cell_y)
+    FROM trips t WHERE t.id = NEW.trip_id
+    ON CONFLICT DO UPDATE SET passes = passes + excluded.passes, sum_x = sum_x + excluded.sum_x,
+      sum_y = sum_y + excluded.sum_y, served = served + excluded.served,
+      late = late + excluded.late, early = early + excluded.early,
+      trips = trips + excluded.trips;
+  DELETE FROM line_stop_trips WHERE NEW.sign < 0 AND trips = 0
+    AND line = (SELECT line FROM trips WHERE id = NEW.trip_id);
+  DELETE FROM line_stop_cells WHERE NEW.sign < 0 AND passes = 0
+    AND line = (SELECT line FROM trips WHERE id = NEW.trip_id)
+    AND tile = NEW.tile AND cell_x = NEW.cell_x AND cell_y = NEW.cell_y;
+END;
+CREATE VIEW line_stops_trip_change AS SELECT 0 AS sign, id AS trip_id, line FROM trips WHERE 0;
+CREATE TRIGGER line_stops_trip_change_applied INSTEAD OF INSERT ON line_stops_trip_change
+BEGIN
+  INSERT INTO line_stop_trips (line, trips)
+    SELECT NEW.line, NEW.sign WHERE EXISTS (SELECT 1 FROM stops s WHERE s.trip_id = NEW.trip_id
+      AND s.tile IS NOT NULL AND s.x IS NOT NULL AND s.y IS NOT NULL)
+    ON CONFLICT (line) DO UPDATE SET trips = trips + excluded.trips;
+  INSERT INTO line_stop_cells
+    SELECT NEW.line, s.tile, s.cell_x, s.cell_y, NEW.sign * COUNT(*), NEW.sign * SUM(s.x),
+      NEW.sign * SUM(s.y), NEW.sign * SUM(s.served), NEW.sign * SUM(s.late),
+      NEW.sign * SUM(s.early), NEW.sign
+    FROM stops s
+    WHERE s.trip_id = NEW.trip_id AND s.tile IS NOT NULL AND s.x IS NOT NULL AND s.y IS NOT NULL
+    GROUP BY 2, 3, 4
+    ON CONFLICT DO UPDATE SET passes = passes + excluded.passes, sum_x = sum_x + excluded.sum_x,
+      sum_y = sum_y + excluded.sum_y, served = served + excluded.served,
+      late = late + excluded.late, early = early + excluded.early,
+      trips = trips + excluded.trips;
+  DELETE FROM line_stop_trips WHERE NEW.sign < 0 AND line = NEW.line AND trips = 0;
+  DELETE FROM line_stop_cells WHERE NEW.sign < 0 AND line = NEW.line AND passes = 0
+    AND (tile, cell_x, cell_y) IN (
+      SELECT tile, cell_x, cell_y FROM stops WHERE trip_id = NEW.trip_id);
+END;
 INSERT INTO line_stop_cells
-  SELECT t.line, s.tile,
-    CAST(s.x / 25.0 AS INTEGER) - (s.x / 25.0 < CAST(s.x / 25.0 AS INTEGER)),
-    CAST(s.y / 25.0 AS INTEGER) - (s.y / 25.0 < CAST(s.y / 25.0 AS INTEGER)),
-    COUNT(*), SUM(s.x), SUM(s.y), SUM(s.served), SUM(s.late), SUM(s.early),
-    COUNT(DISTINCT s.trip_id)
+  SELECT t.line, s.tile, s.cell_x, s.cell_y, COUNT(*), SUM(s.x), SUM(s.y), SUM(s.served),
+    SUM(s.late), SUM(s.early), COUNT(DISTINCT s.trip_id)
   FROM trips t JOIN stops s ON s.trip_id = t.id
   WHERE s.tile IS NOT NULL AND s.x IS NOT NULL AND s.y IS NOT NULL
   GROUP BY 1, 2, 3, 4;
@@ -156,166 +214,30 @@ INSERT INTO line_stop_trips
   SELECT t.line, COUNT(*) FROM trips t WHERE EXISTS (SELECT 1 FROM stops s
     WHERE s.trip_id = t.id AND s.tile IS NOT NULL AND s.x IS NOT NULL AND s.y IS NOT NULL)
   GROUP BY t.line;
-CREATE TRIGGER line_stops_stop_added AFTER INSERT ON stops
-WHEN NEW.tile IS NOT NULL AND NEW.x IS NOT NULL AND NEW.y IS NOT NULL BEGIN
-  INSERT INTO line_stop_trips (line, trips)
-    SELECT t.line, 1 FROM trips t WHERE t.id = NEW.trip_id AND NOT EXISTS (SELECT 1 FROM stops s
-      WHERE s.trip_id = NEW.trip_id AND s.time <> NEW.time
-        AND s.tile IS NOT NULL AND s.x IS NOT NULL AND s.y IS NOT NULL)
-    ON CONFLICT (line) DO UPDATE SET trips = trips + 1;
-  INSERT INTO line_stop_cells
-    SELECT t.line, NEW.tile,
-      CAST(NEW.x / 25.0 AS INTEGER) - (NEW.x / 25.0 < CAST(NEW.x / 25.0 AS INTEGER)),
-      CAST(NEW.y / 25.0 AS INTEGER) - (NEW.y / 25.0 < CAST(NEW.y / 25.0 AS INTEGER)),
-      1, NEW.x, NEW.y, NEW.served, NEW.late, NEW.early,
-      NOT EXISTS (SELECT 1 FROM stops s
-        WHERE s.trip_id = NEW.trip_id AND s.time <> NEW.time AND s.tile = NEW.tile
-          AND CAST(s.x / 25.0 AS INTEGER) - (s.x / 25.0 < CAST(s.x / 25.0 AS INTEGER)) =
-              CAST(NEW.x / 25.0 AS INTEGER) - (NEW.x / 25.0 < CAST(NEW.x / 25.0 AS INTEGER))
-          AND CAST(s.y / 25.0 AS INTEGER) - (s.y / 25.0 < CAST(s.y / 25.0 AS INTEGER)) =
-              CAST(NEW.y / 25.0 AS INTEGER) - (NEW.y / 25.0 < CAST(NEW.y / 25.0 AS INTEGER)))
-    FROM trips t WHERE t.id = NEW.trip_id
-    ON CONFLICT DO UPDATE SET passes = passes + 1, sum_x = sum_x + excluded.sum_x,
-      sum_y = sum_y + excluded.sum_y, served = served + excluded.served,
-      late = late + excluded.late, early = early + excluded.early,
-      trips = trips + excluded.trips;
+CREATE TRIGGER line_stops_stop_added AFTER INSERT ON stops BEGIN
+  INSERT INTO line_stops_stop_change VALUES (1, NEW.trip_id, NEW.tile, NEW.cell_x, NEW.cell_y,
+    NEW.x, NEW.y, NEW.served, NEW.late, NEW.early, NEW.trip_id, NEW.time);
 END;
-CREATE TRIGGER line_stops_stop_removed AFTER DELETE ON stops
-WHEN OLD.tile IS NOT NULL AND OLD.x IS NOT NULL AND OLD.y IS NOT NULL BEGIN
-  UPDATE line_stop_trips SET trips = trips - 1
-    WHERE line = (SELECT line FROM trips WHERE id = OLD.trip_id) AND NOT EXISTS (
-      SELECT 1 FROM stops s WHERE s.trip_id = OLD.trip_id
-        AND s.tile IS NOT NULL AND s.x IS NOT NULL AND s.y IS NOT NULL);
-  UPDATE line_stop_cells SET passes = passes - 1, sum_x = sum_x - OLD.x, sum_y = sum_y - OLD.y,
-    served = served - OLD.served, late = late - OLD.late, early = early - OLD.early,
-    trips = trips - NOT EXISTS (SELECT 1 FROM stops s
-      WHERE s.trip_id = OLD.trip_id AND s.tile = OLD.tile
-        AND CAST(s.x / 25.0 AS INTEGER) - (s.x / 25.0 < CAST(s.x / 25.0 AS INTEGER)) = cell_x
-        AND CAST(s.y / 25.0 AS INTEGER) - (s.y / 25.0 < CAST(s.y / 25.0 AS INTEGER)) = cell_y)
-    WHERE line = (SELECT line FROM trips WHERE id = OLD.trip_id) AND tile = OLD.tile
-      AND cell_x = CAST(OLD.x / 25.0 AS INTEGER) - (OLD.x / 25.0 < CAST(OLD.x / 25.0 AS INTEGER))
-      AND cell_y = CAST(OLD.y / 25.0 AS INTEGER) - (OLD.y / 25.0 < CAST(OLD.y / 25.0 AS INTEGER));
-  DELETE FROM line_stop_trips WHERE trips = 0
-    AND line = (SELECT line FROM trips WHERE id = OLD.trip_id);
-  DELETE FROM line_stop_cells WHERE passes = 0
-    AND line = (SELECT line FROM trips WHERE id = OLD.trip_id);
+CREATE TRIGGER line_stops_stop_removed AFTER DELETE ON stops BEGIN
+  INSERT INTO line_stops_stop_change VALUES (-1, OLD.trip_id, OLD.tile, OLD.cell_x, OLD.cell_y,
+    OLD.x, OLD.y, OLD.served, OLD.late, OLD.early, OLD.trip_id, OLD.time);
 END;
-CREATE TRIGGER line_stops_stop_moved_from AFTER UPDATE ON stops
-WHEN OLD.tile IS NOT NULL AND OLD.x IS NOT NULL AND OLD.y IS NOT NULL BEGIN
-  UPDATE line_stop_trips SET trips = trips - 1
-    WHERE line = (SELECT line FROM trips WHERE id = OLD.trip_id) AND NOT EXISTS (
-      SELECT 1 FROM stops s
-      WHERE s.trip_id = OLD.trip_id AND (s.trip_id, s.time) <> (NEW.trip_id, NEW.time)
-        AND s.tile IS NOT NULL AND s.x IS NOT NULL AND s.y IS NOT NULL);
-  UPDATE line_stop_cells SET passes = passes - 1, sum_x = sum_x - OLD.x, sum_y = sum_y - OLD.y,
-    served = served - OLD.served, late = late - OLD.late, early = early - OLD.early,
-    trips = trips - NOT EXISTS (SELECT 1 FROM stops s
-      WHERE s.trip_id = OLD.trip_id AND (s.trip_id, s.time) <> (NEW.trip_id, NEW.time)
-        AND s.tile = OLD.tile
-        AND CAST(s.x / 25.0 AS INTEGER) - (s.x / 25.0 < CAST(s.x / 25.0 AS INTEGER)) = cell_x
-        AND CAST(s.y / 25.0 AS INTEGER) - (s.y / 25.0 < CAST(s.y / 25.0 AS INTEGER)) = cell_y)
-    WHERE line = (SELECT line FROM trips WHERE id = OLD.trip_id) AND tile = OLD.tile
-      AND cell_x = CAST(OLD.x / 25.0 AS INTEGER) - (OLD.x / 25.0 < CAST(OLD.x / 25.0 AS INTEGER))
-      AND cell_y = CAST(OLD.y / 25.0 AS INTEGER) - (OLD.y / 25.0 < CAST(OLD.y / 25.0 AS INTEGER));
-  DELETE FROM line_stop_trips WHERE trips = 0
-    AND line = (SELECT line FROM trips WHERE id = OLD.trip_id);
-  DELETE FROM line_stop_cells WHERE passes = 0
-    AND line = (SELECT line FROM trips WHERE id = OLD.trip_id);
-END;
-CREATE TRIGGER line_stops_stop_moved_to AFTER UPDATE ON stops
-WHEN NEW.tile IS NOT NULL AND NEW.x IS NOT NULL AND NEW.y IS NOT NULL BEGIN
-  INSERT INTO line_stop_trips (line, trips)
-    SELECT t.line, 1 FROM trips t WHERE t.id = NEW.trip_id AND NOT EXISTS (SELECT 1 FROM stops s
-      WHERE s.trip_id = NEW.trip_id AND s.time <> NEW.time
-        AND s.tile IS NOT NULL AND s.x IS NOT NULL AND s.y IS NOT NULL)
-    ON CONFLICT (line) DO UPDATE SET trips = trips + 1;
-  INSERT INTO line_stop_cells
-    SELECT t.line, NEW.tile,
-      CAST(NEW.x / 25.0 AS INTEGER) - (NEW.x / 25.0 < CAST(NEW.x / 25.0 AS INTEGER)),
-      CAST(NEW.y / 25.0 AS INTEGER) - (NEW.y / 25.0 < CAST(NEW.y / 25.0 AS INTEGER)),
-      1, NEW.x, NEW.y, NEW.served, NEW.late, NEW.early,
-      NOT EXISTS (SELECT 1 FROM stops s
-        WHERE s.trip_id = NEW.trip_id AND s.time <> NEW.time AND s.tile = NEW.tile
-          AND CAST(s.x / 25.0 AS INTEGER) - (s.x / 25.0 < CAST(s.x / 25.0 AS INTEGER)) =
-              CAST(NEW.x / 25.0 AS INTEGER) - (NEW.x / 25.0 < CAST(NEW.x / 25.0 AS INTEGER))
-          AND CAST(s.y / 25.0 AS INTEGER) - (s.y / 25.0 < CAST(s.y / 25.0 AS INTEGER)) =
-              CAST(NEW.y / 25.0 AS INTEGER) - (NEW.y / 25.0 < CAST(NEW.y / 25.0 AS INTEGER)))
-    FROM trips t WHERE t.id = NEW.trip_id
-    ON CONFLICT DO UPDATE SET passes = passes + 1, sum_x = sum_x + excluded.sum_x,
-      sum_y = sum_y + excluded.sum_y, served = served + excluded.served,
-      late = late + excluded.late, early = early + excluded.early,
-      trips = trips + excluded.trips;
+CREATE TRIGGER line_stops_stop_changed AFTER UPDATE ON stops BEGIN
+  INSERT INTO line_stops_stop_change VALUES (-1, OLD.trip_id, OLD.tile, OLD.cell_x, OLD.cell_y,
+    OLD.x, OLD.y, OLD.served, OLD.late, OLD.early, NEW.trip_id, NEW.time);
+  INSERT INTO line_stops_stop_change VALUES (1, NEW.trip_id, NEW.tile, NEW.cell_x, NEW.cell_y,
+    NEW.x, NEW.y, NEW.served, NEW.late, NEW.early, NEW.trip_id, NEW.time);
 END;
 CREATE TRIGGER line_stops_trip_added AFTER INSERT ON trips BEGIN
-  INSERT INTO line_stop_trips (line, trips)
-    SELECT NEW.line, 1 WHERE EXISTS (SELECT 1 FROM stops s WHERE s.trip_id = NEW.id
-      AND s.tile IS NOT NULL AND s.x IS NOT NULL AND s.y IS NOT NULL)
-    ON CONFLICT (line) DO UPDATE SET trips = trips + 1;
-  INSERT INTO line_stop_cells
-    SELECT NEW.line, s.tile,
-      CAST(s.x / 25.0 AS INTEGER) - (s.x / 25.0 < CAST(s.x / 25.0 AS INTEGER)),
-      CAST(s.y / 25.0 AS INTEGER) - (s.y / 25.0 < CAST(s.y / 25.0 AS INTEGER)),
-      COUNT(*), SUM(s.x), SUM(s.y), SUM(s.served), SUM(s.late), SUM(s.early), 1
-    FROM stops s
-    WHERE s.trip_id = NEW.id AND s.tile IS NOT NULL AND s.x IS NOT NULL AND s.y IS NOT NULL
-    GROUP BY 2, 3, 4
-    ON CONFLICT DO UPDATE SET passes = passes + excluded.passes, sum_x = sum_x + excluded.sum_x,
-      sum_y = sum_y + excluded.sum_y, served = served + excluded.served,
-      late = late + excluded.late, early = early + excluded.early, trips = trips + 1;
+  INSERT INTO line_stops_trip_change VALUES (1, NEW.id, NEW.line);
 END;
 CREATE TRIGGER line_stops_trip_removed AFTER DELETE ON trips BEGIN
-  UPDATE line_stop_trips SET trips = trips - 1 WHERE line = OLD.line AND EXISTS (
-    SELECT 1 FROM stops s
-    WHERE s.trip_id = OLD.id AND s.tile IS NOT NULL AND s.x IS NOT NULL AND s.y IS NOT NULL);
-  UPDATE line_stop_cells SET passes = passes - d.passes_d, sum_x = sum_x - d.sum_x_d,
-    sum_y = sum_y - d.sum_y_d, served = served - d.served_d, late = late - d.late_d,
-    early = early - d.early_d, trips = trips - 1
-    FROM (SELECT s.tile AS tile_d,
-        CAST(s.x / 25.0 AS INTEGER) - (s.x / 25.0 < CAST(s.x / 25.0 AS INTEGER)) AS cell_x_d,
-        CAST(s.y / 25.0 AS INTEGER) - (s.y / 25.0 < CAST(s.y / 25.0 AS INTEGER)) AS cell_y_d,
-        COUNT(*) AS passes_d, SUM(s.x) AS sum_x_d, SUM(s.y) AS sum_y_d,
-        SUM(s.served) AS served_d, SUM(s.late) AS late_d, SUM(s.early) AS early_d
-      FROM stops s
-    WHERE s.trip_id = OLD.id AND s.tile IS NOT NULL AND s.x IS NOT NULL AND s.y IS NOT NULL
-      GROUP BY 1, 2, 3) AS d
-    WHERE line = OLD.line AND tile = d.tile_d AND cell_x = d.cell_x_d AND cell_y = d.cell_y_d;
-  DELETE FROM line_stop_trips WHERE line = OLD.line AND trips = 0;
-  DELETE FROM line_stop_cells WHERE line = OLD.line AND passes = 0;
+  INSERT INTO line_stops_trip_change VALUES (-1, OLD.id, OLD.line);
 END;
 CREATE TRIGGER line_stops_trip_moved AFTER UPDATE OF id, line ON trips
 WHEN OLD.id IS NOT NEW.id OR OLD.line IS NOT NEW.line BEGIN
-  UPDATE line_stop_trips SET trips = trips - 1 WHERE line = OLD.line AND EXISTS (
-    SELECT 1 FROM stops s
-    WHERE s.trip_id = OLD.id AND s.tile IS NOT NULL AND s.x IS NOT NULL AND s.y IS NOT NULL);
-  UPDATE line_stop_cells SET passes = passes - d.passes_d, sum_x = sum_x - d.sum_x_d,
-    sum_y = sum_y - d.sum_y_d, served = served - d.served_d, late = late - d.late_d,
-    early = early - d.early_d, trips = trips - 1
-    FROM (SELECT s.tile AS tile_d,
-        CAST(s.x / 25.0 AS INTEGER) - (s.x / 25.0 < CAST(s.x / 25.0 AS INTEGER)) AS cell_x_d,
-        CAST(s.y / 25.0 AS INTEGER) - (s.y / 25.0 < CAST(s.y / 25.0 AS INTEGER)) AS cell_y_d,
-        COUNT(*) AS passes_d, SUM(s.x) AS sum_x_d, SUM(s.y) AS sum_y_d,
-        SUM(s.served) AS served_d, SUM(s.late) AS late_d, SUM(s.early) AS early_d
-      FROM stops s
-    WHERE s.trip_id = OLD.id AND s.tile IS NOT NULL AND s.x IS NOT NULL AND s.y IS NOT NULL
-      GROUP BY 1, 2, 3) AS d
-    WHERE line = OLD.line AND tile = d.tile_d AND cell_x = d.cell_x_d AND cell_y = d.cell_y_d;
-  DELETE FROM line_stop_trips WHERE line = OLD.line AND trips = 0;
-  DELETE FROM line_stop_cells WHERE line = OLD.line AND passes = 0;
-  INSERT INTO line_stop_trips (line, trips)
-    SELECT NEW.line, 1 WHERE EXISTS (SELECT 1 FROM stops s WHERE s.trip_id = NEW.id
-      AND s.tile IS NOT NULL AND s.x IS NOT NULL AND s.y IS NOT NULL)
-    ON CONFLICT (line) DO UPDATE SET trips = trips + 1;
-  INSERT INTO line_stop_cells
-    SELECT NEW.line, s.tile,
-      CAST(s.x / 25.0 AS INTEGER) - (s.x / 25.0 < CAST(s.x / 25.0 AS INTEGER)),
-      CAST(s.y / 25.0 AS INTEGER) - (s.y / 25.0 < CAST(s.y / 25.0 AS INTEGER)),
-      COUNT(*), SUM(s.x), SUM(s.y), SUM(s.served), SUM(s.late), SUM(s.early), 1
-    FROM stops s
-    WHERE s.trip_id = NEW.id AND s.tile IS NOT NULL AND s.x IS NOT NULL AND s.y IS NOT NULL
-    GROUP BY 2, 3, 4
-    ON CONFLICT DO UPDATE SET passes = passes + excluded.passes, sum_x = sum_x + excluded.sum_x,
-      sum_y = sum_y + excluded.sum_y, served = served + excluded.served,
-      late = late + excluded.late, early = early + excluded.early, trips = trips + 1;
+  INSERT INTO line_stops_trip_change VALUES (-1, OLD.id, OLD.line);
+  INSERT INTO line_stops_trip_change VALUES (1, NEW.id, NEW.line);
 END;
 )sql";
 

@@ -489,8 +489,8 @@ TEST_F(Datei, TheCellsOfTheLinesStopsFollowEveryWriteToTheRows) {
   }
 }
 
-// A file of version 2 with stops (version 3's tables and triggers taken
-// out again): read as it is, its rows summed at each read, then migrated,
+// A file of version 2 with stops (version 3's tables, views, triggers and
+// columns taken out again): read as it is, its rows summed at each read, then migrated,
 // its cells summed from the rows already there; the line's groups the
 // same each time.
 TEST_F(Datei, AFileOfVersion2WithStopsIsReadAsItIsAndMigratedToTheSameGroups) {
@@ -512,10 +512,13 @@ TEST_F(Datei, AFileOfVersion2WithStopsIsReadAsItIsAndMigratedToTheSameGroups) {
   {
     Anweisung a(db,
                 "SELECT 'DROP ' || type || ' ' || name FROM sqlite_master "
-                "WHERE name LIKE 'line_stop%' ORDER BY type DESC");
+                "WHERE name LIKE 'line_stop%' "
+                "ORDER BY CASE type WHEN 'trigger' THEN 0 WHEN 'view' THEN 1 ELSE 2 END");
     while (a.schritt() == SQLITE_ROW) weg.emplace_back(a.text(0));
   }
-  ASSERT_EQ(weg.size(), 9u);
+  ASSERT_EQ(weg.size(), 12u);
+  weg.emplace_back("ALTER TABLE stops DROP COLUMN cell_x");
+  weg.emplace_back("ALTER TABLE stops DROP COLUMN cell_y");
   for (const std::string& sql : weg) ASSERT_EQ(db.ausfuehren(sql.c_str()), SQLITE_OK) << sql;
   ASSERT_EQ(db.ausfuehren("PRAGMA user_version = 2"), SQLITE_OK);
   EXPECT_EQ(gruppen(8), vorher);
