@@ -4,11 +4,11 @@
 // context of its own in another language. Every process started here is
 // ended by schliessen().
 import { spawn } from "node:child_process";
-import { chmodSync, chownSync, copyFileSync, mkdtempSync, readFileSync, rmSync } from "node:fs";
+import { chmodSync, chownSync, copyFileSync, mkdtempSync, readFileSync, rmSync, statSync } from "node:fs";
 import { createRequire } from "node:module";
 import { createServer } from "node:net";
 import { tmpdir } from "node:os";
-import { basename, join, resolve } from "node:path";
+import { basename, dirname, join, resolve } from "node:path";
 import { createInterface } from "node:readline";
 import { chromium } from "playwright-core";
 
@@ -111,10 +111,19 @@ export const NIEMAND = 65534;
 export const alsRoot = () => process.getuid() === 0;
 const aufgeraeumt = [];
 
-// A copy of the program at `pfad` that "nobody" may run: the build folder
-// may lie where only its owner may enter.
+// Whether every user may run the program at `pfad`: it and each folder
+// above it open to others.
+function fuerAlle(pfad) {
+  for (let teil = pfad; teil !== dirname(teil); teil = dirname(teil))
+    if ((statSync(teil).mode & 0o001) === 0) return false;
+  return true;
+}
+
+// The program at `pfad`, or a copy of it, that "nobody" may run: the build
+// folder may lie where only its owner may enter.
 const kopien = new Map();
 function fuerNiemand(pfad) {
+  if (fuerAlle(pfad)) return pfad;
   if (!kopien.has(pfad)) {
     const ordner = mkdtempSync("/tmp/omsi-niemand-");
     aufgeraeumt.push(ordner);
@@ -145,7 +154,7 @@ export async function standinStarten(optionen = ["--fahren"], { niemand = false 
 // `niemand`, with `umgebung` added to its environment, and waits until it
 // answers. Its console lines gather in `konsole`.
 export async function hostStarten({ port, niemand = false, umgebung = {} } = {}) {
-  const host = { verzeichnis: mkdtempSync(join(tmpdir(), "omsi-browser-")) };
+  const host = { verzeichnis: mkdtempSync(join(niemand ? "/tmp" : tmpdir(), "omsi-browser-")) };
   aufgeraeumt.push(host.verzeichnis);
   host.port = port || await freierPort();
   const pfad = resolve(process.env.OMSI_WEB_HOST);
