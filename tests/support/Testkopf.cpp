@@ -1,0 +1,2 @@
+// The file GoogleTest's precompiled header is made for (tests/CMakeLists.txt);
+// it holds nothing of its own.
